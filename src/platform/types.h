@@ -1,0 +1,29 @@
+#pragma once
+// Plain values that stand in for the platform's image, colour and date types.
+#include <chrono>
+#include <string>
+
+namespace platform {
+
+// An icon by reference: a theme icon name or an image file path. The UI
+// resolves it; engines only carry it. Empty means "no image".
+struct IconRef {
+  std::string themeName;
+  std::string filePath;
+  bool empty() const { return themeName.empty() && filePath.empty(); }
+  bool operator==(const IconRef&) const = default;
+};
+
+// r, g, b in 0...255, alpha in 0...1.
+struct Color {
+  double red = 255, green = 255, blue = 255, alpha = 1;
+  static Color white() { return {}; }
+  bool operator==(const Color&) const = default;
+};
+
+using Date = std::chrono::system_clock::time_point;
+
+// Earlier than any file's modification date.
+inline Date distantPast() { return Date(std::chrono::seconds(-62135769600LL)); }
+
+}  // namespace platform

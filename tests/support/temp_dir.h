@@ -1,0 +1,42 @@
+#pragma once
+// A fresh temporary folder for one test, removed with everything below it.
+// Tests build their fake home, system root and fixtures in here.
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace testsupport {
+
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  const std::filesystem::path& path() const { return path_; }
+  std::string str() const { return path_.string(); }
+
+  // Creates parent folders as needed; returns the full path.
+  std::filesystem::path writeFile(std::string_view relative, std::string_view content = {}) const;
+  std::filesystem::path makeDir(std::string_view relative) const;
+
+ private:
+  std::filesystem::path path_;
+};
+
+// Points the platform's system root and home folder at folders below a
+// temporary folder for the lifetime of the object, and back on destruction.
+class FakeSystem {
+ public:
+  FakeSystem();
+  ~FakeSystem();
+  const TempDir& dir() const { return dir_; }
+  std::filesystem::path root() const { return dir_.path() / "root"; }
+  std::filesystem::path home() const { return dir_.path() / "home" / "tester"; }
+
+ private:
+  TempDir dir_;
+};
+
+}  // namespace testsupport
