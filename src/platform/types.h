@@ -8,8 +8,8 @@ namespace platform {
 // An icon by reference: a theme icon name or an image file path. The UI
 // resolves it; engines only carry it. Empty means "no image".
 struct IconRef {
-  std::string themeName;
-  std::string filePath;
+  std::string themeName = {};
+  std::string filePath = {};
   bool empty() const { return themeName.empty() && filePath.empty(); }
   bool operator==(const IconRef&) const = default;
 };
@@ -23,7 +23,11 @@ struct Color {
 
 using Date = std::chrono::system_clock::time_point;
 
-// Earlier than any file's modification date.
-inline Date distantPast() { return Date(std::chrono::seconds(-62135769600LL)); }
+// Earlier than any file's modification date. Year 1 does not fit the
+// nanosecond clock, so this is the first whole year that does.
+inline Date distantPast() {
+  using namespace std::chrono;
+  return time_point_cast<Date::duration>(sys_days{year{1678} / January / 1});
+}
 
 }  // namespace platform

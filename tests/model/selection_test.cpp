@@ -1,0 +1,172 @@
+#include <gtest/gtest.h>
+
+#include "model/app_module_service.h"
+#include "model/services.h"
+#include "platform/dispatch.h"
+
+namespace {
+
+using namespace model;
+
+struct FileSpec {
+  int64_t checked;
+  std::vector<int64_t> children;  // checked state of each child
+};
+
+FolderInfoPtr node(int64_t checked, int64_t size = 0, std::vector<FolderInfoPtr> children = {}) {
+  auto n = FolderInfo::make();
+  n->checked = checked;
+  n->size = size;
+  n->children = std::move(children);
+  return n;
+}
+
+// Every child gets one grandchild, which no operation may touch.
+std::vector<FolderInfoPtr> makeFiles(const std::vector<FileSpec>& specs) {
+  std::vector<FolderInfoPtr> files;
+  for (const FileSpec& spec : specs) {
+    auto file = node(spec.checked);
+    file->findex = static_cast<int64_t>(files.size());
+    for (int64_t state : spec.children) {
+      auto child = node(state, 0, {node(0)});
+      child->findex = static_cast<int64_t>(file->children.size());
+      file->children.push_back(child);
+    }
+    files.push_back(file);
+  }
+  return files;
+}
+
+std::vector<FileSpec> describe(const std::vector<FolderInfoPtr>& files) {
+  std::vector<FileSpec> out;
+  for (const auto& f : files) {
+    FileSpec spec{f->checked, {}};
+    for (const auto& c : f->children) spec.children.push_back(c->checked);
+    out.push_back(spec);
+  }
+  return out;
+}
+
+bool operator==(const FileSpec& a, const FileSpec& b) { return a.checked == b.checked && a.children == b.children; }
+
+void PrintTo(const FileSpec& s, std::ostream* os) {
+  *os << s.checked << "{";
+  for (auto c : s.children) *os << c << ",";
+  *os << "}";
+}
+
+constexpr int64_t kModule = 2;
+
+class SelectionTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    platform::dispatch::drainMain();  // this thread is the main queue
+    std::vector<Module> modules(12);
+    for (auto& m : modules) m.categories.emplace();
+    modules[5].categories.reset();  // a module without a category list
+    AppModuleService::setAppModulesForTesting(std::move(modules));
+  }
+  void TearDown() override { AppModuleService::resetForTesting(); }
+
+  Category& install(const std::vector<FileSpec>& files, int64_t state) {
+    Category c;
+    c.title = "c";
+    c.files = makeFiles(files);
+    c.state = state;
+    auto& cats = *AppModuleService::appModules()[kModule].categories;
+    cats.assign(1, c);
+    return cats[0];
+  }
+};
+
+TEST_F(SelectionTest, ParentStateFoldsTheChildren) {
+  struct Case {
+    std::vector<int64_t> children;
+    int64_t expected;
+  };
+  const Case cases[] = {
+      {{}, 0}, {{1, 1, 1}, 1}, {{0, 0}, 0}, {{1, 0}, -1}, {{1, -1}, -1}, {{0, -1}, -1}, {{-1, 1, 1}, -1},
+  };
+  for (const Case& c : cases) {
+    std::vector<FolderInfoPtr> nodes;
+    for (int64_t s : c.children) nodes.push_back(node(s));
+    EXPECT_EQ(AppModuleService::calculateParentState(nodes), c.expected) << ::testing::PrintToString(c.children);
+  }
+}
+
+TEST_F(SelectionTest, UpdateStatePropagatesDownAndUp) {
+  using Opt = std::optional<int64_t>;
+  struct Case {
+    const char* name;
+    std::vector<FileSpec> before;
+    int64_t stateBefore;
+    int64_t state;
+    Opt fileIndex, childrenIndex;
+    std::vector<FileSpec> after;
+    int64_t stateAfter;
+  };
+  const Case cases[] = {
+      {"category on", {{0, {0, 0}}, {0, {}}}, 0, 1, -1, -1, {{1, {1, 1}}, {1, {}}}, 1},
+      {"category off", {{1, {1, 1}}, {-1, {1, 0}}}, -1, 0, -1, -1, {{0, {0, 0}}, {0, {0, 0}}}, 0},
+      {"category on without files", {}, 0, 1, -1, -1, {}, 0},
+      {"files only: children keep theirs", {{0, {0, 1}}}, 0, 1, -1, Opt{}, {{1, {0, 1}}}, 1},
+      {"every file, one child position: files kept, state recomputed", {{1, {}}, {1, {}}}, 0, 0, -1, 3,
+       {{1, {}}, {1, {}}}, 1},
+      {"category alone: not recomputed", {{0, {}}}, 0, 1, Opt{}, Opt{}, {{0, {}}}, 1},
+      {"one of two children", {{0, {0, 0}}, {1, {}}}, -1, 1, 0, 1, {{-1, {0, 1}}, {1, {}}}, -1},
+      {"second child completes the file", {{-1, {0, 1}}, {1, {}}}, -1, 1, 0, 0, {{1, {1, 1}}, {1, {}}}, 1},
+      {"second child, other file unchecked", {{-1, {0, 1}}, {0, {}}}, -1, 1, 0, 0, {{1, {1, 1}}, {0, {}}}, -1},
+      {"file with its children", {{0, {0, 0}}}, 0, 1, 0, -1, {{1, {1, 1}}}, 1},
+      {"childless file with children -1 keeps its value", {{0, {}}}, 0, 1, 0, -1, {{0, {}}}, 0},
+      {"leaf file", {{0, {}}, {0, {}}}, 0, 1, 1, Opt{}, {{0, {}}, {1, {}}}, -1},
+      // Indices that address nothing change nothing, not even the category.
+      {"file out of range", {{0, {}}}, 1, 0, 1, Opt{}, {{0, {}}}, 1},
+      {"negative file index", {{0, {}}}, 1, 0, -2, Opt{}, {{0, {}}}, 1},
+      {"child out of range", {{0, {0, 0}}}, 1, 1, 0, 2, {{0, {0, 0}}}, 1},
+      {"negative child index", {{0, {0, 0}}}, 1, 1, 0, -3, {{0, {0, 0}}}, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    install(c.before, c.stateBefore);
+    AppModuleService::updateState(c.state, kModule, 0, c.fileIndex, c.childrenIndex);
+    const Category& after = (*AppModuleService::appModules()[kModule].categories)[0];
+    EXPECT_EQ(describe(after.files), c.after);
+    EXPECT_EQ(after.state, c.stateAfter);
+    for (const auto& f : after.files)
+      for (const auto& child : f->children) EXPECT_EQ(child->children[0]->checked, 0);
+  }
+}
+
+TEST_F(SelectionTest, UnknownModuleOrCategoryChangesNothing) {
+  install({{0, {0}}}, 0);
+  AppModuleService::updateState(1, kModule, 1, -1, -1);
+  AppModuleService::updateState(1, 12, 0, -1, -1);
+  AppModuleService::updateState(1, -1, 0, -1, -1);
+  AppModuleService::updateState(1, 5, 0, -1, -1);  // no category list
+  const Category& c = (*AppModuleService::appModules()[kModule].categories)[0];
+  EXPECT_EQ(describe(c.files), (std::vector<FileSpec>{{0, {0}}}));
+  EXPECT_EQ(c.state, 0);
+  EXPECT_FALSE(AppModuleService::appModules()[5].categories);
+}
+
+TEST_F(SelectionTest, SelectedTotals) {
+  auto& cats = *AppModuleService::appModules()[kModule].categories;
+  Category skipped;  // state 0: its checked nodes do not count
+  skipped.files = {node(1, 1000)};
+  Category whole;
+  whole.state = 1;
+  whole.files = {node(1, 100, {node(1, 30), node(1, 70)}), node(0, 5)};  // a checked folder counts once
+  Category partly;
+  partly.state = -1;
+  partly.files = {node(-1, 21, {node(1, 5), node(0, 7), node(1, 9)})};  // its checked children count
+  cats = {skipped, whole, partly};
+
+  EXPECT_EQ(Services::calculateModuleSizeAndNumber(kModule), (SizeAndNumber{100 + 5 + 9, 3}));
+  cats[1].state = 0;
+  cats[2].state = 0;
+  EXPECT_EQ(Services::calculateModuleSizeAndNumber(kModule), (SizeAndNumber{0, 0}));
+  EXPECT_EQ(Services::calculateModuleSizeAndNumber(5), (SizeAndNumber{0, 0}));
+  EXPECT_EQ(Services::calculateModuleSizeAndNumber(40), (SizeAndNumber{0, 0}));
+}
+
+}  // namespace
