@@ -8,7 +8,7 @@
 #include <vector>
 
 namespace platform {
-namespace fs = std::filesystem;
+namespace stdfs = std::filesystem;
 
 struct Bundle::State {
   explicit State(std::string path) : resourcePath(std::move(path)) {}
@@ -50,13 +50,13 @@ std::string executableFolder() {
   std::vector<char> buf(4096);
   ssize_t n = ::readlink("/proc/self/exe", buf.data(), buf.size());
   if (n <= 0 || static_cast<size_t>(n) >= buf.size()) return ".";
-  return fs::path(std::string(buf.data(), static_cast<size_t>(n))).parent_path().string();
+  return stdfs::path(std::string(buf.data(), static_cast<size_t>(n))).parent_path().string();
 }
 
 std::string defaultMainResourcePath() {
-  fs::path p = fs::path(executableFolder()) / ".." / "share" / "sweepora";
+  stdfs::path p = stdfs::path(executableFolder()) / ".." / "share" / "sweepora";
   std::error_code ec;
-  fs::path canon = fs::weakly_canonical(p, ec);
+  stdfs::path canon = stdfs::weakly_canonical(p, ec);
   return ec ? p.lexically_normal().string() : canon.string();
 }
 
@@ -75,7 +75,7 @@ Bundle Bundle::main() {
 
 std::optional<Bundle> Bundle::atPath(std::string path) {
   std::error_code ec;
-  if (!fs::is_directory(path, ec)) return std::nullopt;
+  if (!stdfs::is_directory(path, ec)) return std::nullopt;
   return Bundle(std::move(path));
 }
 
@@ -89,7 +89,7 @@ std::string Bundle::pathForResource(std::string_view name, std::string_view type
     path += type;
   }
   std::error_code ec;
-  return fs::exists(path, ec) ? path : std::string();
+  return stdfs::exists(path, ec) ? path : std::string();
 }
 
 std::optional<plist::Value> Bundle::infoValue(std::string_view key) const {

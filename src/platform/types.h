@@ -23,11 +23,12 @@ struct Color {
 
 using Date = std::chrono::system_clock::time_point;
 
-// Earlier than any file's modification date. Year 1 does not fit the
-// nanosecond clock, so this is the first whole year that does.
+// Earlier than any file's modification date. The nanosecond clock spans
+// +-292 years around 1970, so 1800 keeps both the date and "now - date" in
+// range.
 inline Date distantPast() {
   using namespace std::chrono;
-  return time_point_cast<Date::duration>(sys_days{year{1678} / January / 1});
+  return time_point_cast<Date::duration>(sys_days{year{1800} / January / 1});
 }
 
 }  // namespace platform

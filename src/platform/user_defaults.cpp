@@ -7,12 +7,12 @@
 #include "platform/system_path.h"
 
 namespace platform {
-namespace fs = std::filesystem;
+namespace stdfs = std::filesystem;
 
 std::string userConfigFolder() {
   if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && xdg[0] == '/')
-    return (fs::path(xdg) / "sweepora").string();
-  return (fs::path(homeDirectory()) / ".config" / "sweepora").string();
+    return (stdfs::path(xdg) / "sweepora").string();
+  return (stdfs::path(homeDirectory()) / ".config" / "sweepora").string();
 }
 
 namespace {
@@ -36,7 +36,7 @@ void UserDefaults::loadLocked() const {
 
 bool UserDefaults::saveLocked() const {
   std::error_code ec;
-  fs::create_directories(fs::path(path_).parent_path(), ec);
+  stdfs::create_directories(stdfs::path(path_).parent_path(), ec);
   if (plist::writeFile(path_, plist::Value(values_), plist::Format::Xml, /*privateFile=*/true)) return true;
   std::fprintf(stderr, "UserDefaults: could not write %s\n", path_.c_str());
   return false;
