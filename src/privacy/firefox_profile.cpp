@@ -1,0 +1,132 @@
+// Which Firefox profile the Privacy module reads: the default one named by
+// Firefox's own ini files, else the profiles folder's ".default" folder.
+#include <algorithm>
+#include <fstream>
+
+#include "platform/browser_profiles.h"
+#include "platform/fs.h"
+#include "privacy/privacy_folder_info.h"
+
+namespace privacy {
+namespace {
+
+struct IniSection {
+  std::string name;
+  std::vector<std::pair<std::string, std::string>> values;
+
+  const std::string* value(std::string_view key) const {
+    for (const auto& [k, v] : values)
+      if (k == key) return &v;
+    return nullptr;
+  }
+};
+
+// Firefox's ini files are small; anything far larger is not one.
+constexpr int64_t kMaxIniBytes = 1 << 20;
+
+std::string_view trim(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r')) text.remove_suffix(1);
+  return text;
+}
+
+std::vector<IniSection> readIni(const std::string& path) {
+  const auto file = platform::fs::entryAt(path);
+  if (!file || !file->isRegularFile || file->fileSize.value_or(0) > kMaxIniBytes) return {};
+  std::ifstream in(path, std::ios::binary);
+  std::vector<IniSection> sections;
+  for (std::string raw; std::getline(in, raw);) {
+    std::string_view line = trim(raw);
+    if (line.empty() || line.front() == ';' || line.front() == '#') continue;
+    if (line.front() == '[' && line.back() == ']') {
+      sections.push_back({std::string(trim(line.substr(1, line.size() - 2))), {}});
+      continue;
+    }
+    const auto equals = line.find('=');
+    if (equals == std::string_view::npos || sections.empty()) continue;
+    sections.back().values.emplace_back(std::string(trim(line.substr(0, equals))),
+                                        std::string(trim(line.substr(equals + 1))));
+  }
+  return sections;
+}
+
+bool startsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
+
+// The profile folder with one closing "/", when it is a real directory.
+std::string usableProfile(const std::string& folder) {
+  if (folder.empty() || folder.front() != '/') return {};
+  std::string path = folder;
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  const auto entry = platform::fs::entryAt(path);
+  if (!entry || !entry->isDirectory) return {};
+  return path + "/";
+}
+
+std::string resolve(const std::string& root, const std::string& path, bool isRelative) {
+  return isRelative ? root + path : path;
+}
+
+// A profile named by an install's "Default": relative unless a profile
+// section says otherwise or the path is absolute.
+std::string resolveInstallDefault(const std::string& root, const std::vector<IniSection>& profiles,
+                                  const std::string& path) {
+  for (const auto& section : profiles) {
+    const std::string* p = section.value("Path");
+    if (!startsWith(section.name, "Profile") || !p || *p != path) continue;
+    const std::string* relative = section.value("IsRelative");
+    return resolve(root, path, relative && *relative == "1");
+  }
+  return resolve(root, path, path.empty() || path.front() != '/');
+}
+
+std::string defaultFromInstalls(const std::string& root, const std::vector<IniSection>& installSections,
+                                const std::vector<IniSection>& profiles, bool namedInstall) {
+  for (const auto& section : installSections) {
+    if (namedInstall && !startsWith(section.name, "Install")) continue;
+    const std::string* path = section.value("Default");
+    if (!path || path->empty()) continue;
+    if (auto folder = usableProfile(resolveInstallDefault(root, profiles, *path)); !folder.empty()) return folder;
+  }
+  return {};
+}
+
+std::string defaultFromProfiles(const std::string& root, const std::vector<IniSection>& profiles) {
+  for (const auto& section : profiles) {
+    const std::string* isDefault = section.value("Default");
+    const std::string* path = section.value("Path");
+    if (!startsWith(section.name, "Profile") || !isDefault || *isDefault != "1" || !path) continue;
+    const std::string* relative = section.value("IsRelative");
+    if (auto folder = usableProfile(resolve(root, *path, relative && *relative == "1")); !folder.empty())
+      return folder;
+  }
+  return {};
+}
+
+// The last, by name, of the visible folders whose name holds ".default".
+std::string defaultByName(const std::string& profilesFolder) {
+  auto children = platform::fs::contentsOfDirectory(profilesFolder, /*skipsHiddenFiles=*/true);
+  if (!children) return {};
+  std::string best;
+  for (const auto& child : *children)
+    if (child.isDirectory && child.name.find(".default") != std::string::npos && child.name > best) best = child.name;
+  return best.empty() ? std::string() : usableProfile(profilesFolder + best);
+}
+
+}  // namespace
+
+std::string PrivacyFolderInfo::getFireFoxPath() {
+  const auto folders = platform::browserProfileFolders();
+  if (folders.firefoxRoot.empty()) return {};
+  const auto profiles = readIni(folders.firefoxRoot + "profiles.ini");
+  // Each installation names its own default; older profiles.ini files mark
+  // one profile instead.
+  if (auto p = defaultFromInstalls(folders.firefoxRoot, profiles, profiles, /*namedInstall=*/true); !p.empty())
+    return p;
+  const auto installs = readIni(folders.firefoxRoot + "installs.ini");
+  if (auto p = defaultFromInstalls(folders.firefoxRoot, installs, profiles, /*namedInstall=*/false); !p.empty())
+    return p;
+  if (auto p = defaultFromProfiles(folders.firefoxRoot, profiles); !p.empty()) return p;
+  return defaultByName(folders.firefoxProfiles);
+}
+
+}  // namespace privacy

@@ -1,0 +1,178 @@
+// Firefox's traces: history, download annotations, keywords, cookies and form
+// history from its databases, saved logins from logins.json, and the sites'
+// storage folders.
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/fs.h"
+#include "privacy/privacy_folder_info.h"
+#include "privacy/reader_support.h"
+
+namespace privacy {
+namespace {
+
+using BowserList = PrivacyService::BowserList;
+
+constexpr const char* kVisitsSQL =
+    "select * from  moz_places inner join moz_historyvisits on moz_historyvisits.place_id = moz_places.id "
+    "order by id,visit_date desc;";
+// Downloads are the annotations naming where a download was saved; other
+// annotations (of bookmarks, of pages) are not downloads.
+constexpr const char* kDownloadsSQL =
+    "select moz_annos.* from moz_annos inner join moz_anno_attributes "
+    "on moz_annos.anno_attribute_id = moz_anno_attributes.id "
+    "where moz_anno_attributes.name = 'downloads/destinationFileURI';";
+constexpr const char* kKeywordsSQL =
+    "select * from moz_places inner join moz_keywords on moz_keywords.place_id = moz_places.id;";
+// No cookie values.
+constexpr const char* kCookiesSQL = "select id, host, creationTime from moz_cookies;";
+constexpr const char* kFormHistorySQL = "select id, fieldname, firstUsed from moz_formhistory;";
+
+constexpr const char* kIcon = "firefox";
+
+platform::Date loginDate(const nlohmann::json& login) {
+  auto created = login.find("timeCreated");
+  if (created == login.end()) return noDate();
+  std::optional<platform::Date> date;
+  if (created->is_number_integer())
+    date = dateFromStoredTime(created->get<int64_t>(), kUnixMilliseconds);
+  else if (created->is_number())
+    date = dateFromStoredTime(created->get<double>(), kUnixMilliseconds);
+  return date.value_or(noDate());
+}
+
+// Nothing when the file cannot be read or is not a logins file.
+std::optional<PrivacyFolderInfo::Entries> loginEntries(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  const auto document = nlohmann::json::parse(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>(),
+                                              nullptr, /*allow_exceptions=*/false);
+  if (!document.is_object()) return std::nullopt;
+  PrivacyFolderInfo::Entries out;
+  auto logins = document.find("logins");
+  if (logins == document.end()) return out;
+  if (!logins->is_array()) return std::nullopt;
+  const platform::IconRef icon = reader::bundleImage(kIcon);
+  for (size_t i = 0; i < logins->size(); ++i) {
+    const auto& login = (*logins)[i];
+    if (!login.is_object()) continue;
+    auto id = login.find("id");
+    if (id == login.end() || !id->is_number_integer()) continue;
+    auto url = login.find("formSubmitURL");
+    std::string name = url != login.end() && url->is_string() ? url->get<std::string>() : std::string();
+    // Only the fields shown are kept: never the encrypted user name or password.
+    out.files.push_back(reader::makeEntry(static_cast<int64_t>(i), std::move(name), icon, PrivacyService::singleSize,
+                              loginDate(login), platform::Url(), std::to_string(id->get<int64_t>())));
+  }
+  out.size = static_cast<int64_t>(out.files.size()) * PrivacyService::singleSize;
+  return out;
+}
+
+// The visible files below a site folder, at any depth.
+int64_t siteSize(const std::string& folder) {
+  int64_t total = 0;
+  platform::fs::Enumerator walk(folder, {.skipsHiddenFiles = true});
+  while (walk.next())
+    if (const auto* e = walk.entry(); e && !e->isDirectory) total += e->fileSize.value_or(0);
+  return total;
+}
+
+PrivacyFolderInfo::Entries siteStorageEntries(const std::string& folder) {
+  PrivacyFolderInfo::Entries out;
+  auto sites = platform::fs::contentsOfDirectory(folder, /*skipsHiddenFiles=*/true);
+  if (!sites) return out;
+  std::sort(sites->begin(), sites->end(), [](const auto& a, const auto& b) { return a.name < b.name; });
+  const platform::IconRef icon = reader::bundleImage(kIcon);
+  for (const auto& site : *sites) {
+    const int64_t size = siteSize(site.path);
+    std::string name = site.name.empty() ? std::string(PrivacyService::defaultName) : site.name;
+    out.files.push_back(reader::makeEntry(static_cast<int64_t>(out.files.size()), std::move(name), icon, size,
+                              site.contentModificationDate, site.url(), {}));
+    out.size += size;
+  }
+  return out;
+}
+
+}  // namespace
+
+PrivacyFolderInfo::PrivacyTree PrivacyFolderInfo::getFireFoxInfoList(const Progress& progress) {
+  std::vector<Row> visits, downloads, keywords, cookies, formHistory;
+  const std::string places = PrivacyService::firefoxHistoryPath();
+  const bool visitsRead = getDBInfo(places, kVisitsSQL, visits, progress);
+  const bool downloadsRead = getDBInfo(places, kDownloadsSQL, downloads, progress);
+  const bool keywordsRead = getDBInfo(places, kKeywordsSQL, keywords, progress);
+  const bool cookiesRead = getDBInfo(PrivacyService::firefoxCookiesPath(), kCookiesSQL, cookies, progress);
+  const bool formHistoryRead = getDBInfo(PrivacyService::firefoxAutoPath(), kFormHistorySQL, formHistory, progress);
+
+  PrivacyTree result;
+  reader::KindNodeBuilder nodes;
+  auto store = [&](BowserList kind, const char* image, Entries entries) {
+    result[kind] = nodes.manageData(kind, image, entries.size, std::move(entries.files));
+  };
+
+  if (visitsRead)
+    store(BowserList::Visit, "Private_Visit",
+          getCategoryInfoList(visits, {.cateType = BowserList::Visit,
+                                       .nameORPath = "url",
+                                       .timeString = "visit_date",
+                                       .timeBase = kUnixMicroseconds,
+                                       .icon = kIcon,
+                                       .dbNumber = {"moz_historyvisits.id"}}));
+  if (downloadsRead) {
+    store(BowserList::Download, "Private_Download",
+          getCategoryInfoList(downloads, {.cateType = BowserList::Download,
+                                          .nameORPath = "content",
+                                          .timeString = "dateAdded",
+                                          .timeBase = kUnixMicroseconds,
+                                          .icon = kIcon,
+                                          .dbNumber = {"id"}}));
+    store(BowserList::DownloadFile, "Private_Download",
+          getCategoryInfoList(downloads, {.cateType = BowserList::DownloadFile,
+                                          .nameORPath = "content",
+                                          .icon = kIcon,
+                                          .dbNumber = {"id"}}));
+  }
+  if (keywordsRead)
+    store(BowserList::KeyWord, "Private_Keyword",
+          getCategoryInfoList(keywords, {.cateType = BowserList::KeyWord,
+                                         .nameORPath = "keyword",
+                                         .timeString = "last_visit_date",
+                                         .timeBase = kUnixMicroseconds,
+                                         .icon = kIcon,
+                                         .dbNumber = {"moz_keywords.id"},
+                                         .address = "url"}));
+  if (cookiesRead)
+    store(BowserList::Cookie, "Private_Cookie",
+          getCategoryInfoList(cookies, {.cateType = BowserList::Cookie,
+                                        .nameORPath = "host",
+                                        .timeString = "creationTime",
+                                        .timeBase = kUnixMicroseconds,
+                                        .icon = kIcon,
+                                        .dbNumber = {"id"}}));
+  if (formHistoryRead)
+    store(BowserList::Auto, "Private_AutoFill",
+          getCategoryInfoList(formHistory, {.cateType = BowserList::Auto,
+                                            .nameORPath = "fieldname",
+                                            .timeString = "firstUsed",
+                                            .timeBase = kUnixMicroseconds,
+                                            .icon = kIcon,
+                                            .dbNumber = {"id", "id"}}));
+
+  const std::string loginPath = PrivacyService::firefoxLoginPath();
+  if (!loginPath.empty() && platform::fs::fileExists(loginPath)) {
+    reader::postProgress(progress, loginPath);
+    if (auto logins = loginEntries(loginPath)) store(BowserList::Login, "Private_Login", std::move(*logins));
+  }
+
+  const std::string storage = PrivacyService::firefoxLocalStorePath();
+  if (!storage.empty() && platform::fs::fileExists(storage)) {
+    reader::postProgress(progress, storage);
+    store(BowserList::LocalStore, "Private_LocalStroge", siteStorageEntries(storage));
+  }
+  return result;
+}
+
+}  // namespace privacy

@@ -1,0 +1,45 @@
+#include "privacy/privacy_service.h"
+
+#include "platform/browser_profiles.h"
+#include "platform/fs.h"
+
+namespace privacy {
+namespace {
+
+constexpr std::array<std::string_view, 8> kRawValues{
+    "Visit History", "Downloads History", "Downloaded Files",  "Search History",
+    "Cookies",       "Login History",     "Auto Fill History", "HTML5 Local Storage"};
+
+std::string withoutTrailingSlash(std::string path) {
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  return path;
+}
+
+}  // namespace
+
+std::string_view PrivacyService::rawValue(BowserList kind) { return kRawValues[static_cast<size_t>(kind)]; }
+
+std::optional<PrivacyService::BowserList> PrivacyService::bowserList(std::string_view raw) {
+  for (BowserList kind : allKinds)
+    if (rawValue(kind) == raw) return kind;
+  return std::nullopt;
+}
+
+bool PrivacyService::isBrowserExist(std::string_view name) {
+  const auto folders = platform::browserProfileFolders();
+  std::string folder;
+  if (name == "chrome") {
+    // The browser's own folder, above its "Default" profile.
+    folder = withoutTrailingSlash(folders.chromeDefault);
+    folder = folder.substr(0, folder.rfind('/'));
+  } else if (name == "firefox") {
+    folder = folders.firefoxRoot;
+  } else if (name == "safari") {
+    folder = folders.safari;
+  } else {
+    return false;
+  }
+  return !folder.empty() && platform::fs::fileExists(withoutTrailingSlash(folder));
+}
+
+}  // namespace privacy

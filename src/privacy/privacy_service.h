@@ -1,0 +1,96 @@
+#pragma once
+// PrivacyService is the Privacy module's service: its fixed tables (module
+// index, the eight trace kinds, the store locations, the name of an
+// unreadable entry, the nominal size of a row) and its scan. Never
+// instantiated; every member is static.
+//
+// The thirteen store locations are fixed at their first use for the rest of
+// the run, from the platform's browser folders and the Firefox profile found
+// then: a browser installed later is seen after a restart. A store that has no
+// place on this platform (Safari's here, Firefox's without a profile) has the
+// empty path, which no reader opens and no cleaner should touch.
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "model/folder_info.h"
+#include "model/module_index.h"
+#include "model/services.h"
+
+namespace privacy {
+
+class PrivacyService : public model::Services {
+ public:
+  PrivacyService() = delete;
+
+  static constexpr int64_t moduleIndex = model::module_index::kPrivacy;
+
+  // Categories of the Privacy module, by position.
+  static constexpr size_t chromeCategory = 0;
+  static constexpr size_t firefoxCategory = 1;
+  static constexpr size_t safariCategory = 2;
+
+  // The trace kinds, in the order their nodes stand in a browser's category.
+  // A kind node is named by its kind's raw value; cleaners find it by name.
+  enum class BowserList { Visit, Download, DownloadFile, KeyWord, Cookie, Login, Auto, LocalStore };
+  static constexpr std::array<BowserList, 8> allKinds{
+      BowserList::Visit,  BowserList::Download, BowserList::DownloadFile, BowserList::KeyWord,
+      BowserList::Cookie, BowserList::Login,    BowserList::Auto,         BowserList::LocalStore};
+
+  // "Visit History", "Downloads History", "Downloaded Files", "Search History",
+  // "Cookies", "Login History", "Auto Fill History", "HTML5 Local Storage".
+  static std::string_view rawValue(BowserList kind);
+  // The kind whose raw value is exactly `raw` (case and blanks count).
+  static std::optional<BowserList> bowserList(std::string_view raw);
+
+  // One browser's traces: at most one kind node per kind.
+  using PrivacyTree = std::map<BowserList, model::FolderInfoPtr>;
+
+  // The name of an entry whose name column is empty.
+  static constexpr std::string_view defaultName = "The file is damaged and cannot be viewed";
+  // Bytes counted for one database row, stored login or cookie.
+  static constexpr int64_t singleSize = 512;
+
+  // Store locations (absolute, or empty when the store has no place here).
+  static std::string chromeHistoryPath();
+  static std::string chromeCookiePath();
+  static std::string chromeLoginPath();
+  static std::string chromeAutoPath();
+  static std::string chromeLocalStorePath();
+  static std::string firefoxHistoryPath();
+  static std::string firefoxCookiesPath();
+  static std::string firefoxLoginPath();
+  static std::string firefoxAutoPath();
+  static std::string firefoxLocalStorePath();
+  static std::string safariHistoryPath();
+  static std::string safariDownloadPath();
+  static std::string safariLocalStorePath();
+  // Forgets the locations so the next use finds them again (tests).
+  static void resetStorePathsForTesting();
+
+  // Whether the browser's folder exists: "chrome", "firefox" or "safari",
+  // compared exactly; any other word is false.
+  static bool isBrowserExist(std::string_view name);
+
+  using Progress = std::function<void(const std::string& text, int64_t bytes)>;
+  using ShowPercent = std::function<void(float increment)>;
+  using Done = std::function<void()>;
+
+  // Reads Google Chrome's, Firefox's and Safari's traces on the calling
+  // (background) thread and returns when they are read. Every callback runs
+  // on the main queue: percentage steps adding up to 1, then one main-queue
+  // step that publishes the three categories, then done.
+  static void scan(Progress progress, ShowPercent showPercent, Done done);
+
+  // Puts a reader's kind nodes, in kind order and numbered from 0, into the
+  // category of the browser word ("chrome", "firefox", "safari"; any other
+  // word changes nothing), with their total as the category's size. Replaces
+  // what the category held. Main queue only.
+  static void updateModule(const PrivacyTree& dic, std::string_view kind);
+};
+
+}  // namespace privacy

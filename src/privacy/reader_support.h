@@ -1,0 +1,39 @@
+#pragma once
+// Small pieces the three browser readers share: the kind-node builder, the
+// bundle images, progress posting and row lookups.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "model/folder_info.h"
+#include "platform/types.h"
+#include "privacy/privacy_folder_info.h"
+
+namespace privacy::reader {
+
+// The application bundle's image of that name ("chrome", "Private_Visit").
+platform::IconRef bundleImage(std::string_view name);
+
+// Posts progress(text, 0) to the main queue; nothing for an empty callback.
+void postProgress(const PrivacyService::Progress& progress, std::string text);
+
+// The text of a column, or null when the row has no such column.
+const std::string* column(const SQLiteUtil::Row& row, const std::string& name);
+
+// An unchecked leaf of a kind node: a row, a saved login, a cookie or a file.
+model::FolderInfoPtr makeEntry(int64_t findex, std::string name, const platform::IconRef& icon, int64_t size,
+                               platform::Date date, platform::Url url, std::string key);
+
+// Numbers the kind nodes of one reader call 0, 1, 2 ... in the order they are
+// built; a kind that is not built takes no number.
+class KindNodeBuilder {
+ public:
+  model::FolderInfoPtr manageData(PrivacyService::BowserList kind, std::string_view icon, int64_t size,
+                                  std::vector<model::FolderInfoPtr> children);
+
+ private:
+  int64_t counter_ = -1;
+};
+
+}  // namespace privacy::reader

@@ -1,0 +1,75 @@
+// The thirteen store locations of PrivacyService, found together at their
+// first use and kept for the run.
+#include <mutex>
+
+#include "platform/browser_profiles.h"
+#include "privacy/privacy_folder_info.h"
+#include "privacy/privacy_service.h"
+
+namespace privacy {
+namespace {
+
+struct StorePaths {
+  std::string chromeHistory, chromeCookie, chromeLogin, chromeAuto, chromeLocalStore;
+  std::string firefoxHistory, firefoxCookies, firefoxLogin, firefoxAuto, firefoxLocalStore;
+  std::string safariHistory, safariDownload, safariLocalStore;
+};
+
+// `folder` ends in "/"; an empty folder means the browser has no place here.
+std::string inFolder(const std::string& folder, const char* name) {
+  return folder.empty() ? std::string() : folder + name;
+}
+
+StorePaths findStorePaths() {
+  const auto folders = platform::browserProfileFolders();
+  const std::string firefox = PrivacyFolderInfo::getFireFoxPath();
+  StorePaths p;
+  // The names inside a profile are the same on every platform.
+  p.chromeHistory = inFolder(folders.chromeDefault, "History");
+  p.chromeCookie = inFolder(folders.chromeDefault, "Cookies");
+  p.chromeLogin = inFolder(folders.chromeDefault, "Login Data");
+  p.chromeAuto = inFolder(folders.chromeDefault, "Web Data");
+  p.chromeLocalStore = inFolder(folders.chromeDefault, "Local Storage");
+  p.firefoxHistory = inFolder(firefox, "places.sqlite");
+  p.firefoxCookies = inFolder(firefox, "cookies.sqlite");
+  p.firefoxLogin = inFolder(firefox, "logins.json");
+  p.firefoxAuto = inFolder(firefox, "formhistory.sqlite");
+  p.firefoxLocalStore = inFolder(firefox, "storage/default");
+  p.safariHistory = inFolder(folders.safari, "History.db");
+  p.safariDownload = inFolder(folders.safari, "Downloads.plist");
+  p.safariLocalStore = inFolder(folders.safari, "LocalStorage/StorageTracker.db");
+  return p;
+}
+
+std::mutex gMutex;
+std::optional<StorePaths> gPaths;  // guarded by gMutex
+
+// Paths are copied out under the lock: a test may reset them meanwhile.
+std::string storePath(std::string StorePaths::*member) {
+  std::lock_guard lock(gMutex);
+  if (!gPaths) gPaths = findStorePaths();
+  return (*gPaths).*member;
+}
+
+}  // namespace
+
+std::string PrivacyService::chromeHistoryPath() { return storePath(&StorePaths::chromeHistory); }
+std::string PrivacyService::chromeCookiePath() { return storePath(&StorePaths::chromeCookie); }
+std::string PrivacyService::chromeLoginPath() { return storePath(&StorePaths::chromeLogin); }
+std::string PrivacyService::chromeAutoPath() { return storePath(&StorePaths::chromeAuto); }
+std::string PrivacyService::chromeLocalStorePath() { return storePath(&StorePaths::chromeLocalStore); }
+std::string PrivacyService::firefoxHistoryPath() { return storePath(&StorePaths::firefoxHistory); }
+std::string PrivacyService::firefoxCookiesPath() { return storePath(&StorePaths::firefoxCookies); }
+std::string PrivacyService::firefoxLoginPath() { return storePath(&StorePaths::firefoxLogin); }
+std::string PrivacyService::firefoxAutoPath() { return storePath(&StorePaths::firefoxAuto); }
+std::string PrivacyService::firefoxLocalStorePath() { return storePath(&StorePaths::firefoxLocalStore); }
+std::string PrivacyService::safariHistoryPath() { return storePath(&StorePaths::safariHistory); }
+std::string PrivacyService::safariDownloadPath() { return storePath(&StorePaths::safariDownload); }
+std::string PrivacyService::safariLocalStorePath() { return storePath(&StorePaths::safariLocalStore); }
+
+void PrivacyService::resetStorePathsForTesting() {
+  std::lock_guard lock(gMutex);
+  gPaths.reset();
+}
+
+}  // namespace privacy

@@ -1,0 +1,80 @@
+#pragma once
+// Shared pieces of the privacy tests: stores built with the browsers' real
+// table layouts, and a fixture with a fake home that checks, at the end of
+// every test that froze it, that reading left every file and folder below
+// the home exactly as it was.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "model/folder_info.h"
+#include "platform/browser_profiles.h"
+#include "privacy/privacy_service.h"
+#include "support/temp_dir.h"
+
+namespace privacytest {
+
+namespace fs = std::filesystem;
+
+// The layout of a real browser store, from the shared fixtures.
+std::string schema(std::string_view file);
+
+// Runs the statements on the database at `path` (created when missing).
+void execute(const fs::path& path, const std::string& sql);
+
+// A new store from a layout and rows; in WAL mode when asked.
+void createStore(const fs::path& path, const std::string& layout, const std::string& rows, bool wal = false);
+
+// Every folder, link and file (its size and digest) below `root`, by relative path.
+using TreeSnapshot = std::map<std::string, std::string>;
+TreeSnapshot snapshot(const fs::path& root, const std::function<bool(const fs::path&)>& skip = {});
+
+// What the readers reported, in order (collected on the main queue).
+struct ProgressLog {
+  std::shared_ptr<std::vector<std::string>> texts = std::make_shared<std::vector<std::string>>();
+  privacy::PrivacyService::Progress callback() const;
+};
+
+// The kind node of one kind, or null.
+model::FolderInfoPtr node(const privacy::PrivacyService::PrivacyTree& tree, privacy::PrivacyService::BowserList kind);
+std::vector<std::string> names(const std::vector<model::FolderInfoPtr>& nodes);
+std::vector<std::string> keys(const std::vector<model::FolderInfoPtr>& nodes);
+// Every node and entry shows a picture the bundle has.
+void expectBundleImages(const privacy::PrivacyService::PrivacyTree& tree);
+// Seconds since 1970 of a date.
+double seconds(platform::Date date);
+
+class PrivacyTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // Answers another platform's browser folders (below the fake home).
+  void useLayout(platform::BrowserLayout layout);
+  // The fixture as it stands now is what every file must still be at the end.
+  void freezeFixtures(std::function<bool(const fs::path&)> skip = {});
+  // Checks now (the test's end does it too): every file and folder below the
+  // home is as it was when frozen.
+  void expectFixturesUnchanged();
+
+  fs::path home() const { return system_.home(); }
+  fs::path chromeProfile() const;  // ".../Default"
+  fs::path firefoxRoot() const;    // holds profiles.ini
+  fs::path safariFolder() const;   // macOS layout only
+
+  testsupport::FakeSystem system_;
+
+ private:
+  platform::BrowserLayout layout_ = platform::BrowserLayout::Linux;
+  bool frozen_ = false;
+  std::function<bool(const fs::path&)> skip_;
+  TreeSnapshot before_;
+};
+
+}  // namespace privacytest
