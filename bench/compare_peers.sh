@@ -1,0 +1,168 @@
+#!/usr/bin/env bash
+# Measures the Duplicate and Similar engines against the programs users pick
+# today, on the same generated trees, in one run: wall time and peak memory of
+# each, the ratio to ours, and whether the groups are the same.
+#
+#   bench/compare_peers.sh [--files N] [--pictures N] [--runs N] [--seed N]
+#                          [--work DIR] [--build DIR]
+#
+# Peers come from Debian and are installed here when missing (jdupes, rdfind,
+# fdupes, rmlint; findimagedupes for pictures); one that cannot be installed
+# is skipped with a note. Trees are rebuilt only when their size or seed
+# changes. Times are the best of --runs warm-cache runs (pictures: one run,
+# findimagedupes being slow).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+files=100000
+pictures=500
+runs=3
+seed=1
+work=/tmp/sweepora-bench
+build=build-bench
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --files) files=$2; shift 2 ;;
+    --pictures) pictures=$2; shift 2 ;;
+    --runs) runs=$2; shift 2 ;;
+    --seed) seed=$2; shift 2 ;;
+    --work) work=$2; shift 2 ;;
+    --build) build=$2; shift 2 ;;
+    *) echo "usage: $0 [--files N] [--pictures N] [--runs N] [--seed N] [--work DIR] [--build DIR]" >&2; exit 2 ;;
+  esac
+done
+export LC_ALL=C
+
+# ---- tools ----
+notes=()
+SUDO=""
+[ "$(id -u)" -eq 0 ] || SUDO="sudo"
+updated=0
+install() {  # <package>: installs it unless present; false when it cannot be
+  dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed' && return 0
+  if [ $updated -eq 0 ]; then
+    $SUDO apt-get update -qq >/dev/null 2>&1 || true
+    updated=1
+  fi
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "$1" >/dev/null 2>&1
+}
+install time || { echo "GNU time is needed and could not be installed" >&2; exit 1; }
+peers=()
+for p in jdupes rdfind fdupes rmlint findimagedupes; do
+  if install "$p"; then peers+=("$p"); else notes+=("$p skipped: it could not be installed from Debian"); fi
+done
+has() { [[ " ${peers[*]} " == *" $1 "* ]]; }
+
+scripts/deps
+cmake -S . -B "$build" -G Ninja -Wno-dev -DCMAKE_BUILD_TYPE=Release -DSWEEPORA_UI=OFF >/dev/null
+cmake --build "$build" --target sweepora_groups sweepora_bench_tree >/dev/null
+build=$(cd "$build" && pwd -P)
+ours="$build/bench/sweepora_groups"
+maketree="$build/bench/sweepora_bench_tree"
+
+# ---- trees ----
+mkdir -p "$work"
+work=$(cd "$work" && pwd -P)
+tree_files="$work/files-$files-$seed"
+tree_pictures="$work/pictures-$pictures-$seed"
+[ -d "$tree_files" ] || { echo "building $tree_files"; "$maketree" files "$tree_files" "$files" "$seed"; }
+[ -d "$tree_pictures" ] || { echo "building $tree_pictures"; "$maketree" pictures "$tree_pictures" "$pictures" "$seed"; }
+# Warm the page cache so every program sees the same cache.
+find "$tree_files" "$tree_pictures" -type f -print0 | xargs -0 cat > /dev/null
+out="$work/out"
+rm -rf "$out" && mkdir -p "$out"
+
+# ---- group formats ----
+# Every output is turned into "group-id<TAB>path" lines, then into the
+# driver's format: sorted paths, groups by first path, a blank line between.
+pairs_from_blank_separated() { awk 'BEGIN { g = 0 } NF == 0 { if (n) { g++; n = 0 } next } { print g "\t" $0; n++ }'; }
+pairs_from_rdfind() {
+  grep -v '^#' | awk '{ id = $2 < 0 ? -$2 : $2; name = $0; for (i = 1; i <= 7; i++) sub(/^[^ ]+ /, "", name); print id "\t" name }'
+}
+pairs_from_lines() { awk '{ for (i = 1; i <= NF; i++) print NR "\t" $i }'; }
+canonical() {  # stdin: pairs
+  sort -t $'\t' -k1,1n -k2,2 |
+    awk -F '\t' 'NR == 1 || $1 != g { g = $1; first = $2 } { print first "\t" $2 }' |
+    sort -s -t $'\t' -k1,1 |
+    awk -F '\t' 'NR == 1 || $1 != first { if (NR > 1) print ""; first = $1 } { print $2 }'
+}
+
+# ---- runs ----
+declare -A wall mem groups same
+measure() {  # <name> <runs> <command...>: best wall time, its peak memory
+  local name=$1 n=$2
+  shift 2
+  local best="" bestmem=""
+  for ((r = 0; r < n; r++)); do
+    rm -f "$out/$name.raw"
+    /usr/bin/time -f '%e %M' -o "$out/$name.time" "$@" > "$out/$name.stdout" 2> "$out/$name.stderr" || true
+    read -r t m < <(tail -n 1 "$out/$name.time")
+    if [ -z "$best" ] || awk -v a="$t" -v b="$best" 'BEGIN { exit !(a < b) }'; then best=$t bestmem=$m; fi
+  done
+  wall[$name]=$best
+  mem[$name]=$bestmem
+}
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "-" }'; }
+mib() { awk -v k="$1" 'BEGIN { printf "%.1f", k / 1024 }'; }
+group_count() { awk 'NF == 0 { g++ } END { if (NR) g++; print g + 0 }' "$1"; }
+
+echo "== duplicate files: $(find "$tree_files" -type f | wc -l) files in $tree_files"
+measure ours "$runs" "$ours" duplicate "$tree_files"
+pairs_from_blank_separated < "$out/ours.stdout" | canonical > "$out/ours.groups"
+if has jdupes; then
+  measure jdupes "$runs" jdupes -r -q "$tree_files"
+  pairs_from_blank_separated < "$out/jdupes.stdout" | canonical > "$out/jdupes.groups"
+fi
+if has fdupes; then
+  measure fdupes "$runs" fdupes -r -q "$tree_files"
+  pairs_from_blank_separated < "$out/fdupes.stdout" | canonical > "$out/fdupes.groups"
+fi
+if has rdfind; then
+  measure rdfind "$runs" rdfind -makeresultsfile true -outputname "$out/rdfind.raw" "$tree_files"
+  pairs_from_rdfind < "$out/rdfind.raw" | canonical > "$out/rdfind.groups"
+fi
+if has rmlint; then
+  measure rmlint "$runs" rmlint -T duplicates -o "fdupes:$out/rmlint.raw" "$tree_files"
+  pairs_from_blank_separated < "$out/rmlint.raw" | canonical > "$out/rmlint.groups"
+fi
+
+printf '\n%-10s %9s %10s %14s %8s  %s\n' program "wall s" "peak MiB" "time vs ours" groups "same groups as ours"
+for name in ours jdupes fdupes rdfind rmlint; do
+  [ -n "${wall[$name]:-}" ] || continue
+  verdict=-
+  if [ "$name" != ours ]; then
+    if cmp -s "$out/$name.groups" "$out/ours.groups"; then verdict=yes; else verdict="NO (diff $out/$name.groups $out/ours.groups)"; fi
+  fi
+  printf '%-10s %9s %10s %13sx %8s  %s\n' "$name" "${wall[$name]}" "$(mib "${mem[$name]}")" \
+    "$(ratio "${wall[$name]}" "${wall[ours]}")" "$(group_count "$out/$name.groups")" "$verdict"
+done
+
+# ---- pictures ----
+planted="$tree_pictures.planted"
+found() {  # <pairs file>: planted groups whose pictures all stand in one group
+  awk -F '\t' '
+    function flush() { if (n) { total++; if (ok) hit++ } n = 0; ok = 1; g = "" }
+    BEGIN { ok = 1 }
+    FNR == NR { gid[$2] = $1; next }
+    NF == 0 { flush(); next }
+    { n++; if (!($1 in gid)) ok = 0; else if (g == "") g = gid[$1]; else if (gid[$1] != g) ok = 0 }
+    END { flush(); printf "%d of %d", hit, total }' "$1" "$planted"
+}
+echo
+echo "== similar pictures: $(find "$tree_pictures" -type f | wc -l) pictures in $tree_pictures"
+measure similar 1 "$ours" similar "$tree_pictures"
+pairs_from_blank_separated < "$out/similar.stdout" > "$out/similar.pairs"
+if has findimagedupes; then
+  measure findimagedupes 1 findimagedupes -R -q "$tree_pictures"
+  pairs_from_lines < "$out/findimagedupes.stdout" > "$out/findimagedupes.pairs"
+fi
+printf '\n%-15s %9s %10s %14s %8s  %s\n' program "wall s" "peak MiB" "time vs ours" groups "planted groups found"
+for name in similar findimagedupes; do
+  [ -n "${wall[$name]:-}" ] || continue
+  count=$(cut -f1 "$out/$name.pairs" | sort -u | wc -l)
+  printf '%-15s %9s %10s %13sx %8s  %s\n' "$([ $name = similar ] && echo ours || echo $name)" "${wall[$name]}" \
+    "$(mib "${mem[$name]}")" "$(ratio "${wall[$name]}" "${wall[similar]}")" "$count" "$(found "$out/$name.pairs")"
+done
+
+for note in "${notes[@]}"; do echo "note: $note"; done
+echo "outputs: $out"

@@ -1,0 +1,147 @@
+// Builds reproducible trees for the peer comparison (same arguments, same
+// tree). Nothing hidden, nothing empty, no links, no name with a fragment the
+// engines skip.
+//
+//   sweepora_bench_tree files FOLDER COUNT [SEED]
+//     COUNT files of mixed sizes in nested folders: about 10% are copies of
+//     earlier files, about 5% are same-size twins with other content (half
+//     of them differing only in their last byte).
+//   sweepora_bench_tree pictures FOLDER COUNT [SEED]
+//     COUNT original pictures (JPEG and PNG, 320 to 1600 pixels wide), every
+//     third one with a resized, a recompressed and a brightened variant.
+//     The planted groups are written to FOLDER.planted in the groups format.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "support/picture_files.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+int usage() {
+  std::cerr << "usage: sweepora_bench_tree files|pictures FOLDER COUNT [SEED]\n";
+  return 2;
+}
+
+std::string folderFor(const fs::path& root, int index) {
+  // Two levels, 40 entries per folder.
+  char name[64];
+  std::snprintf(name, sizeof name, "d%03d/e%02d", index / 1600, index / 40 % 40);
+  fs::create_directories(root / name);
+  return (root / name).string();
+}
+
+void writeBytes(const std::string& path, const std::string& content) {
+  std::ofstream out(path, std::ios::binary);
+  out.write(content.data(), static_cast<std::streamsize>(content.size()));
+}
+
+int makeFiles(const fs::path& root, int count, uint32_t seed) {
+  std::mt19937_64 random(seed);
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  struct Made {
+    std::string path;
+    size_t size;
+  };
+  std::vector<Made> made;
+  made.reserve(static_cast<size_t>(count));
+  std::string content;
+  const char* extensions[] = {".dat", ".txt", ".bin", ".log", ".csv"};
+  for (int i = 0; i < count; ++i) {
+    char name[64];
+    std::snprintf(name, sizeof name, "/file%06d%s", i, extensions[i % 5]);
+    const std::string path = folderFor(root, i) + name;
+    const double roll = unit(random);
+    if (!made.empty() && roll < 0.10) {
+      // A copy of an earlier file.
+      const Made& original = made[random() % made.size()];
+      fs::copy_file(original.path, path);
+      made.push_back({path, original.size});
+      continue;
+    }
+    const Made* twin = !made.empty() && roll < 0.15 ? &made[random() % made.size()] : nullptr;
+    size_t size;
+    if (twin) {
+      size = twin->size;  // same size, other content
+    } else if (roll > 0.999) {
+      size = static_cast<size_t>(1 << 20) + random() % (7u << 20);  // a few large files
+    } else {
+      size = static_cast<size_t>(std::exp(std::log(64.0) + unit(random) * std::log(128 * 1024 / 64.0)));
+    }
+    if (twin && roll < 0.125) {
+      // Half the twins differ from theirs in the last byte only.
+      std::ifstream in(twin->path, std::ios::binary);
+      content.assign(std::istreambuf_iterator<char>(in), {});
+      content.back() = static_cast<char>(content.back() ^ 0x5A);
+    } else {
+      content.resize(size);
+      for (size_t k = 0; k < size; k += 8) {
+        const uint64_t word = random();
+        for (size_t b = 0; b < 8 && k + b < size; ++b) content[k + b] = static_cast<char>(word >> (8 * b));
+      }
+    }
+    writeBytes(path, content);
+    made.push_back({path, size});
+  }
+  return 0;
+}
+
+int makePictures(const fs::path& root, int count, uint32_t seed) {
+  std::mt19937 random(seed);
+  std::ofstream planted(root.string() + ".planted");
+  bool firstGroup = true;
+  for (int i = 0; i < count; ++i) {
+    const std::string folder = folderFor(root, i * 13);
+    const int width = 320 + static_cast<int>(random() % 1281);
+    const int height = width * (3 + static_cast<int>(random() % 2)) / 4;
+    const auto picture = testsupport::makeScene(seed * 100003u + static_cast<uint32_t>(i), width, height);
+    char name[64];
+    std::snprintf(name, sizeof name, "/photo%05d", i);
+    const std::string base = folder + name;
+    const bool png = i % 4 == 0;
+    const std::string original = base + (png ? ".png" : ".jpg");
+    if (!(png ? testsupport::writePng(original, picture) : testsupport::writeJpeg(original, picture, 90))) return 1;
+    if (i % 3 != 0) continue;
+
+    const std::string small = base + "-small.jpg", recompressed = base + "-q40.jpg", bright = base + "-bright.jpg";
+    const double scale = 0.35 + (random() % 40) / 100.0;
+    testsupport::writeJpeg(small, testsupport::resized(picture, static_cast<int>(width * scale),
+                                                       static_cast<int>(height * scale)), 85);
+    testsupport::writeJpeg(recompressed, picture, 35 + static_cast<int>(random() % 20));
+    testsupport::writeJpeg(bright, testsupport::brightened(picture, 25 + static_cast<int>(random() % 10)), 88);
+
+    std::vector<std::string> group = {original, small, recompressed, bright};
+    std::sort(group.begin(), group.end());
+    if (!firstGroup) planted << '\n';
+    firstGroup = false;
+    for (const auto& p : group) planted << p << '\n';
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 4) return usage();
+  const std::string kind = argv[1];
+  const fs::path root = fs::absolute(argv[2]);
+  const int count = std::atoi(argv[3]);
+  const uint32_t seed = argc > 4 ? static_cast<uint32_t>(std::strtoul(argv[4], nullptr, 10)) : 1;
+  if (fs::exists(root)) {
+    std::cerr << root << " exists; remove it first\n";
+    return 1;
+  }
+  fs::create_directories(root);
+  if (kind == "files") return makeFiles(root, count, seed);
+  if (kind == "pictures") return makePictures(root, count, seed);
+  return usage();
+}

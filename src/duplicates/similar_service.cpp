@@ -1,0 +1,259 @@
+#include "duplicates/similar_service.h"
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <mutex>
+#include <optional>
+
+#include "duplicates/dha_algorithm.h"
+#include "duplicates/duplicate_service.h"
+#include "cleaning/module_clean_service.h"
+#include "duplicates/group_nodes.h"
+#include "duplicates/path_name.h"
+#include "model/app_module_service.h"
+#include "model/language_bundle.h"
+#include "platform/dispatch.h"
+#include "platform/fs.h"
+#include "platform/md5.h"
+#include "platform/system_path.h"
+
+namespace duplicates {
+namespace {
+
+namespace dispatch = platform::dispatch;
+namespace fs = platform::fs;
+
+constexpr int kHashWidth = 9;
+constexpr int kHashHeight = 8;
+constexpr int kHashingQueues = 4;
+
+std::mutex gPathMutex;
+std::optional<std::string> gPath;  // unset: the default below the home folder
+std::atomic<int64_t> gThreshold{3};
+
+constexpr std::array<std::string_view, 6> kPictureExtensions = {".JPG", ".JPEG", ".jpeg", ".jpg", ".PNG", ".png"};
+
+bool hasPictureName(std::string_view name) {
+  return std::any_of(kPictureExtensions.begin(), kPictureExtensions.end(),
+                     [name](std::string_view ext) { return name.find(ext) != std::string_view::npos; });
+}
+
+void publish(std::vector<model::Category> categories) {
+  auto& modules = model::AppModuleService::appModules();
+  if (SimilarService::moduleIndex < static_cast<int64_t>(modules.size()))
+    modules[SimilarService::moduleIndex].categories = std::move(categories);
+}
+
+}  // namespace
+
+std::string SimilarService::path() {
+  std::lock_guard lock(gPathMutex);
+  return gPath ? *gPath : platform::homeDirectory() + "/Desktop";
+}
+
+void SimilarService::setPath(std::string folder) {
+  std::lock_guard lock(gPathMutex);
+  gPath = std::move(folder);
+}
+
+int64_t SimilarService::threshold() { return gThreshold.load(); }
+void SimilarService::setThreshold(int64_t distance) { gThreshold.store(distance); }
+
+void SimilarService::resetSettingsForTesting() {
+  {
+    std::lock_guard lock(gPathMutex);
+    gPath.reset();
+  }
+  gThreshold.store(3);
+}
+
+bool SimilarService::similarFilter(const platform::Url& url) {
+  return DuplicateService::nameAllowed(url.lastPathComponent());
+}
+
+bool SimilarService::checkPicturePath(const std::string& path) {
+  if (!hasPictureName(nameOfPath(path))) return false;
+  // A link is no picture of its own: grouped with its target, removing the
+  // target would leave only the dangling link.
+  const auto entry = fs::entryAt(path);
+  if (!entry || !entry->isRegularFile) return false;
+  // One byte tells that the file opens and reads; an empty file passes.
+  return platform::readFileChunks(path, [](const uint8_t*, size_t) {}, 1);
+}
+
+bool SimilarService::checkPicture(const platform::Url& filePath) {
+  const std::string name = filePath.lastPathComponent();
+  if (name.empty() || !hasPictureName(name)) return false;
+  return checkPicturePath(Services::handleString(filePath.absoluteString()));
+}
+
+void SimilarService::scan(model::FolderInfo::ProgressHandler progress,
+                          model::FolderInfo::PercentHandler showPercent, std::function<void()> done) {
+  const std::string folder = path();
+  const int64_t distance = threshold();
+  const auto listing = fs::contentsOfDirectory(folder, /*skipsHiddenFiles=*/true);
+
+  std::array<dispatch::QueuePtr, kHashingQueues + 1> queues;
+  for (int i = 0; i < kHashingQueues + 1; ++i)
+    queues[i] = dispatch::makeSerialQueue("Similar-Serial-Queue" + std::to_string(i + 1));
+  const dispatch::QueuePtr& insertQueue = queues[kHashingQueues];
+  dispatch::Group group;
+
+  const int64_t itemCount = listing ? static_cast<int64_t>(listing->size()) : 0;
+  auto reporter = std::make_shared<ScanReporter>(
+      ScanCallbacks{std::move(progress), std::move(showPercent), std::move(done)},
+      1.0f / static_cast<float>(itemCount + 2));
+  // Written on the insert queue only, read after the group has emptied.
+  auto table = std::make_shared<PictureHashTable>();
+  auto tree = std::make_shared<BKTreeService>();
+
+  int next = 0;
+  auto updateData = [&](const std::string& picturePath) {
+    group.async(queues[next], [group, insertQueue, table, tree, picturePath]() mutable {
+      auto hash = DHAAlgorithm::grayImage(picturePath, kHashWidth, kHashHeight);
+      group.async(insertQueue, [table, tree, picturePath, hash = std::move(hash)] {
+        tree->put(hash, picturePath);
+        (*table)[picturePath] = hash;
+      });
+    });
+    next = (next + 1) % kHashingQueues;
+  };
+
+  for (const fs::Entry& item : listing ? *listing : std::vector<fs::Entry>{}) {
+    reporter->postProgress(item.url().absoluteString(), 0);
+    if (!DuplicateService::nameAllowed(item.name)) {
+      reporter->postShare();
+      continue;
+    }
+    bool walked = false;
+    if (item.isDirectory) {
+      fs::Enumerator walk(item.path, {.skipsPackageDescendants = true, .skipsHiddenFiles = true});
+      walked = walk.isOpen();
+      while (walk.next()) {
+        if (!DuplicateService::nameAllowed(nameOfPath(walk.path()))) {
+          walk.skipDescendants();
+          continue;
+        }
+        const fs::Entry* entry = walk.entry();
+        const bool isDirectory = entry && entry->isDirectory;
+        if (!isDirectory && checkPicturePath(walk.path())) updateData(walk.path());
+      }
+    }
+    // A folder that cannot be walked is tested like a file, and fails.
+    if (!walked && checkPicturePath(item.path)) updateData(item.path);
+    reporter->postShare();
+  }
+
+  // One completion run per queue; the last of the five hands over, once.
+  auto finished = std::make_shared<std::atomic<int>>(0);
+  const std::array<dispatch::QueuePtr, kHashingQueues + 1> order = {queues[4], queues[0], queues[1], queues[2],
+                                                                    queues[3]};
+  for (const auto& queue : order) {
+    group.notify(queue, [finished, table, tree, reporter, folder, distance] {
+      if (finished->fetch_add(1, std::memory_order_acq_rel) + 1 != kHashingQueues + 1) return;
+      const float share = reporter->takeShare();
+      dispatch::mainQueue()->async([reporter, share, text = model::LanguageBundle::localized("Analyzing Data")] {
+        const auto& callbacks = reporter->callbacks();
+        if (callbacks.progress) callbacks.progress(text, 0);
+        if (callbacks.showPercent) callbacks.showPercent(share);
+      });
+      dispatch::globalQueue()->async([table, tree, reporter, folder, distance] {
+        analyzingData(table, tree, reporter, folder, distance);
+      });
+    });
+  }
+}
+
+void SimilarService::analyzingData(std::shared_ptr<PictureHashTable> data, std::shared_ptr<BKTreeService> bkTree,
+                                   std::shared_ptr<ScanReporter> reporter, std::string scanFolder,
+                                   int64_t threshold) {
+  auto queue = dispatch::makeSerialQueue("Similar-AnalyzingData-Serial-Queue1");
+  queue->async([data, bkTree, reporter, scanFolder, threshold] {
+    // Photo-library thumbnails and unadjusted originals only join groups.
+    const bool inPictures = scanFolder.find(platform::homeDirectory() + "/Pictures") != std::string::npos;
+    auto mayAnchor = [inPictures](const std::string& picture) {
+      return !inPictures || (picture.find("UNADJUSTEDNONRAW") == std::string::npos &&
+                             picture.find("thumb") == std::string::npos);
+    };
+    auto result = lookUpSimilarGroups(*data, *bkTree, threshold, mayAnchor);
+    dispatch::mainQueue()->async(
+        [reporter, result = std::move(result), text = model::LanguageBundle::localized("Organize Data")]() mutable {
+          const auto& callbacks = reporter->callbacks();
+          if (callbacks.progress) callbacks.progress(text, 0);
+          organizeData(std::move(result), reporter);
+        });
+  });
+}
+
+void SimilarService::organizeData(std::vector<SimilarGroup> result, std::shared_ptr<ScanReporter> reporter) {
+  dispatch::mainQueue()->async([] { publish({}); });
+  int64_t totalSize = 0;
+  auto groups = buildGroups(result, totalSize);
+  if (groups.empty()) groups.push_back(SimilarFolderInfo::emptyCategory());
+  dispatch::mainQueue()->async(
+      [groups = std::move(groups), reporter, totalSize, text = model::LanguageBundle::localized("Scan Done")]() mutable {
+        publish(std::move(groups));
+        const auto& callbacks = reporter->callbacks();
+        if (callbacks.progress) callbacks.progress(text, totalSize);
+        if (callbacks.showPercent) callbacks.showPercent(reporter->remainder());
+        if (callbacks.done) callbacks.done();
+      });
+}
+
+std::vector<model::Category> SimilarService::buildGroups(const std::vector<SimilarGroup>& result,
+                                                         int64_t& totalSize) {
+  std::vector<model::Category> groups;
+  for (const auto& [anchor, unsortedMembers] : result) {
+    auto members = unsortedMembers;
+    std::sort(members.begin(), members.end());
+    const auto anchorEntry = fs::entryAt(anchor);
+
+    std::vector<model::FolderInfoPtr> files{memberNode(anchor, anchorEntry, 0)};
+    int64_t groupSize = 0;  // the anchor is the one to keep: its size is not counted
+    for (const auto& member : members) {
+      if (member == anchor) continue;
+      auto node = memberNode(member, fs::entryAt(member), static_cast<int64_t>(files.size()));
+      groupSize += node->size;
+      files.push_back(std::move(node));
+    }
+    totalSize += groupSize;
+    model::Category group{
+        .title = anchorEntry ? anchorEntry->name : "fileName",
+        .image = std::string(defaultIcon),
+        .size = groupSize,
+        .description = std::to_string(files.size()) + " Item Files",
+        .url = model::FolderUrl{.url = ""},
+        .urls = {},
+        // The values read are those of keysToRead, which hold no type description.
+        .type = "Picture",
+        .files = std::move(files),
+        .state = model::kUnchecked,
+        .realImage = anchorEntry ? anchorEntry->effectiveIcon() : bundleImage(defaultIcon),
+        .finder = static_cast<int64_t>(groups.size()),
+    };
+    groups.push_back(std::move(group));
+  }
+  return groups;
+}
+
+void SimilarService::cleanSimilar(std::shared_ptr<cleaning::CleanProtocol> cleanController) {
+  cleaning::ModuleCleanService::cleanModule(moduleIndex, std::move(cleanController));
+}
+
+bool SimilarService::getHammingResult(const BKTreeService::Term& pic1, const BKTreeService::Term& pic2,
+                                      int64_t threshold) {
+  return BKTreeService::calculateHamming(pic1, pic2) < threshold;
+}
+
+model::Category SimilarFolderInfo::emptyCategory() {
+  return placeholderCategory({
+      .cateName = SimilarService::emptyCateName,
+      .cateDesc = SimilarService::emptyCateDesc,
+      .fileName = SimilarService::emptyFileName,
+      .cateType = SimilarService::emptyCateType,
+      .icon = SimilarService::defaultIcon,
+  });
+}
+
+}  // namespace duplicates
