@@ -1,0 +1,47 @@
+// The status chart figures and the model names of SystemStatusService.
+#include "metrics/system_info.h"
+#include "metrics/system_status_service.h"
+#include "metrics/volume_info.h"
+#include "platform/bundle.h"
+#include "platform/plist.h"
+
+namespace metrics {
+
+std::vector<Figure> SystemStatusService::getCPUInfo() {
+  static System sampler;
+  auto usage = sampler.usageCPU();
+  return {{"System", usage.system}, {"User", usage.user}, {"Idle", usage.idle}, {"Nice", usage.nice}};
+}
+
+std::vector<Figure> SystemStatusService::getMemoryInfo() {
+  auto memory = System::memoryUsage();
+  return {{"Wired", memory.wired * 10.0},
+          {"Active", memory.active * 10.0},
+          {"Inactive", memory.inactive * 10.0},
+          {"Compressed", memory.compressed * 10.0},
+          {"Free", memory.free * 10.0}};
+}
+
+std::vector<Figure> SystemStatusService::getDiskInfo() {
+  auto distribution = VolumeInfo::getMainVolume()->getDistribution();
+  std::vector<Figure> figures;
+  if (!distribution) return figures;
+  for (const auto& entry : *distribution) figures.push_back({std::string(name(entry.name)), entry.percent * 100.0});
+  return figures;
+}
+
+std::pair<std::string, std::string> SystemStatusService::getModelData() {
+  std::pair<std::string, std::string> names{"Unknown", "Unknown"};
+  const std::string identifier = System::model();
+  auto path = ::platform::Bundle::main().pathForResource("SIMachineAttributes", "plist");
+  auto table = path.empty() ? std::nullopt : ::platform::plist::readFile(path);
+  const auto* models = table ? table->dictionary() : nullptr;
+  const auto* machine = models ? models->dictionary(identifier) : nullptr;
+  const auto* texts = machine ? machine->dictionary("_LOCALIZABLE_") : nullptr;
+  if (!texts) return names;
+  if (const auto* model = texts->string("model")) names.first = *model;
+  if (const auto* marketing = texts->string("marketingModel")) names.second = *marketing;
+  return names;
+}
+
+}  // namespace metrics

@@ -1,0 +1,213 @@
+#include "platform/host_read.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cstdlib>
+#include <memory>
+
+namespace platform::host {
+namespace {
+
+constexpr size_t kMaxFileSize = 16u << 20;
+
+Reading<std::string> readAll(int fd) {
+  Reading<std::string> result;
+  char buf[16384];
+  for (;;) {
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return {{}, errno};
+    }
+    if (n == 0) return result;
+    if (result.value.size() + static_cast<size_t>(n) > kMaxFileSize) return {{}, EFBIG};
+    result.value.append(buf, static_cast<size_t>(n));
+  }
+}
+
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+}  // namespace
+
+UniqueFd& UniqueFd::operator=(UniqueFd&& other) noexcept {
+  if (this != &other) {
+    reset();
+    fd_ = other.release();
+  }
+  return *this;
+}
+
+int UniqueFd::reset() {
+  if (fd_ < 0) return 0;
+  int fd = release();
+  // Linux frees the descriptor even when close() reports an error: no retry.
+  return ::close(fd) == 0 ? 0 : errno;
+}
+
+std::string hostPath(std::string_view root, std::string_view absolutePath) {
+  while (!root.empty() && root.back() == '/') root.remove_suffix(1);
+  std::string path(root);
+  if (absolutePath.empty() || absolutePath.front() != '/') path.push_back('/');
+  path.append(absolutePath);
+  return path;
+}
+
+Reading<std::string> readHostFile(const std::string& path) {
+  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
+  if (!fd.valid()) return {{}, errno};
+  return readAll(fd.get());
+}
+
+Reading<std::string> readHostFileAt(int dirFd, const std::string& name) {
+  UniqueFd fd(::openat(dirFd, name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
+  if (!fd.valid()) return {{}, errno};
+  return readAll(fd.get());
+}
+
+Reading<std::vector<std::string>> listFolder(const std::string& path) {
+  std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(path.c_str()), ::closedir);
+  if (!dir) return {{}, errno};
+  Reading<std::vector<std::string>> result;
+  errno = 0;
+  while (dirent* entry = ::readdir(dir.get())) {
+    std::string_view name = entry->d_name;
+    if (name != "." && name != "..") result.value.emplace_back(name);
+    errno = 0;
+  }
+  if (errno != 0) return {{}, errno};
+  std::sort(result.value.begin(), result.value.end());
+  return result;
+}
+
+std::string_view trimmed(std::string_view text) {
+  while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+std::optional<int64_t> parseInteger(std::string_view text) {
+  text = trimmed(text);
+  int64_t value = 0;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc() || end != text.data() + text.size() || text.empty()) return std::nullopt;
+  return value;
+}
+
+std::optional<uint64_t> parseUnsigned(std::string_view text) {
+  text = trimmed(text);
+  uint64_t value = 0;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc() || end != text.data() + text.size() || text.empty()) return std::nullopt;
+  return value;
+}
+
+std::optional<double> parseReal(std::string_view text) {
+  text = trimmed(text);
+  double value = 0;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc() || end != text.data() + text.size() || text.empty()) return std::nullopt;
+  return value;
+}
+
+std::vector<std::string_view> words(std::string_view line) {
+  std::vector<std::string_view> out;
+  size_t i = 0;
+  while (i < line.size()) {
+    while (i < line.size() && isBlank(line[i])) ++i;
+    size_t start = i;
+    while (i < line.size() && !isBlank(line[i])) ++i;
+    if (i > start) out.push_back(line.substr(start, i - start));
+  }
+  return out;
+}
+
+std::vector<std::string_view> lines(std::string_view text) {
+  std::vector<std::string_view> out;
+  while (!text.empty()) {
+    size_t end = text.find('\n');
+    if (end == std::string_view::npos) {
+      out.push_back(text);
+      break;
+    }
+    out.push_back(text.substr(0, end));
+    text.remove_prefix(end + 1);
+  }
+  return out;
+}
+
+std::optional<std::vector<uint64_t>> parseCpuList(std::string_view text) {
+  constexpr uint64_t kMaxCpus = 1u << 16;
+  text = trimmed(text);
+  if (text.empty()) return std::nullopt;
+  std::vector<uint64_t> cpus;
+  while (!text.empty()) {
+    size_t comma = text.find(',');
+    std::string_view range = text.substr(0, comma);
+    text = comma == std::string_view::npos ? std::string_view() : text.substr(comma + 1);
+    size_t dash = range.find('-');
+    auto first = parseUnsigned(range.substr(0, dash));
+    auto last = dash == std::string_view::npos ? first : parseUnsigned(range.substr(dash + 1));
+    if (!first || !last || *last < *first || *last >= kMaxCpus) return std::nullopt;
+    for (uint64_t cpu = *first; cpu <= *last; ++cpu) cpus.push_back(cpu);
+  }
+  return cpus;
+}
+
+std::string textOfField(const char* field, size_t size) {
+  size_t length = 0;
+  while (length < size && field[length] != '\0') ++length;
+  const auto* bytes = reinterpret_cast<const unsigned char*>(field);
+  static constexpr char kReplacement[] = "\xEF\xBF\xBD";
+  std::string out;
+  out.reserve(length);
+  size_t i = 0;
+  while (i < length) {
+    unsigned char lead = bytes[i];
+    if (lead < 0x80) {
+      out.push_back(static_cast<char>(lead));
+      ++i;
+      continue;
+    }
+    // Sequence length and the range the second byte must fall in, so that
+    // overlong forms, surrogates and values past U+10FFFF are refused.
+    size_t need = 0;
+    unsigned char low = 0x80, high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+      need = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+      need = 3;
+      if (lead == 0xE0) low = 0xA0;
+      if (lead == 0xED) high = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+      need = 4;
+      if (lead == 0xF0) low = 0x90;
+      if (lead == 0xF4) high = 0x8F;
+    }
+    if (need == 0) {
+      out += kReplacement;
+      ++i;
+      continue;
+    }
+    // One replacement for the longest valid beginning of a sequence.
+    size_t k = 1;
+    for (; k < need && i + k < length; ++k) {
+      unsigned char c = bytes[i + k];
+      unsigned char lo = k == 1 ? low : 0x80, hi = k == 1 ? high : 0xBF;
+      if (c < lo || c > hi) break;
+    }
+    if (k == need) {
+      out.append(field + i, need);
+    } else {
+      out += kReplacement;
+    }
+    i += k;
+  }
+  return out;
+}
+
+}  // namespace platform::host
