@@ -46,12 +46,12 @@ std::string_view lastComponent(std::string_view path) {
 }
 
 // Clamped to what the clock can hold: a crafted timestamp must not overflow.
-Date modificationDate(const struct stat& st) {
+Date dateOf(const struct timespec& time) {
   using namespace std::chrono;
   constexpr auto kLimit = duration_cast<seconds>(Date::duration::max()).count() - 1;
-  if (st.st_mtim.tv_sec > kLimit) return Date::max();
-  if (st.st_mtim.tv_sec < -kLimit) return Date::min();
-  auto since = seconds(st.st_mtim.tv_sec) + nanoseconds(st.st_mtim.tv_nsec);
+  if (time.tv_sec > kLimit) return Date::max();
+  if (time.tv_sec < -kLimit) return Date::min();
+  auto since = seconds(time.tv_sec) + nanoseconds(time.tv_nsec);
   return Date(duration_cast<Date::duration>(since));
 }
 
@@ -63,7 +63,8 @@ void fillValues(Entry& entry, const struct stat& st) {
   entry.isHidden = !entry.name.empty() && entry.name.front() == '.';
   entry.isPackage = entry.isDirectory && isPackageExtension(extensionOf(entry.name));
   entry.fileSize = entry.isDirectory ? std::nullopt : std::optional<int64_t>(st.st_size);
-  entry.contentModificationDate = modificationDate(st);
+  entry.contentModificationDate = dateOf(st.st_mtim);
+  entry.contentAccessDate = dateOf(st.st_atim);
 }
 
 std::error_code lastError() { return {errno, std::generic_category()}; }

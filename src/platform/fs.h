@@ -49,6 +49,7 @@ struct Entry {
   bool isHidden = false;
   bool isSymbolicLink = false;
   Date contentModificationDate = distantPast();
+  Date contentAccessDate = distantPast();  // when the content was last read
 
   // "public.folder", "public.jpeg", "com.apple.application-bundle", ...
   // (static storage; see type_identifier.h).
