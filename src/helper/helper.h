@@ -1,0 +1,93 @@
+#pragma once
+// The one helper object of the root helper tool. It listens on the socket it
+// was given, accepts a connection only from its authorised client, asks the
+// authority before each file-operation request runs, deletes, shreds or moves
+// the request's files with a report for each and one final result, and ends
+// the process once no request has been in hand for its timeout interval.
+//
+// Created by main() and alive until the process ends; run() never returns.
+// Each connection's requests run one at a time on that connection's queue;
+// the exit timer and the count of requests in hand live on the main queue.
+// Tests may create one without a socket to call its operations directly
+// (operationFiles, uninstall), but not handleRequest(), which needs run().
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "helper/helper_protocol.h"
+#include "helper/service_manager.h"
+#include "platform/authority.h"
+#include "platform/dispatch.h"
+#include "platform/host_read.h"
+#include "platform/ipc_listener.h"
+#include "platform/peer_credentials.h"
+
+namespace helper {
+
+struct HelperSettings {
+  // The executable's embedded Info.plist (XML). It names the tool
+  // ("CFBundleIdentifier"), its version ("CFBundleVersion") and, under
+  // "SMAuthorizedClients", the installed files of the clients it serves.
+  std::string infoPlist;
+  std::chrono::milliseconds timeoutInterval = std::chrono::seconds(30);
+};
+
+class Helper {
+ public:
+  Helper(platform::host::UniqueFd listeningSocket, HelperSettings settings,
+         std::shared_ptr<platform::Authority> authority, std::shared_ptr<ServiceManager> serviceManager);
+  Helper(const Helper&) = delete;
+  Helper& operator=(const Helper&) = delete;
+
+  // Starts listening and the exit timer, then runs the main queue for good.
+  [[noreturn]] void run();
+  // The exit timer's action.
+  [[noreturn]] void timeout();
+  [[noreturn]] void exitWithCode(int64_t code);
+
+  bool shouldAcceptNewConnection(const std::shared_ptr<platform::ipc::Connection>& connection);
+
+  // The path of the listening socket.
+  std::string connectWithEndpoint();
+  const std::string& version() const { return version_; }
+  const std::string& label() const { return label_; }
+  // Disables the socket unit, removes the service definition, reloads the
+  // service manager, then removes the installed executable; stops at the
+  // first failure. The process carries on until its exit timer.
+  void uninstall();
+
+  // A request as it arrives on a connection: held in hand (no exit timer),
+  // put to the authority, then run.
+  void handleRequest(const platform::PeerProcess& peer, const std::vector<std::string>& urls,
+                     DeleteFilesProgressProtocol* progress, int64_t kind);
+  // Runs a request of kind 1 (delete), 2 (shred) or 4 (move); any other kind
+  // ends with false and every URL string.
+  void operationFiles(const std::vector<std::string>& urls, DeleteFilesProgressProtocol* progress, int64_t kind);
+  void delteFiles(const std::vector<std::string>& urls, DeleteFilesProgressProtocol* progress);
+  void shredFiles(const std::vector<std::string>& urls, DeleteFilesProgressProtocol* progress);
+  // The result flag and, per file, its new path or, when it failed, its URL
+  // string as received.
+  std::pair<bool, std::vector<std::string>> moveFiles(const std::vector<std::string>& urls,
+                                                      DeleteFilesProgressProtocol* progress);
+
+ private:
+  void requestArrived();
+  void requestEnded();
+  void scheduleExitTimer();
+
+  std::string label_;
+  std::string version_;
+  std::vector<std::string> authorizedClients_;
+  std::chrono::milliseconds timeoutInterval_;
+  std::shared_ptr<platform::Authority> authority_;
+  std::shared_ptr<ServiceManager> serviceManager_;
+  std::shared_ptr<platform::ipc::Listener> listener_;
+  // Main queue only.
+  std::unique_ptr<platform::dispatch::Timer> timer_;
+  int requestsInHand_ = 0;
+};
+
+}  // namespace helper

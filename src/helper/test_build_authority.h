@@ -1,0 +1,22 @@
+#pragma once
+// The authority of the helper's test build, where no polkit can be asked. It
+// is steered by files in one folder (the one that holds the test's socket):
+// while "authority-hold" exists a request waits there, after creating
+// "authority-waiting" so a test can see that it arrived; "authority-deny"
+// refuses it. The product never uses it.
+#include <string>
+
+#include "platform/authority.h"
+
+namespace helper {
+
+class TestBuildAuthority final : public platform::Authority {
+ public:
+  explicit TestBuildAuthority(std::string folder) : folder_(std::move(folder)) {}
+  bool authorize(const platform::PeerProcess& subject, std::string& reason) override;
+
+ private:
+  std::string folder_;
+};
+
+}  // namespace helper

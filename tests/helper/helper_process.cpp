@@ -1,0 +1,156 @@
+#include "helper_process.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "platform/socket_activation.h"
+
+extern char** environ;
+
+namespace helpertest {
+namespace {
+
+std::string readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Writes "LISTEN_PID=<pid>" into `buffer` with nothing but
+// async-signal-safe steps: it runs between fork and exec.
+void formatListenPid(char* buffer, pid_t pid) {
+  static const char kPrefix[] = "LISTEN_PID=";
+  std::memcpy(buffer, kPrefix, sizeof(kPrefix) - 1);
+  char digits[24];
+  int count = 0;
+  do {
+    digits[count++] = static_cast<char>('0' + pid % 10);
+    pid /= 10;
+  } while (pid > 0);
+  char* p = buffer + sizeof(kPrefix) - 1;
+  while (count > 0) *p++ = digits[--count];
+  *p = '\0';
+}
+
+}  // namespace
+
+HelperProcess::HelperProcess(const std::string& folder)
+    : folder_(folder), socket_(folder + "/socket") {
+  auto listening = platform::bindListeningSocket(socket_);
+  if (!listening.valid()) return;
+
+  // Everything the child needs is prepared here: after fork it only copies
+  // descriptors and execs.
+  std::vector<std::string> environment;
+  for (char** entry = environ; *entry; ++entry)
+    if (std::strncmp(*entry, "LISTEN_", 7) != 0) environment.emplace_back(*entry);
+  environment.emplace_back("LISTEN_FDS=1");
+  std::vector<char*> envp;
+  for (auto& entry : environment) envp.push_back(entry.data());
+  char listenPid[64];
+  envp.push_back(listenPid);
+  envp.push_back(nullptr);
+  const std::string program = SWEEPORA_HELPER_TEST_TOOL;
+  char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
+  const std::string outPath = folder + "/helper.out";
+  const std::string errPath = folder + "/helper.err";
+  const int socketFd = listening.get();
+
+  pid_ = ::fork();
+  if (pid_ != 0) return;
+  int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (out < 0 || err < 0 || ::dup2(out, STDOUT_FILENO) < 0 || ::dup2(err, STDERR_FILENO) < 0) ::_exit(126);
+  if (socketFd == 3) {
+    ::fcntl(3, F_SETFD, 0);
+  } else if (::dup2(socketFd, 3) < 0) {
+    ::_exit(126);
+  }
+  formatListenPid(listenPid, ::getpid());
+  ::execve(argv[0], argv, envp.data());
+  ::_exit(127);
+}
+
+HelperProcess::~HelperProcess() {
+  if (pid_ > 0 && !status_) {
+    ::kill(pid_, SIGKILL);
+    waitExit(std::chrono::seconds(30));
+  }
+}
+
+std::optional<int> HelperProcess::waitExit(std::chrono::milliseconds timeout) {
+  if (status_ || pid_ <= 0) return status_;
+  auto end = std::chrono::steady_clock::now() + timeout;
+  for (;;) {
+    int status = 0;
+    pid_t done = ::waitpid(pid_, &status, WNOHANG);
+    if (done == pid_) {
+      status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      return status_;
+    }
+    if (done < 0 || std::chrono::steady_clock::now() >= end) return std::nullopt;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
+
+bool HelperProcess::running() { return !waitExit(std::chrono::milliseconds(0)); }
+
+std::string HelperProcess::log() const { return readFile(folder_ + "/helper.err"); }
+std::string HelperProcess::output() const { return readFile(folder_ + "/helper.out"); }
+
+ClientProcess::ClientProcess(const std::string& socket, const std::vector<std::string>& arguments) {
+  int pipeFds[2];
+  if (::pipe2(pipeFds, O_CLOEXEC) != 0) return;
+  std::vector<std::string> all = {SWEEPORA_HELPER_TEST_CLIENT, socket};
+  all.insert(all.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (auto& argument : all) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
+  if (::posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(pipeFds[1]);
+  output_ = pipeFds[0];
+}
+
+ClientProcess::~ClientProcess() {
+  if (pid_ > 0) {
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+  }
+  if (output_ >= 0) ::close(output_);
+}
+
+ClientRun ClientProcess::wait() {
+  ClientRun run;
+  if (pid_ <= 0) return run;
+  std::string text;
+  char buffer[4096];
+  for (ssize_t n; (n = ::read(output_, buffer, sizeof(buffer))) != 0;) {
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) break;
+    text.append(buffer, static_cast<size_t>(n));
+  }
+  int status = 0;
+  ::waitpid(pid_, &status, 0);
+  pid_ = -1;
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) run.lines.push_back(line);
+  return run;
+}
+
+ClientRun runClient(const std::string& socket, const std::vector<std::string>& arguments) {
+  return ClientProcess(socket, arguments).wait();
+}
+
+}  // namespace helpertest
