@@ -1,0 +1,37 @@
+#pragma once
+// ModuleCleanService is the one clean shared by the Junk File, Clutter,
+// LargeAndOld File, Duplicate, Similar and Uninstall modules: every checked
+// entry is removed in the application's own process, permanently; what this
+// process may not remove and still exists goes to the root helper tool, one
+// delete request per category; what is already gone counts as removed. A
+// CleanManager made for the clean gathers the outcome, updates the catalogue
+// and tells the page. Never instantiated.
+//
+// cleanModule() reads what is checked in one main-queue step (at once when
+// called on the main queue) and then runs the pass on a global queue; the
+// catalogue itself is only touched again by the main-queue update at the end.
+#include <cstdint>
+#include <memory>
+
+#include "cleaning/clean_manager.h"
+#include "cleaning/clean_protocol.h"
+#include "model/services.h"
+
+namespace cleaning {
+
+class ModuleCleanService : public model::Services {
+ public:
+  ModuleCleanService() = delete;
+
+  // Returns at once; the page hears progress, then done() or
+  // installErrorAndDeleteFile(), on the main queue.
+  static void cleanModule(int64_t moduleIndex, std::shared_ptr<CleanProtocol> cleanService);
+
+  // The update after a clean, on the main queue: the recorded entries leave
+  // their lists (children first, then top-level entries), the rest are
+  // renumbered, and parents' and categories' sizes are summed again. Checked
+  // states stay as they were.
+  static void updateModuleCategoryAndDetail(const std::shared_ptr<CleanManager>& cleanManager);
+};
+
+}  // namespace cleaning

@@ -1,0 +1,103 @@
+#include "relay/relay_service.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+
+#include "cleaning/xpc_util.h"
+#include "cleaning_support.h"
+#include "helper/helper_protocol.h"
+#include "platform/ipc_listener.h"
+#include "platform/socket_activation.h"
+#include "relay/relay_protocol.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace ipc = platform::ipc;
+using cleaningtest::RecordingPage;
+
+class ScriptedInstaller final : public relay::HelperInstaller {
+ public:
+  explicit ScriptedInstaller(std::optional<std::string> error) : error_(std::move(error)) {}
+  std::optional<std::string> ensureInstalled() override { return error_; }
+
+ private:
+  std::optional<std::string> error_;
+};
+
+// A helper that reports the first file of each request and then goes away.
+std::shared_ptr<ipc::Listener> helperThatDropsMidway(const std::string& socketPath) {
+  std::string error;
+  auto listening = platform::bindListeningSocket(socketPath, &error);
+  EXPECT_TRUE(listening.valid()) << error;
+  auto listener = ipc::Listener::create(std::move(listening), [](const std::shared_ptr<ipc::Connection>& c) {
+    auto exported = std::make_shared<ipc::ExportedObject>(helper::helperProtocolInterface());
+    exported->on(helper::selector::kOperationFiles, [](const ipc::Invocation& call) {
+      call.object(1)->send(helper::selector::kProcessed, {call.strings(0).at(0), int64_t{1}});
+      call.connection()->invalidate();
+    });
+    c->setExportedObject(exported);
+    c->resume();
+    return true;
+  });
+  listener->resume();
+  return listener;
+}
+
+// The relay in this process, reached by the product's client on its socket.
+TEST(RelayService, EndsEveryRequestForItsOwnReceiver) {
+  if (geteuid() != 0) GTEST_SKIP() << "the relay accepts only a helper whose socket is root's";
+  struct Case {
+    const char* name;
+    std::optional<std::string> installError;
+  } cases[] = {{"helper drops midway", std::nullopt}, {"install fails", "1021"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    testsupport::TempDir tmp;
+    const fs::path run = tmp.makeDir("run");
+    fs::permissions(run, fs::perms(0700));
+    tmp.makeDir("helper");
+    fs::permissions(tmp.path() / "helper", fs::perms(0755));
+    const std::string helperSocket = (tmp.path() / "helper/socket").string();
+    auto helperListener = helperThatDropsMidway(helperSocket);
+
+    std::string error;
+    auto listening = platform::bindListeningSocket((run / relay::kServiceName).string(), &error);
+    ASSERT_TRUE(listening.valid()) << error;
+    auto service = std::make_shared<relay::RelayService>(relay::RelayConfig{helperSocket, ""},
+                                                         std::make_shared<ScriptedInstaller>(c.installError));
+    std::thread relayThread([service, fd = std::move(listening)]() mutable { service->run(std::move(fd)); });
+
+    ASSERT_EQ(setenv("XDG_RUNTIME_DIR", run.c_str(), 1), 0);
+    auto client = std::make_unique<cleaning::XPCUtil>("Sweepora", cleaning::relayServiceConnector("/nonexistent"));
+    auto page = std::make_shared<RecordingPage>();
+    client->operationFiles({"file:///x/one", "file:///x/two"}, page, 1);
+    ASSERT_TRUE(cleaningtest::waitFor([&] {
+      std::lock_guard lock(page->inheritedMutex);
+      return page->inheritedFinished.size() + page->inheritedInstallFails.size() > 0;
+    }));
+    client.reset();  // disconnects: the relay ends
+    relayThread.join();
+    unsetenv("XDG_RUNTIME_DIR");
+    helperListener->invalidate();
+
+    std::lock_guard lock(page->inheritedMutex);
+    if (c.installError) {
+      EXPECT_EQ(page->inheritedInstallFails, std::vector<std::string>{"1021"});
+      EXPECT_TRUE(page->inheritedFinished.empty());
+      EXPECT_TRUE(page->inheritedProcessed.empty());
+    } else {
+      EXPECT_EQ(page->inheritedProcessed, std::vector<std::string>{"file:///x/one"});
+      ASSERT_EQ(page->inheritedFinished.size(), 1u);
+      EXPECT_FALSE(page->inheritedFinished[0].first);
+      EXPECT_EQ(page->inheritedFinished[0].second, std::vector<std::string>{"file:///x/two"});
+    }
+  }
+}
+
+}  // namespace
