@@ -102,4 +102,19 @@ bool CookieStore::deleteCookie(const HTTPCookie& cookie) {
   return writeCookies(filePath_, *current);
 }
 
+std::optional<std::vector<HTTPCookie>> CookieStore::deleteCookies(
+    const std::function<bool(const HTTPCookie&)>& matches) {
+  std::lock_guard lock(gWriteMutex);
+  auto current = cookies();
+  if (!current) return std::nullopt;
+  std::vector<HTTPCookie> removed;
+  std::erase_if(*current, [&](const HTTPCookie& c) {
+    if (!matches(c)) return false;
+    removed.push_back(c);
+    return true;
+  });
+  if (!removed.empty() && !writeCookies(filePath_, *current)) return std::nullopt;
+  return removed;
+}
+
 }  // namespace platform

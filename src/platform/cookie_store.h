@@ -9,6 +9,7 @@
 // and let it go; nothing is cached, every call reads the file afresh. A cookie
 // is identified by its domain, name and path. Any thread: changes from this
 // process are serialised, so two of them never lose each other's work.
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -55,6 +56,11 @@ class CookieStore {
   // Removes the stored cookie that is the same cookie. True when it was there
   // and the store was written.
   bool deleteCookie(const HTTPCookie& cookie);
+
+  // Removes every stored cookie for which `matches` is true, in one write.
+  // The cookies removed (none: nothing written), or nothing, with the store
+  // unchanged, when it cannot be read or written.
+  std::optional<std::vector<HTTPCookie>> deleteCookies(const std::function<bool(const HTTPCookie&)>& matches);
 
  private:
   std::string filePath_;

@@ -2,6 +2,7 @@
 // main-queue step that publishes their trees.
 #include "model/app_module_service.h"
 #include "platform/dispatch.h"
+#include "privacy/privacy_activity.h"
 #include "privacy/privacy_folder_info.h"
 #include "privacy/privacy_service.h"
 
@@ -20,6 +21,15 @@ std::optional<size_t> categoryIndex(std::string_view browser) {
 }  // namespace
 
 void PrivacyService::scan(Progress progress, ShowPercent showPercent, Done done) {
+  // A clean is changing the same stores and tree: leave its result standing.
+  std::shared_ptr<PrivacyActivity> turn = PrivacyActivity::tryBegin();
+  if (!turn) {
+    onMain([showPercent = std::move(showPercent), done = std::move(done)] {
+      if (showPercent) showPercent(1);
+      if (done) done();
+    });
+    return;
+  }
   // Three equal steps after a first 0; the last takes what is left, so the
   // steps add up to exactly 1.
   float posted = 0;
@@ -37,10 +47,14 @@ void PrivacyService::scan(Progress progress, ShowPercent showPercent, Done done)
   auto safari = PrivacyFolderInfo::getSafariInfoList(progress);
   percent(1.0f - posted);
 
-  onMain([chrome = std::move(chrome), firefox = std::move(firefox), safari = std::move(safari)] {
+  // The turn is held until the trees are published, so a clean never works
+  // on the tree this step replaces.
+  onMain([chrome = std::move(chrome), firefox = std::move(firefox), safari = std::move(safari),
+          turn = std::move(turn)]() mutable {
     updateModule(chrome, "chrome");
     updateModule(firefox, "firefox");
     updateModule(safari, "safari");
+    turn.reset();
   });
   onMain([done = std::move(done)] {
     if (done) done();

@@ -1,8 +1,8 @@
 #pragma once
 // PrivacyService is the Privacy module's service: its fixed tables (module
 // index, the eight trace kinds, the store locations, the name of an
-// unreadable entry, the nominal size of a row) and its scan. Never
-// instantiated; every member is static.
+// unreadable entry, the nominal size of a row), its scan and its trace
+// cleans. Never instantiated; every member is static.
 //
 // The thirteen store locations are fixed at their first use for the rest of
 // the run, from the platform's browser folders and the Firefox profile found
@@ -83,8 +83,41 @@ class PrivacyService : public model::Services {
   // Reads Google Chrome's, Firefox's and Safari's traces on the calling
   // (background) thread and returns when they are read. Every callback runs
   // on the main queue: percentage steps adding up to 1, then one main-queue
-  // step that publishes the three categories, then done.
+  // step that publishes the three categories, then done. While a Privacy
+  // clean runs the scan is refused: it changes nothing and posts one step of
+  // 1 and done.
   static void scan(Progress progress, ShowPercent showPercent, Done done);
+
+  // What a trace clean did: the bytes and entries credited as removed, and
+  // the checked entries that are still there (listed, with their check mark).
+  struct CleanResult {
+    int64_t bytes = 0;
+    int64_t count = 0;
+    int64_t failed = 0;
+
+    CleanResult& operator+=(const CleanResult& other) {
+      bytes += other.bytes;
+      count += other.count;
+      failed += other.failed;
+      return *this;
+    }
+    bool operator==(const CleanResult&) const = default;
+  };
+
+  // Remove the checked traces of the browser category `ci` (Google Chrome 0,
+  // Firefox 1, Safari 2) from the browser's stores and files, take what went
+  // away out of the tree, and bring the tree's sizes and checked states in
+  // step. An entry that was already gone leaves the tree without credit; one
+  // that could not be removed stays checked and counts as failed. Run on a
+  // background thread: the tree is read and changed in main-queue steps that
+  // it waits for (from the main thread, everything runs there). Nothing, with
+  // nothing done, while a Privacy scan or another clean runs.
+  static std::optional<CleanResult> cleanChrome(size_t ci);
+  static std::optional<CleanResult> cleanFirefox(size_t ci);
+  static std::optional<CleanResult> cleanSafari(size_t ci);
+  // The Privacy clean: Chrome's, Firefox's and Safari's categories in turn,
+  // their results added up. Refused as a whole like the cleaners above.
+  static std::optional<CleanResult> clean();
 
   // Puts a reader's kind nodes, in kind order and numbered from 0, into the
   // category of the browser word ("chrome", "firefox", "safari"; any other

@@ -192,6 +192,35 @@ SQLiteUtil::ExecResult SQLiteUtil::execSQL(const std::string& SQL, const std::ve
   return rc == SQLITE_DONE ? kSuccess : kError;
 }
 
+void SQLiteUtil::setBusyTimeout(std::chrono::milliseconds wait) {
+  if (sqlite3* db = sessionConnection()) sqlite3_busy_timeout(db, static_cast<int>(wait.count()));
+}
+
+SQLiteUtil::Statement SQLiteUtil::prepare(const std::string& sql) {
+  sqlite3* db = sessionConnection();
+  if (!db) return {};
+  sqlite3_stmt* raw = nullptr;
+  const int rc = sqlite3_prepare_v2(db, sql.c_str(), -1, &raw, nullptr);
+  SqliteStatement stmt(raw);
+  if (rc != SQLITE_OK || !stmt) return {};
+  return Statement(db, std::move(stmt));
+}
+
+std::optional<int64_t> SQLiteUtil::Statement::run(const std::vector<Value>& bindings) {
+  if (!stmt_) return std::nullopt;
+  sqlite3_stmt* stmt = stmt_.get();
+  sqlite3_reset(stmt);
+  sqlite3_clear_bindings(stmt);
+  if (bindAll(stmt, bindings) != SQLITE_OK) return std::nullopt;
+  int rc;
+  while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+  }
+  const int64_t changed = sqlite3_changes64(db_);
+  sqlite3_reset(stmt);
+  if (rc != SQLITE_DONE) return std::nullopt;
+  return changed;
+}
+
 std::vector<SQLiteUtil::Row> SQLiteUtil::queryDBData(const std::string& querySQL) {
   return query(querySQL).rows;
 }

@@ -15,6 +15,7 @@
 // Stores are never created: a missing file fails to open. A read-only open
 // leaves a store and its folder exactly as they were, WAL-mode stores
 // included.
+#include <chrono>
 #include <cstdint>
 #include <condition_variable>
 #include <map>
@@ -74,6 +75,31 @@ class SQLiteUtil {
   ExecResult execSQL(const std::string& SQL);
   // Runs the first statement of the text once with the values bound in order.
   ExecResult execSQL(const std::string& SQL, const std::vector<Value>& bindings);
+
+  // How long a statement waits for another connection's lock on the
+  // session's store before it fails with "busy"; without it, it fails at once.
+  void setBusyTimeout(std::chrono::milliseconds wait);
+
+  // A statement prepared once on the session's connection and run again with
+  // new values, so a batch compiles its SQL once. It belongs to the session
+  // that prepared it and must be gone before that session's closeDB.
+  class Statement {
+   public:
+    Statement() = default;
+    explicit operator bool() const { return stmt_ != nullptr; }
+    // Runs it to its end with the values bound in order: the number of rows
+    // it changed, or nothing when it failed.
+    std::optional<int64_t> run(const std::vector<Value>& bindings);
+
+   private:
+    friend class SQLiteUtil;
+    Statement(sqlite3* db, SqliteStatement stmt) : db_(db), stmt_(std::move(stmt)) {}
+    sqlite3* db_ = nullptr;
+    SqliteStatement stmt_;
+  };
+  // The first statement of the text, prepared; empty when it does not
+  // prepare or the calling thread has no open session.
+  Statement prepare(const std::string& sql);
 
   // The rows of the first statement of the text; empty for no rows, an empty
   // text or any failure. query() says which it was.

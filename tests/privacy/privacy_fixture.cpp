@@ -1,14 +1,20 @@
 #include "privacy_fixture.h"
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <fstream>
 #include <sstream>
 
+#include "model/app_module_service.h"
 #include "platform/bundle.h"
+#include "platform/cookie_store.h"
 #include "platform/dispatch.h"
 #include "platform/md5.h"
+#include "platform/plist.h"
+#include "platform/url.h"
+#include "privacy/privacy_folder_info.h"
 #include "privacy/sqlite_handle.h"
 
 namespace privacytest {
@@ -151,5 +157,233 @@ fs::path PrivacyTest::firefoxRoot() const {
 }
 
 fs::path PrivacyTest::safariFolder() const { return home() / "Library/Safari"; }
+
+std::vector<std::string> column(const fs::path& store, const std::string& sql) {
+  sqlite3* raw = nullptr;
+  const int rc = sqlite3_open_v2(store.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr);
+  privacy::SqliteHandle db(raw);
+  std::vector<std::string> out;
+  if (rc != SQLITE_OK) {
+    ADD_FAILURE() << store << " does not open";
+    return out;
+  }
+  sqlite3_stmt* stmt = nullptr;
+  if (sqlite3_prepare_v2(db.get(), sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK) {
+    ADD_FAILURE() << store << ": " << sqlite3_errmsg(db.get());
+    return out;
+  }
+  privacy::SqliteStatement statement(stmt);
+  while (sqlite3_step(stmt) == SQLITE_ROW) {
+    const unsigned char* text = sqlite3_column_text(stmt, 0);
+    out.emplace_back(text ? reinterpret_cast<const char*>(text) : "");
+  }
+  return out;
+}
+
+std::string integrity(const fs::path& store) {
+  const auto answer = column(store, "PRAGMA integrity_check;");
+  return answer.size() == 1 ? answer.front() : "no answer";
+}
+
+namespace {
+
+// Microseconds since 1601 of 2022-06-18 04:26:40 UTC, Chrome's time base.
+constexpr int64_t kChromeNoon = 13300000000000000;
+
+std::string chromeDownload(int id, const fs::path& target) {
+  return "insert into downloads values (" + std::to_string(id) + ", 'guid" + std::to_string(id) + "', '" +
+         target.string() + "', '" + target.string() + "', " + std::to_string(kChromeNoon + id) +
+         ", 0, 0, 1, 0, 0, x'', 0, 0, 0, 0, '', '', '', '', '', '', '', '', '', '', '', '', '');";
+}
+
+std::string chromeCookie(const std::string& host) {
+  return "insert into cookies values (" + std::to_string(kChromeNoon) + ", '" + host +
+         "', '', 'sid', 'SECRET', x'00', '/', 0, 1, 1, 0, 1, 1, 1, 0, 2, 443, 0, 0, 0);";
+}
+
+void writeFile(const fs::path& path, size_t bytes, char fill = 'x') {
+  fs::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary) << std::string(bytes, fill);
+}
+
+platform::Date at(double secondsSince1970) {
+  return platform::Date(
+      std::chrono::duration_cast<platform::Date::duration>(std::chrono::duration<double>(secondsSince1970)));
+}
+
+std::vector<model::Module> privacyCatalogue() {
+  std::vector<model::Module> modules(12);
+  modules[privacy::PrivacyService::moduleIndex].title = "Privacy";
+  auto& categories = modules[privacy::PrivacyService::moduleIndex].categories.emplace(3);
+  categories[0].title = "Google Chrome";
+  categories[1].title = "Firefox";
+  categories[2].title = "Safari";
+  return modules;
+}
+
+}  // namespace
+
+void CleanerTest::SetUp() {
+  PrivacyTest::SetUp();
+  model::AppModuleService::setAppModulesForTesting(privacyCatalogue());
+}
+
+void CleanerTest::TearDown() {
+  platform::dispatch::drainMain();
+  model::AppModuleService::resetForTesting();
+  PrivacyTest::TearDown();
+}
+
+void CleanerTest::buildChrome() {
+  const fs::path downloads = home() / "Downloads";
+  writeFile(downloads / "chrome one.bin", 1000);
+  writeFile(downloads / "chrome two.bin", 2000);
+  createStore(chromeProfile() / "History", schema("chrome-history.sql"),
+              "insert into urls(id, url, title, last_visit_time) values (1, 'https://a.example/', 'A', 0),"
+              " (2, 'https://search.example/?q=cats', 'cats - Search', 0), (3, 'https://b.example/', 'B', 0);"
+              "insert into visits(id, url, visit_time) values (10, 1, 13300000000000000),"
+              " (11, 1, 13300000001000000), (12, 3, 13300000002000000);"
+              "insert into keyword_search_terms values (2, 2, 'cats', 'cats'), (2, 3, 'dogs', 'dogs');" +
+                  chromeDownload(1, downloads / "chrome one.bin") + chromeDownload(2, downloads / "gone.bin") +
+                  chromeDownload(3, downloads / "chrome two.bin"));
+  createStore(chromeProfile() / "Cookies", schema("chrome-cookies.sql"),
+              chromeCookie("a.example") + chromeCookie("b.example") + chromeCookie("c.example"));
+  createStore(chromeProfile() / "Login Data", schema("chrome-login_data.sql"),
+              "insert into logins(origin_url, signon_realm, username_value, password_value, date_created,"
+              " blacklisted_by_user, scheme) values"
+              " ('https://a.example/login', 'https://a.example/', 'ann', 'hunter2', 0, 0, 0),"
+              " ('https://a.example/login', 'https://a.example/', 'o,brien', 'hunter3', 0, 0, 0);");
+  createStore(chromeProfile() / "Web Data", schema("chrome-web_data.sql"),
+              "insert into autofill(name, value, value_lower, date_created) values"
+              " ('email', 'a,b@example.com', 'a,b@example.com', 1655526400), ('city', 'Paris', 'paris', 0);");
+  const fs::path storage = chromeProfile() / "Local Storage";
+  writeFile(storage / "https_a.example_0.localstorage", 300);
+  writeFile(storage / "https_a.example_0.localstorage-journal", 10);
+  writeFile(storage / "https_b.example_0.localstorage", 200);
+  writeFile(storage / "leveldb/000003.log", 50);
+}
+
+void CleanerTest::buildFirefox() {
+  const fs::path profile = firefoxProfile();
+  fs::create_directories(profile);
+  std::ofstream(firefoxRoot() / "profiles.ini") << "[Install4F96D1932A9F858E]\nDefault=abc.default-release\n\n"
+                                                   "[Profile0]\nName=default-release\nIsRelative=1\n"
+                                                   "Path=abc.default-release\n";
+  const fs::path one = home() / "Downloads/firefox one.bin";
+  writeFile(one, 700);
+  const std::string oneURL = platform::Url::fileURLWithPath(one.string()).absoluteString();
+  createStore(profile / "places.sqlite", schema("firefox-places.sql"),
+              "insert into moz_places(id, url, title, last_visit_date) values"
+              " (1, 'https://a.example/', 'A', 95000000), (2, 'https://b.example/', 'B', null),"
+              " (3, 'https://kw.example/search', 'K', 11100000);"
+              "insert into moz_historyvisits(id, place_id, visit_date) values (100, 1, 90000000),"
+              " (101, 1, 95000000), (102, 2, 96000000);"
+              "insert into moz_anno_attributes values (1, 'downloads/destinationFileURI'),"
+              " (2, 'downloads/metaData'), (3, 'bookmarkProperties/description');"
+              "insert into moz_annos(id, place_id, anno_attribute_id, content, dateAdded) values"
+              " (20, 1, 1, '" +
+                  oneURL +
+                  "', 90000000), (21, 1, 2, '{\"state\":1}', 90000000),"
+                  " (22, 2, 3, 'a bookmark note', 90000000), (23, 2, 1, 'file:///nowhere/gone.bin', 80000000);"
+                  "insert into moz_keywords(id, keyword, place_id) values (30, 'kw', 3), (31, 'b', 2);",
+              /*wal=*/true);
+  createStore(profile / "cookies.sqlite", schema("firefox-cookies.sql"),
+              "insert into moz_cookies(id, name, value, host, path, creationTime) values"
+              " (40, 'sid', 'SECRET', 'a.example', '/', 90000000), (41, 'sid', 'SECRET', 'b.example', '/', 0);");
+  createStore(profile / "formhistory.sqlite",
+              "CREATE TABLE moz_formhistory (id INTEGER PRIMARY KEY, fieldname TEXT NOT NULL, value TEXT NOT NULL,"
+              " timesUsed INTEGER, firstUsed INTEGER, lastUsed INTEGER, guid TEXT);",
+              "insert into moz_formhistory values (17, 'email', 'me@example.com', 1, 10000000, 10000000, 'g1'),"
+              " (18, 'city', 'Paris', 1, 10000000, 10000000, 'g2');");
+  std::ofstream(profile / "logins.json")
+      << R"({"nextId":4,"logins":[)"
+         R"({"id":1,"hostname":"https://a.example","formSubmitURL":"https://a.example/login",)"
+         R"("encryptedUsername":"ENC-USER","encryptedPassword":"ENC-PASS","timeCreated":90000},)"
+         R"({"hostname":"https://no-id.example"},)"
+         R"({"id":3,"formSubmitURL":"https://c.example/","encryptedPassword":"ENC-PASS"}],"version":3})";
+  fs::permissions(profile / "logins.json", fs::perms::owner_read | fs::perms::owner_write);
+  writeFile(profile / "storage/default/https+++a.example/ls/data.sqlite", 1000);
+  writeFile(profile / "storage/default/https+++b.example/ls/data.sqlite", 400);
+}
+
+void CleanerTest::buildSafari() {
+  namespace plist = platform::plist;
+  ASSERT_EQ(platform::browserProfileFolders().safari, safariFolder().string() + "/") << "Safari needs the macOS layout";
+  const fs::path safari = safariFolder();
+  createStore(safari / "History.db",
+              "CREATE TABLE history_items (id INTEGER PRIMARY KEY AUTOINCREMENT, url TEXT NOT NULL UNIQUE,"
+              " domain_expansion TEXT NULL, visit_count INTEGER NOT NULL DEFAULT 0);"
+              "CREATE TABLE history_visits (id INTEGER PRIMARY KEY AUTOINCREMENT, history_item INTEGER NOT NULL,"
+              " visit_time REAL NOT NULL, title TEXT NULL);",
+              "insert into history_items(id, url) values (1, 'https://a.example/'), (2, 'https://b.example/');"
+              "insert into history_visits(id, history_item, visit_time) values (5, 1, 0.0), (6, 1, 600000000.0),"
+              " (7, 2, 600000001.0);");
+  const fs::path storage = safari / "LocalStorage";
+  writeFile(storage / "https_a.example_0.localstorage", 400);
+  writeFile(storage / "https_a.example_0.localstorage-shm", 20);
+  writeFile(storage / "https_b.example_0.localstorage", 100);
+  writeFile(storage / "https_b.example_0.localstorage-shm", 20);
+  writeFile(storage / "https_b.example_0.localstorage-wal", 30);
+  createStore(
+      storage / "StorageTracker.db", "CREATE TABLE Origins (origin TEXT UNIQUE ON CONFLICT REPLACE, path TEXT);",
+      "insert into Origins values ('https_a.example_0', '" + (storage / "https_a.example_0.localstorage").string() +
+          "'), ('https_b.example_0', '" + (storage / "https_b.example_0.localstorage").string() + "');");
+
+  writeFile(home() / "Downloads/safari one.bin", 900);
+  writeFile(home() / "Downloads/safari ten.bin", 90);
+  plist::Array history{
+      plist::Dictionary{{"DownloadEntryPath", "~/Downloads/safari one.bin"}, {"DownloadEntryIdentifier", "ID-1"}},
+      plist::Dictionary{{"DownloadEntryPath", "~/Downloads/safari ten.bin"}, {"DownloadEntryIdentifier", "ID-10"}},
+      plist::Dictionary{{"DownloadEntryPath", "~/Downloads/gone.bin"}, {"DownloadEntryIdentifier", "ID-3"}},
+  };
+  ASSERT_TRUE(plist::writeFile((safari / "Downloads.plist").string(),
+                               plist::Dictionary{{"DownloadHistory", history}, {"Version", 1}}, plist::Format::Binary));
+
+  auto store = platform::CookieStore::sharedCookieStorage("Cookies");
+  ASSERT_TRUE(store.setCookie(
+      {.name = "sid", .value = "SECRET", .domain = ".a.example", .path = "/", .expiresDate = at(1700000000)}));
+  ASSERT_TRUE(store.setCookie({.name = "pref,x", .value = "SECRET", .domain = "b.example", .path = "/p"}));
+  ASSERT_TRUE(store.setCookie({.name = "sid", .value = "SECRET", .domain = "c.example", .path = "/"}));
+}
+
+void CleanerTest::publish(size_t ci) {
+  using privacy::PrivacyFolderInfo;
+  if (ci == kChrome) privacy::PrivacyService::updateModule(PrivacyFolderInfo::getChromeInfoList({}), "chrome");
+  if (ci == kFirefox) privacy::PrivacyService::updateModule(PrivacyFolderInfo::getFireFoxInfoList({}), "firefox");
+  if (ci == kSafari) privacy::PrivacyService::updateModule(PrivacyFolderInfo::getSafariInfoList({}), "safari");
+}
+
+model::Category& CleanerTest::category(size_t ci) {
+  return (*model::AppModuleService::appModules()[privacy::PrivacyService::moduleIndex].categories)[ci];
+}
+
+model::FolderInfoPtr CleanerTest::kindNode(size_t ci, Kind kind) {
+  for (const auto& n : category(ci).files)
+    if (n->name == privacy::PrivacyService::rawValue(kind)) return n;
+  ADD_FAILURE() << "no node " << privacy::PrivacyService::rawValue(kind);
+  return model::FolderInfo::make();
+}
+
+size_t CleanerTest::entryAt(size_t ci, Kind kind, const std::string& keyOrName) {
+  const auto& children = kindNode(ci, kind)->children;
+  for (size_t i = 0; i < children.size(); ++i)
+    if (children[i]->dbNumber == keyOrName || children[i]->name == keyOrName) return i;
+  ADD_FAILURE() << "no entry " << keyOrName << " in " << privacy::PrivacyService::rawValue(kind);
+  return children.size();
+}
+
+void CleanerTest::checkEntry(size_t ci, Kind kind, const std::string& keyOrName) {
+  const auto node = kindNode(ci, kind);
+  model::AppModuleService::updateState(model::kChecked, privacy::PrivacyService::moduleIndex, static_cast<int64_t>(ci),
+                                       node->findex, static_cast<int64_t>(entryAt(ci, kind, keyOrName)));
+}
+
+void CleanerTest::checkKind(size_t ci, Kind kind) {
+  const auto node = kindNode(ci, kind);
+  std::optional<int64_t> children;
+  if (!node->children.empty()) children = -1;
+  model::AppModuleService::updateState(model::kChecked, privacy::PrivacyService::moduleIndex, static_cast<int64_t>(ci),
+                                       node->findex, children);
+}
 
 }  // namespace privacytest

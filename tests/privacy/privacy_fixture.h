@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "model/catalogue_records.h"
 #include "model/folder_info.h"
 #include "platform/browser_profiles.h"
 #include "privacy/privacy_service.h"
@@ -75,6 +76,43 @@ class PrivacyTest : public ::testing::Test {
   bool frozen_ = false;
   std::function<bool(const fs::path&)> skip_;
   TreeSnapshot before_;
+};
+
+// The first column of every row a query gives, read by the test's own
+// connection; and what PRAGMA integrity_check says of the store.
+std::vector<std::string> column(const fs::path& store, const std::string& sql);
+std::string integrity(const fs::path& store);
+
+// A Privacy module in the catalogue, browser profiles with traces of every
+// kind, and the checks a page would make, for the trace cleaners.
+class CleanerTest : public PrivacyTest {
+ protected:
+  using Kind = privacy::PrivacyService::BowserList;
+  static constexpr size_t kChrome = privacy::PrivacyService::chromeCategory;
+  static constexpr size_t kFirefox = privacy::PrivacyService::firefoxCategory;
+  static constexpr size_t kSafari = privacy::PrivacyService::safariCategory;
+
+  void SetUp() override;
+  void TearDown() override;
+
+  // Profiles with a few traces of every kind. Downloaded files go to
+  // home()/Downloads; Safari needs the macOS layout.
+  void buildChrome();
+  void buildFirefox();
+  void buildSafari();
+  fs::path firefoxProfile() const { return firefoxRoot() / "abc.default-release"; }
+
+  // Reads the browser's stores into its category, as the scan publishes them.
+  void publish(size_t ci);
+
+  model::Category& category(size_t ci);
+  // The kind node of a category; fails the test when there is none.
+  model::FolderInfoPtr kindNode(size_t ci, Kind kind);
+  // The position of the kind's entry with that key (or, for file entries, name).
+  size_t entryAt(size_t ci, Kind kind, const std::string& keyOrName);
+  // Checks entries, or a whole kind, the way the page does.
+  void checkEntry(size_t ci, Kind kind, const std::string& keyOrName);
+  void checkKind(size_t ci, Kind kind);
 };
 
 }  // namespace privacytest

@@ -1,0 +1,213 @@
+#include "privacy/trace_cleaning.h"
+
+#include <algorithm>
+#include <charconv>
+#include <chrono>
+#include <map>
+#include <unordered_set>
+
+#include "model/app_module_service.h"
+#include "platform/dispatch.h"
+#include "privacy/trace_key.h"
+
+namespace privacy::cleaning {
+namespace {
+
+// How long a clean waits for a store another connection is writing: a
+// browser's own short writes end within it, the lock of a running one does not.
+constexpr std::chrono::milliseconds kBusyWait{1000};
+
+void onMainAndWait(const platform::dispatch::Task& step) {
+  if (platform::dispatch::isMainThread())
+    step();
+  else
+    platform::dispatch::mainQueue()->sync(step);
+}
+
+model::Category* privacyCategory(size_t ci) {
+  auto& modules = model::AppModuleService::appModules();
+  if (static_cast<size_t>(PrivacyService::moduleIndex) >= modules.size()) return nullptr;
+  auto& categories = modules[PrivacyService::moduleIndex].categories;
+  if (!categories || ci >= categories->size()) return nullptr;
+  return &(*categories)[ci];
+}
+
+EntryJob jobFor(const model::FolderInfoPtr& entry) {
+  return {.node = entry, .key = entry->dbNumber, .url = entry->url, .size = entry->size};
+}
+
+// Main queue: what the category has checked.
+std::vector<KindJob> takeChecked(size_t ci) {
+  std::vector<KindJob> jobs;
+  model::Category* category = privacyCategory(ci);
+  if (!category || category->state == model::kUnchecked) return jobs;
+  for (const auto& node : category->files) {
+    if (node->checked != model::kChecked && node->checked != model::kPartlyChecked) continue;
+    KindJob job{
+        .node = node, .kind = PrivacyService::bowserList(node->name), .whole = node->checked == model::kChecked};
+    for (const auto& entry : node->children)
+      if (job.whole || entry->checked == model::kChecked) job.entries.push_back(jobFor(entry));
+    jobs.push_back(std::move(job));
+  }
+  return jobs;
+}
+
+CleanResult creditOf(const std::vector<KindJob>& jobs) {
+  CleanResult result;
+  for (const auto& job : jobs) {
+    for (const auto& entry : job.entries) {
+      if (entry.outcome == Outcome::Removed) {
+        result.bytes += entry.size;
+        ++result.count;
+      } else if (entry.outcome == Outcome::Failed) {
+        ++result.failed;
+      }
+    }
+  }
+  return result;
+}
+
+// Main queue: the tree after the clean, by node identity.
+void applyToTree(size_t ci, const std::vector<KindJob>& jobs) {
+  model::Category* category = privacyCategory(ci);
+  if (!category) return;
+  int64_t droppedFromCategory = 0;
+  for (const auto& job : jobs) {
+    model::FolderInfo& node = *job.node;
+    std::unordered_set<const model::FolderInfo*> dropped;
+    int64_t droppedBytes = 0;
+    for (const auto& entry : job.entries) {
+      if (entry.outcome == Outcome::Failed) {
+        entry.node->checked = model::kChecked;  // still there, still to be removed
+        continue;
+      }
+      dropped.insert(entry.node.get());
+      droppedBytes += entry.size;
+    }
+    std::erase_if(node.children, [&](const model::FolderInfoPtr& child) { return dropped.contains(child.get()); });
+    for (size_t i = 0; i < node.children.size(); ++i) node.children[i]->findex = static_cast<int64_t>(i);
+    node.size = node.children.empty() ? 0 : std::max<int64_t>(0, node.size - droppedBytes);
+    node.checked = model::AppModuleService::calculateParentState(node.children);
+    droppedFromCategory += droppedBytes;
+  }
+  category->size = std::max<int64_t>(0, category->size - droppedFromCategory);
+  if (!jobs.empty()) category->state = model::AppModuleService::calculateParentState(category->files);
+}
+
+bool succeeded(const SQLiteUtil::ExecResult& result) { return result.contains(true); }
+
+}  // namespace
+
+CleanResult cleanCategory(size_t ci, const Worker& worker) {
+  std::vector<KindJob> jobs;
+  onMainAndWait([&] { jobs = takeChecked(ci); });
+  if (!jobs.empty()) worker(jobs);
+  for (auto& job : jobs) settle(job, Outcome::Failed);  // a kind no worker knows
+  onMainAndWait([&] { applyToTree(ci, jobs); });
+  return creditOf(jobs);
+}
+
+void settle(KindJob& job, Outcome outcome) {
+  for (auto& entry : job.entries)
+    if (entry.outcome == Outcome::Pending) entry.outcome = outcome;
+}
+
+std::optional<int64_t> integerKey(const std::string& key) {
+  int64_t value = 0;
+  const char* end = key.data() + key.size();
+  auto [stop, error] = std::from_chars(key.data(), end, value);
+  if (key.empty() || error != std::errc() || stop != end) return std::nullopt;
+  return value;
+}
+
+KeyBinder rowIdKey() {
+  return [](const std::string& key) -> std::optional<std::vector<SQLiteUtil::Value>> {
+    auto id = integerKey(key);
+    if (!id) return std::nullopt;
+    return std::vector<SQLiteUtil::Value>{*id};
+  };
+}
+
+KeyBinder textPartsKey(size_t parts) {
+  return [parts](const std::string& key) -> std::optional<std::vector<SQLiteUtil::Value>> {
+    auto texts = keyParts(key);
+    if (texts.size() != parts) return std::nullopt;
+    return std::vector<SQLiteUtil::Value>(std::make_move_iterator(texts.begin()), std::make_move_iterator(texts.end()));
+  };
+}
+
+void deleteRows(const std::string& path, std::vector<TableDelete>& tables) {
+  auto failAll = [&tables] {
+    for (auto& table : tables) table.outcomes.assign(table.keys.size(), Outcome::Failed);
+  };
+  for (auto& table : tables) table.outcomes.assign(table.keys.size(), Outcome::Pending);
+  if (path.empty()) return failAll();
+
+  SQLiteUtil& db = SQLiteUtil::instance();
+  if (!db.openDB(path, SQLiteUtil::OpenMode::ReadWrite)) return failAll();
+  db.setBusyTimeout(kBusyWait);
+  // Taking the write lock first: a store the browser holds fails here,
+  // before anything is changed.
+  bool ok = succeeded(db.execSQL("begin immediate;"));
+  for (auto& table : tables) {
+    if (!ok) break;
+    if (!table.keys.empty()) {
+      SQLiteUtil::Statement statement = db.prepare(table.entrySQL);
+      ok = static_cast<bool>(statement);
+      for (size_t i = 0; ok && i < table.keys.size(); ++i) {
+        auto values = table.bind(table.keys[i]);
+        if (!values) {
+          table.outcomes[i] = Outcome::Failed;  // never run: not a key of this table
+          continue;
+        }
+        auto changed = statement.run(*values);
+        ok = changed.has_value();
+        if (ok) table.outcomes[i] = *changed > 0 ? Outcome::Removed : Outcome::Gone;
+      }
+    }
+    if (ok && !table.wholeSQL.empty()) ok = succeeded(db.execSQL(table.wholeSQL));
+  }
+  if (ok) ok = succeeded(db.execSQL("commit;"));
+  if (!ok) {
+    db.execSQL("rollback;");
+    failAll();
+  }
+  db.closeDB(path, /*queryOrExec=*/false);
+}
+
+void deleteRowKinds(std::vector<KindJob>& kinds, const std::vector<RowKind>& rowKinds) {
+  struct Planned {
+    KindJob* job;
+    size_t table;
+  };
+  // Stores in the order their first kind is listed.
+  std::vector<std::string> stores;
+  std::map<std::string, std::pair<std::vector<TableDelete>, std::vector<Planned>>> byStore;
+  for (const RowKind& rowKind : rowKinds) {
+    for (KindJob* job : jobsOf(kinds, rowKind.kind)) {
+      auto [it, added] = byStore.try_emplace(rowKind.store);
+      if (added) stores.push_back(rowKind.store);
+      auto& [tables, planned] = it->second;
+      TableDelete table{.entrySQL = rowKind.entrySQL, .bind = rowKind.bind};
+      for (const auto& entry : job->entries) table.keys.push_back(entry.key);
+      if (job->whole) table.wholeSQL = rowKind.wholeSQL;
+      planned.push_back({job, tables.size()});
+      tables.push_back(std::move(table));
+    }
+  }
+  for (const auto& store : stores) {
+    auto& [tables, planned] = byStore.at(store);
+    deleteRows(store, tables);
+    for (const auto& [job, index] : planned)
+      for (size_t i = 0; i < job->entries.size(); ++i) job->entries[i].outcome = tables[index].outcomes[i];
+  }
+}
+
+std::vector<KindJob*> jobsOf(std::vector<KindJob>& kinds, BowserList kind) {
+  std::vector<KindJob*> out;
+  for (auto& job : kinds)
+    if (job.kind == kind) out.push_back(&job);
+  return out;
+}
+
+}  // namespace privacy::cleaning

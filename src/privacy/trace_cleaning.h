@@ -1,0 +1,108 @@
+#pragma once
+// What the three trace cleaners share: the checked entries of one browser's
+// category taken off the tree, the run of a cleaner over them, and the row
+// deletes of a store.
+//
+// A clean has three steps. A main-queue step copies what is checked (kind,
+// key, URL, size and the node's identity) out of the catalogue; the browser's
+// worker then removes it from the stores and files on the calling thread,
+// setting every entry's outcome; a last main-queue step drops what went away
+// (by node identity), renumbers, and brings node sizes and checked states in
+// step. The worker never touches a tree node.
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "model/folder_info.h"
+#include "platform/url.h"
+#include "privacy/privacy_service.h"
+#include "privacy/sqlite_util.h"
+
+namespace privacy::cleaning {
+
+using BowserList = PrivacyService::BowserList;
+using CleanResult = PrivacyService::CleanResult;
+
+enum class Outcome {
+  Pending,
+  Removed,  // went away now: credited and dropped from the tree
+  Gone,     // was no longer there: dropped without credit
+  Failed,   // still there: kept with its check mark, counted as failed
+};
+
+// One checked entry, as the worker sees it.
+struct EntryJob {
+  model::FolderInfoPtr node;  // identity only: never read off the main queue
+  std::string key;            // the entry's dbNumber
+  platform::Url url;
+  int64_t size = 0;
+  Outcome outcome = Outcome::Pending;
+};
+
+// One kind node with checked entries, or checked whole.
+struct KindJob {
+  model::FolderInfoPtr node;         // identity only
+  std::optional<BowserList> kind{};  // none: a node no kind is named after
+  bool whole = false;                // the node itself is checked
+  std::vector<EntryJob> entries{};   // every entry when whole, else the checked ones
+};
+
+using Worker = std::function<void(std::vector<KindJob>& kinds)>;
+
+// Runs one cleaner over the category `ci` of the Privacy module. From the
+// main thread everything runs there; from another thread the two tree steps
+// wait for the main queue.
+CleanResult cleanCategory(size_t ci, const Worker& worker);
+
+// Sets every still pending entry of the kind to `outcome`.
+void settle(KindJob& job, Outcome outcome);
+
+// The values bound for a key, or nothing when the key is not one of its table.
+using KeyBinder = std::function<std::optional<std::vector<SQLiteUtil::Value>>(const std::string& key)>;
+// A whole decimal integer (an optional "-" and digits, nothing else).
+std::optional<int64_t> integerKey(const std::string& key);
+// Keys that are one row id.
+KeyBinder rowIdKey();
+// Composite keys of exactly `parts` texts.
+KeyBinder textPartsKey(size_t parts);
+
+// The deletes of one table of a store.
+struct TableDelete {
+  std::string entrySQL;  // deletes one entry's rows; "?" takes the bound values
+  KeyBinder bind;
+  std::vector<std::string> keys{};
+  std::string wholeSQL{};           // run after the entries when not empty
+  std::vector<Outcome> outcomes{};  // one per key, filled by deleteRows
+};
+
+// Runs the deletes of every table in one transaction on the store at `path`,
+// opened read-write and never created; a store a browser holds is waited for
+// a short while. Per key: Removed when its delete changed a row, Gone when
+// none, Failed for a key that is not one (the others go on). Every key fails,
+// and the store is left as it was, when it does not open, stays busy, or a
+// statement or the commit fails.
+void deleteRows(const std::string& path, std::vector<TableDelete>& tables);
+
+// A kind whose entries are rows of one table.
+struct RowKind {
+  BowserList kind = BowserList::Visit;
+  std::string store{};     // the store's path; empty: the store has no place here
+  std::string entrySQL{};  // deletes one entry's rows
+  std::string wholeSQL{};  // empties the table when the node is checked whole
+  KeyBinder bind{};
+};
+
+// Deletes the entries of the row kinds among `kinds`, one transaction per store.
+void deleteRowKinds(std::vector<KindJob>& kinds, const std::vector<RowKind>& rowKinds);
+
+// The jobs of one kind.
+std::vector<KindJob*> jobsOf(std::vector<KindJob>& kinds, BowserList kind);
+
+// The browsers' workers: each sets the outcome of every entry it can remove.
+void cleanChromeTraces(std::vector<KindJob>& kinds);
+void cleanFirefoxTraces(std::vector<KindJob>& kinds);
+void cleanSafariTraces(std::vector<KindJob>& kinds);
+
+}  // namespace privacy::cleaning
