@@ -70,7 +70,7 @@ namespace {
 </plist>
 )";
 
-platform::host::UniqueFd listeningSocket() {
+platform::UniqueFd listeningSocket() {
   auto socket = platform::takeActivatedSocket();
 #ifndef SWEEPORA_HELPER_TEST_BUILD
   // Started by hand rather than by the service manager.

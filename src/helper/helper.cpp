@@ -48,7 +48,7 @@ std::vector<std::string> authorizedClients(const platform::plist::Value* root) {
 
 }  // namespace
 
-Helper::Helper(platform::host::UniqueFd listeningSocket, HelperSettings settings,
+Helper::Helper(platform::UniqueFd listeningSocket, HelperSettings settings,
                std::shared_ptr<platform::Authority> authority, std::shared_ptr<ServiceManager> serviceManager)
     : timeoutInterval_(settings.timeoutInterval),
       authority_(std::move(authority)),

@@ -37,7 +37,7 @@ struct HelperSettings {
 
 class Helper {
  public:
-  Helper(platform::host::UniqueFd listeningSocket, HelperSettings settings,
+  Helper(platform::UniqueFd listeningSocket, HelperSettings settings,
          std::shared_ptr<platform::Authority> authority, std::shared_ptr<ServiceManager> serviceManager);
   Helper(const Helper&) = delete;
   Helper& operator=(const Helper&) = delete;

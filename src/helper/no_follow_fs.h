@@ -11,7 +11,7 @@
 
 namespace helper::nofollow {
 
-using platform::host::UniqueFd;
+using platform::UniqueFd;
 
 // The folder at `components` below "/" (none: "/" itself), opened as a
 // directory with no link followed in any component: openat2 with

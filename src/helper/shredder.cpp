@@ -36,7 +36,7 @@ int shred_file(int folder, const std::string& name, struct stat* shredded) {
     return kShredOpenFailed;
   // Non-blocking and without a controlling terminal, in case something other
   // than the checked file is there by the time it is opened.
-  platform::host::UniqueFd fd(
+  platform::UniqueFd fd(
       ::openat(folder, name.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
   struct stat opened{};
   if (!fd.valid() || ::fstat(fd.get(), &opened) != 0 || !S_ISREG(opened.st_mode) ||

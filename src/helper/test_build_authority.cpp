@@ -18,7 +18,7 @@ bool exists(const std::string& path) { return ::access(path.c_str(), F_OK) == 0;
 bool TestBuildAuthority::authorize(const platform::PeerProcess& /*subject*/, std::string& reason) {
   const std::string hold = folder_ + "/authority-hold";
   if (exists(hold)) {
-    platform::host::UniqueFd marker(
+    platform::UniqueFd marker(
         ::open((folder_ + "/authority-waiting").c_str(), O_CREAT | O_WRONLY | O_NOFOLLOW | O_CLOEXEC, 0644));
     while (exists(hold)) std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }

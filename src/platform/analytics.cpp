@@ -15,27 +15,15 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/atomic_file.h"
 #include "platform/system_path.h"
+#include "platform/unique_fd.h"
 
 namespace platform::analytics {
 namespace {
 
 std::mutex gMutex;
 std::string gTestPath;  // guarded by gMutex
-
-class Fd {
- public:
-  explicit Fd(int fd) : fd_(fd) {}
-  ~Fd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
 
 std::string defaultPath() {
   const char* xdg = std::getenv("XDG_DATA_HOME");
@@ -59,18 +47,8 @@ bool append(const std::string& path, const std::string& text) {
   std::error_code ec;
   auto folder = std::filesystem::path(path).parent_path();
   if (std::filesystem::create_directories(folder, ec)) ::chmod(folder.c_str(), 0700);
-  Fd fd(::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
-  if (fd.get() < 0) return false;
-  const char* p = text.data();
-  size_t left = text.size();
-  while (left > 0) {
-    ssize_t n = ::write(fd.get(), p, left);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    p += n;
-    left -= static_cast<size_t>(n);
-  }
-  return true;
+  UniqueFd fd(::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
+  return fd.valid() && writeAll(fd.get(), text);
 }
 
 }  // namespace

@@ -39,7 +39,7 @@ bool hostIsLittleEndian() {
 }  // namespace
 
 std::optional<std::string> readElfSection(const std::string& path, std::string_view name) {
-  host::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  platform::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   struct stat st{};
   if (!fd.valid() || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
   const auto fileSize = static_cast<uint64_t>(st.st_size);

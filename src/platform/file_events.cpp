@@ -21,7 +21,7 @@ namespace platform {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-using host::UniqueFd;
+using platform::UniqueFd;
 
 // Changes to a folder's entries, and the folder's own removal or move.
 constexpr uint32_t kWatchMask = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_MODIFY | IN_ATTRIB |

@@ -17,7 +17,7 @@
 namespace platform::helper_install {
 namespace {
 
-using host::UniqueFd;
+using platform::UniqueFd;
 
 std::string folderOf(const std::string& path) {
   auto slash = path.rfind('/');

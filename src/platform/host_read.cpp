@@ -34,21 +34,6 @@ bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
 }  // namespace
 
-UniqueFd& UniqueFd::operator=(UniqueFd&& other) noexcept {
-  if (this != &other) {
-    reset();
-    fd_ = other.release();
-  }
-  return *this;
-}
-
-int UniqueFd::reset() {
-  if (fd_ < 0) return 0;
-  int fd = release();
-  // Linux frees the descriptor even when close() reports an error: no retry.
-  return ::close(fd) == 0 ? 0 : errno;
-}
-
 std::string hostPath(std::string_view root, std::string_view absolutePath) {
   while (!root.empty() && root.back() == '/') root.remove_suffix(1);
   std::string path(root);

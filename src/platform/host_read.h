@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/unique_fd.h"
+
 namespace platform::host {
 
 template <class T>
@@ -19,32 +21,6 @@ struct Reading {
   T value{};
   int error = 0;  // errno of the failed call; 0 on success
   bool ok() const { return error == 0; }
-};
-
-// Owns one open file descriptor.
-class UniqueFd {
- public:
-  UniqueFd() = default;
-  explicit UniqueFd(int fd) : fd_(fd) {}
-  ~UniqueFd() { reset(); }
-  UniqueFd(UniqueFd&& other) noexcept : fd_(other.release()) {}
-  UniqueFd& operator=(UniqueFd&& other) noexcept;
-  UniqueFd(const UniqueFd&) = delete;
-  UniqueFd& operator=(const UniqueFd&) = delete;
-
-  int get() const { return fd_; }
-  bool valid() const { return fd_ >= 0; }
-  int release() {
-    int fd = fd_;
-    fd_ = -1;
-    return fd;
-  }
-  // Closes the descriptor; the errno of close(), 0 when it succeeded or
-  // nothing was open.
-  int reset();
-
- private:
-  int fd_ = -1;
 };
 
 // `absolutePath` below `root`; root "/" gives the path unchanged.

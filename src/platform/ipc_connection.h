@@ -40,7 +40,7 @@
 namespace platform::ipc {
 
 class Connection;
-using UniqueFd = platform::host::UniqueFd;
+using UniqueFd = platform::UniqueFd;
 
 // One incoming call as its handler sees it. Copies share one reply: a handler
 // may keep a copy and answer later. A call that expects a reply and whose

@@ -65,25 +65,18 @@ std::string md5Hex(std::string_view bytes) {
 
 FileReader::FileReader(const std::string& path) {
   // Non-blocking so that opening a FIFO cannot stall a hashing queue.
-  fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-  if (fd_ < 0) return;
+  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+  if (!fd.valid()) return;
   struct stat st{};
-  if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd_);
-    fd_ = -1;
-    return;
-  }
-  ::posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
-}
-
-FileReader::~FileReader() {
-  if (fd_ >= 0) ::close(fd_);
+  if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return;
+  ::posix_fadvise(fd.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
+  fd_ = std::move(fd);
 }
 
 int64_t FileReader::read(uint8_t* buffer, size_t capacity) {
-  if (fd_ < 0) return -1;
+  if (!fd_.valid()) return -1;
   for (;;) {
-    const ssize_t n = ::read(fd_, buffer, capacity);
+    const ssize_t n = ::read(fd_.get(), buffer, capacity);
     if (n >= 0 || errno != EINTR) return n;
   }
 }

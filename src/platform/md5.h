@@ -13,6 +13,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/unique_fd.h"
+
 namespace platform {
 
 class Md5 {
@@ -46,17 +48,14 @@ class FileReader {
   static constexpr size_t kChunkSize = 64 * 1024;
 
   explicit FileReader(const std::string& path);
-  ~FileReader();
-  FileReader(const FileReader&) = delete;
-  FileReader& operator=(const FileReader&) = delete;
 
   // False when the file could not be opened or is not a regular file.
-  bool isOpen() const { return fd_ >= 0; }
+  bool isOpen() const { return fd_.valid(); }
   // Fills up to `capacity` bytes: the count read, 0 at the end, -1 on error.
   int64_t read(uint8_t* buffer, size_t capacity);
 
  private:
-  int fd_ = -1;
+  UniqueFd fd_;
 };
 
 // Reads the regular file at `path` front to back, handing each chunk to

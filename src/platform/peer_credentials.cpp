@@ -18,7 +18,7 @@
 namespace platform {
 namespace {
 
-using host::UniqueFd;
+using platform::UniqueFd;
 
 std::optional<PeerProcess> refuse(std::string* reason, std::string text) {
   if (reason) *reason = std::move(text);

@@ -13,6 +13,9 @@
 #include <memory>
 #include <utility>
 
+#include "platform/atomic_file.h"
+#include "platform/unique_fd.h"
+
 namespace platform::plist {
 namespace {
 
@@ -27,23 +30,6 @@ struct PlistDeleter {
   void operator()(plist_t node) const { plist_free(node); }
 };
 using PlistPtr = std::unique_ptr<void, PlistDeleter>;
-
-// Closes on every early return.
-class Fd {
- public:
-  explicit Fd(int fd) : fd_(fd) {}
-  ~Fd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  explicit operator bool() const { return fd_ >= 0; }
-  int get() const { return fd_; }
-  int release() { return std::exchange(fd_, -1); }
-
- private:
-  int fd_;
-};
 
 struct MallocDeleter {
   void operator()(char* p) const { std::free(p); }
@@ -296,8 +282,8 @@ std::optional<Value> parse(std::string_view bytes) {
 }
 
 std::optional<Value> readFile(const std::string& path) {
-  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!fd) return std::nullopt;
+  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!fd.valid()) return std::nullopt;
   struct stat st{};
   if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
   if (static_cast<uint64_t>(st.st_size) > kMaxInputBytes) return std::nullopt;
@@ -331,30 +317,7 @@ std::optional<std::string> serialize(const Value& root, Format format) {
 bool writeFile(const std::string& path, const Value& root, Format format, bool privateFile) {
   auto bytes = serialize(root, format);
   if (!bytes) return false;
-
-  mode_t mode = privateFile ? 0600 : 0644;
-  struct stat existing{};
-  if (::stat(path.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)) mode = existing.st_mode & 07777;
-
-  std::string tmpl = path + ".XXXXXX";
-  Fd fd(::mkostemp(tmpl.data(), O_CLOEXEC));
-  if (!fd) return false;
-  auto discard = [&] {
-    ::unlink(tmpl.c_str());
-    return false;
-  };
-  if (::fchmod(fd.get(), mode) != 0) return discard();
-  size_t done = 0;
-  while (done < bytes->size()) {
-    ssize_t n = ::write(fd.get(), bytes->data() + done, bytes->size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return discard();
-    done += static_cast<size_t>(n);
-  }
-  if (::fsync(fd.get()) != 0) return discard();
-  if (::close(fd.release()) != 0) return discard();
-  if (::rename(tmpl.c_str(), path.c_str()) != 0) return discard();
-  return true;
+  return writeFileAtomically(path, *bytes, privateFile ? 0600 : 0644);
 }
 
 }  // namespace platform::plist

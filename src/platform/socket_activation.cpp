@@ -38,16 +38,16 @@ bool prepareFolder(const std::string& folder, std::string* error) {
 
 }  // namespace
 
-host::UniqueFd takeActivatedSocket() {
+platform::UniqueFd takeActivatedSocket() {
   int count = sd_listen_fds(1);
   if (count < 1) return {};
   int fd = SD_LISTEN_FDS_START;
   // Descriptors past the first are not ours to use; they close on exec.
   if (sd_is_socket_unix(fd, SOCK_STREAM, 1, nullptr, 0) <= 0) return {};
-  return host::UniqueFd(fd);
+  return platform::UniqueFd(fd);
 }
 
-host::UniqueFd bindListeningSocket(const std::string& path, std::string* error) {
+platform::UniqueFd bindListeningSocket(const std::string& path, std::string* error) {
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
   if (path.empty() || path.front() != '/' || path.size() >= sizeof(address.sun_path)) {
@@ -67,7 +67,7 @@ host::UniqueFd bindListeningSocket(const std::string& path, std::string* error) 
     ::unlink(path.c_str());
   }
   std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
-  host::UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  platform::UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
   if (!fd.valid() || ::bind(fd.get(), reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
       ::chmod(path.c_str(), 0666) != 0 || ::listen(fd.get(), SOMAXCONN) != 0) {
     fail(error, path + ": " + std::strerror(errno));

@@ -12,7 +12,7 @@ namespace platform {
 // process, or an invalid descriptor when there is none. Clears the hand-over
 // variables from the environment, so call it once, early, before any thread
 // starts.
-host::UniqueFd takeActivatedSocket();
+platform::UniqueFd takeActivatedSocket();
 
 // Binds a listening socket at `path` inside a folder that only its owner may
 // change: the folder is created with mode 0755 when missing, and refused when
@@ -20,6 +20,6 @@ host::UniqueFd takeActivatedSocket();
 // stale socket at `path` is replaced; anything else there is left alone and
 // refused. The socket is open to every local user (0666): who is served is
 // decided by the peer check of each connection, not by the file mode.
-host::UniqueFd bindListeningSocket(const std::string& path, std::string* error = nullptr);
+platform::UniqueFd bindListeningSocket(const std::string& path, std::string* error = nullptr);
 
 }  // namespace platform

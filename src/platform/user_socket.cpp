@@ -95,8 +95,8 @@ std::string executablePath() {
 int runAndWait(const std::vector<std::string>& argv, std::string* errorOutput) {
   int pipeFds[2] = {-1, -1};
   if (errorOutput && pipe2(pipeFds, O_CLOEXEC) != 0) return -1;
-  host::UniqueFd readEnd(pipeFds[0]);
-  host::UniqueFd writeEnd(pipeFds[1]);
+  platform::UniqueFd readEnd(pipeFds[0]);
+  platform::UniqueFd writeEnd(pipeFds[1]);
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);

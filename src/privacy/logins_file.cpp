@@ -1,61 +1,25 @@
 #include "privacy/logins_file.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <cstdint>
 #include <fstream>
 #include <iterator>
 #include <nlohmann/json.hpp>
 #include <string_view>
 
-#include "platform/host_read.h"
+#include "platform/atomic_file.h"
 
 namespace privacy::cleaning {
 namespace {
 
 // Keeps the members in the file's own order.
 using Json = nlohmann::ordered_json;
-using platform::host::UniqueFd;
 
-std::string folderOf(const std::string& path) {
-  const auto slash = path.rfind('/');
-  return slash == 0 ? std::string("/") : path.substr(0, slash);
-}
-
-bool writeAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    bytes.remove_prefix(static_cast<size_t>(n));
-  }
-  return true;
-}
-
-// A new file beside `path` with the old one's mode, owner and group, synced,
-// then renamed over it: a reader, or a crash, sees the old file or the new
-// one, never a part of either. False, with the file untouched, when any step
-// fails.
+// A reader, or a crash, sees the old logins.json or the new one; it keeps
+// its mode, owner and group. False, with the file untouched, on any failure.
 bool replaceFile(const std::string& path, std::string_view bytes) {
-  struct stat old {};
-  if (::lstat(path.c_str(), &old) != 0 || !S_ISREG(old.st_mode)) return false;
-  std::string temporary = path + ".XXXXXX";
-  UniqueFd fd(::mkostemp(temporary.data(), O_CLOEXEC));
-  if (!fd.valid()) return false;
-  const bool written = ::fchmod(fd.get(), old.st_mode & 07777) == 0 &&
-                       (::fchown(fd.get(), old.st_uid, old.st_gid) == 0) && writeAll(fd.get(), bytes) &&
-                       ::fsync(fd.get()) == 0 && fd.reset() == 0 && ::rename(temporary.c_str(), path.c_str()) == 0;
-  if (!written) {
-    ::unlink(temporary.c_str());
-    return false;
-  }
-  // The rename itself survives a crash once the folder is synced.
-  UniqueFd folder(::open(folderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (folder.valid()) ::fsync(folder.get());
-  return true;
+  return platform::writeFileAtomically(path, bytes, 0600, /*mustExist=*/true);
 }
 
 std::optional<int64_t> idOf(const Json& login) {

@@ -43,7 +43,7 @@ struct Forward {
 RelayService::RelayService(RelayConfig config, std::shared_ptr<HelperInstaller> installer)
     : config_(std::move(config)), installer_(std::move(installer)) {}
 
-int RelayService::run(platform::host::UniqueFd listeningSocket) {
+int RelayService::run(platform::UniqueFd listeningSocket) {
   auto self = shared_from_this();
   auto listener = ipc::Listener::create(std::move(listeningSocket),
                                         [self](const std::shared_ptr<ipc::Connection>& c) { return self->accept(c); });

@@ -33,7 +33,7 @@ class RelayService : public std::enable_shared_from_this<RelayService> {
   RelayService(RelayConfig config, std::shared_ptr<HelperInstaller> installer);
 
   // Serves on the listening socket; returns the process's exit status.
-  int run(platform::host::UniqueFd listeningSocket);
+  int run(platform::UniqueFd listeningSocket);
 
  private:
   bool accept(const std::shared_ptr<platform::ipc::Connection>& client);

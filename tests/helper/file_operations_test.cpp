@@ -36,7 +36,7 @@ std::string contentOf(const fs::path& path) {
 
 class FileOperations : public testing::Test {
  protected:
-  FileOperations() : helper_(platform::host::UniqueFd(), {kInfoPlist}, nullptr, nullptr) {
+  FileOperations() : helper_(platform::UniqueFd(), {kInfoPlist}, nullptr, nullptr) {
     dir_.writeFile("outside/keep.txt", "keep");
   }
   // Whatever a request did, the tree outside the files it named is intact.
@@ -97,7 +97,7 @@ TEST_F(FileOperations, EmptyRequestsEndAtOnceWithSuccess) {
 TEST_F(FileOperations, ShredOverwritesAndRemovesRegularFilesOnly) {
   auto file = dir_.writeFile("s/secret.txt", std::string(3000, 'S'));
   fs::create_hard_link(file, dir_.path() / "s/second-name");
-  platform::host::UniqueFd before(::open((dir_.path() / "s/second-name").c_str(), O_RDONLY | O_CLOEXEC));
+  platform::UniqueFd before(::open((dir_.path() / "s/second-name").c_str(), O_RDONLY | O_CLOEXEC));
   dir_.makeDir("s/folder");
   fs::create_symlink(dir_.path() / "outside/keep.txt", dir_.path() / "s/link");
   ASSERT_EQ(::mkfifo((dir_.path() / "s/fifo").c_str(), 0600), 0);
@@ -185,7 +185,7 @@ TEST_F(FileOperations, PermissionFailuresAreReportedAndTheRequestGoesOn) {
       {
         if (::setgroups(0, nullptr) != 0 || ::setresgid(65534, 65534, 0) != 0 || ::setresuid(65534, 65534, 0) != 0)
           ::_exit(3);
-        helper::Helper unprivileged(platform::host::UniqueFd(), {kInfoPlist}, nullptr, nullptr);
+        helper::Helper unprivileged(platform::UniqueFd(), {kInfoPlist}, nullptr, nullptr);
         RecordingProgress progress;
         unprivileged.operationFiles({urlOf(locked), urlOf(mine)}, &progress, 1);
         auto final = progress.recording().finished();

@@ -108,7 +108,7 @@ TEST_F(HelperTool, DeletesShredsAndMovesWithAReportPerFileAndOneResult) {
   dir_.writeFile("work/delete/folder/inner.txt", "x");
   auto secret = dir_.writeFile("work/shred/secret", std::string(5000, 'S'));
   fs::create_hard_link(secret, dir_.path() / "work/second-name");
-  platform::host::UniqueFd before(::open((dir_.path() / "work/second-name").c_str(), O_RDONLY | O_CLOEXEC));
+  platform::UniqueFd before(::open((dir_.path() / "work/second-name").c_str(), O_RDONLY | O_CLOEXEC));
   auto extension = dir_.writeFile("work/Extensions/Foo.kext/Info", "12");
 
   const std::string fileUrl = urlOf(file);

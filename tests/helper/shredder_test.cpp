@@ -51,7 +51,7 @@ TEST(Shredder, OverwritesEveryByteInPlaceAndKeepsTheLength) {
     auto path = dir.writeFile("file", original);
     // A second name for the same data, opened before: it must see the new bytes.
     fs::create_hard_link(path, dir.path() / "other-link");
-    platform::host::UniqueFd before(::open((dir.path() / "other-link").c_str(), O_RDONLY | O_CLOEXEC));
+    platform::UniqueFd before(::open((dir.path() / "other-link").c_str(), O_RDONLY | O_CLOEXEC));
 
     auto result = shred(dir, "file");
     EXPECT_EQ(result.code, helper::kShredDone) << size;

@@ -60,7 +60,7 @@ class Uninstall : public testing::Test {
   }
   // Standard output of one uninstall.
   std::string uninstall() {
-    helper::Helper helper(platform::host::UniqueFd(), {kInfoPlist}, nullptr, manager_);
+    helper::Helper helper(platform::UniqueFd(), {kInfoPlist}, nullptr, manager_);
     testing::internal::CaptureStdout();
     helper.uninstall();
     return testing::internal::GetCapturedStdout();
