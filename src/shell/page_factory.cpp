@@ -1,0 +1,62 @@
+#include "shell/page_factory.h"
+
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "model/language_bundle.h"
+#include "model/page_table.h"
+#include "settings/setting_info.h"
+#include "settings/ui_info.h"
+#include "settings/widgets/language_controller.h"
+#include "settings/widgets/ui_util.h"
+#include "shell/main_window_controller.h"
+#include "shell/placeholder_page.h"
+
+namespace shell {
+namespace {
+
+QString L(const char* english) { return QString::fromStdString(model::LanguageBundle::localized(english)); }
+
+std::string nameOf(int64_t index) { return model::PageTable::pageName(index).value_or(""); }
+
+}  // namespace
+
+ViewController* makeTopPage(int64_t index) { return new PlaceholderPage(nameOf(index), true); }
+
+ViewController* makeBottomPage(int64_t index) { return new PlaceholderPage(nameOf(index), false); }
+
+QWidget* makeStatusViewController() {
+  auto* page = new QWidget();
+  page->setObjectName("StatusViewController");
+  page->setMinimumWidth(260);
+  auto* title = new QLabel(page);
+  settings::UIUtil::setTextAttribute(
+      title, QString::fromStdString(settings::SettingInfo::localizedValueOf("product_name")),
+      settings::UIInfo::nsMyUI("module_title_font"));
+  auto* open = new QPushButton(page);
+  settings::UIUtil::setBtnAttribute(open, L("Open Main Window"), settings::UIInfo::nsMyUI("detail_scan_button_font"));
+  QObject::connect(open, &QPushButton::clicked, page, [] { mainWindowController::bringMainWindowsToFront(); });
+  auto* layout = new QVBoxLayout(page);
+  layout->setContentsMargins(20, 16, 20, 16);
+  layout->addWidget(title);
+  layout->addWidget(open);
+  return page;
+}
+
+QDialog* makeConfigureWindow() {
+  auto* window = new QDialog();
+  window->setObjectName("Configure");
+  window->setWindowTitle(L("Configure"));
+  auto* buttons = new QDialogButtonBox(window);
+  QPushButton* ok = buttons->addButton(L("OK"), QDialogButtonBox::AcceptRole);
+  QObject::connect(ok, &QPushButton::clicked, window, &QDialog::accept);
+  auto* layout = new QVBoxLayout(window);
+  layout->addWidget(new settings::LanguageController(window));
+  layout->addWidget(buttons);
+  return window;
+}
+
+}  // namespace shell

@@ -1,0 +1,42 @@
+#include "shell/view_controller.h"
+
+#include <QMetaObject>
+#include <QPointer>
+#include <QShowEvent>
+
+namespace shell {
+
+ViewController::ViewController(QWidget* parent) : QWidget(parent) {}
+
+ViewController* ViewController::childViewController(std::ptrdiff_t index) const {
+  if (index < 0 || static_cast<size_t>(index) >= children_.size()) return nullptr;
+  return children_[static_cast<size_t>(index)];
+}
+
+void ViewController::addChildViewController(ViewController* child) {
+  child->parentViewController_ = this;
+  children_.push_back(child);
+}
+
+void ViewController::loadViewIfNeeded() {
+  if (!loaded_) {
+    loaded_ = true;
+    viewDidLoad();
+  }
+  for (ViewController* child : children_) child->loadViewIfNeeded();
+}
+
+void ViewController::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  // A window coming back from the task bar is not a new appearance.
+  if (event->spontaneous()) return;
+  loadViewIfNeeded();
+  viewWillAppear();
+  QMetaObject::invokeMethod(
+      this, [self = QPointer<ViewController>(this)] {
+        if (self && self->isVisible()) self->viewDidAppear();
+      },
+      Qt::QueuedConnection);
+}
+
+}  // namespace shell
