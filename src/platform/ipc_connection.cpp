@@ -352,11 +352,11 @@ bool Connection::handleReply(Message message) {
   return true;
 }
 
-void Connection::bindObjects(Value::Array& values, const std::vector<Arg>& specs) {
-  for (size_t i = 0; i < values.size() && i < specs.size(); ++i) {
+void Connection::bindObjects(Value::Array& values, const std::vector<Arg>& declaredArgs) {
+  for (size_t i = 0; i < values.size() && i < declaredArgs.size(); ++i) {
     auto* ref = values[i].object();
     if (!ref) continue;
-    ref->remote = std::shared_ptr<RemoteObject>(new RemoteObject(shared_from_this(), ref->id, specs[i].interface));
+    ref->remote = std::shared_ptr<RemoteObject>(new RemoteObject(shared_from_this(), ref->id, declaredArgs[i].interface));
   }
 }
 

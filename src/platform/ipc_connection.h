@@ -179,7 +179,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
   bool violation(std::string reason);
   void invalidateWithReason(std::string reason);
   // Creates proxies for the object ids among arrived values.
-  void bindObjects(Value::Array& values, const std::vector<Arg>& specs);
+  void bindObjects(Value::Array& values, const std::vector<Arg>& declaredArgs);
 
   bool sendOneWay(uint64_t target, std::string_view selector, Value::Array arguments);
   void sendCall(uint64_t target, const Interface* interface, std::string_view selector, Value::Array arguments,

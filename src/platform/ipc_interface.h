@@ -69,9 +69,9 @@ class Interface {
   std::vector<Method> methods_;
 };
 
-// Whether `values` match `specs` exactly: same count, each of its declared
+// Whether `values` match `declaredArgs` exactly: same count, each of its declared
 // type (null only where optional), array elements of the declared type.
 // `why` receives a short reason when they do not.
-bool conforms(const Value::Array& values, const std::vector<Arg>& specs, std::string* why = nullptr);
+bool conforms(const Value::Array& values, const std::vector<Arg>& declaredArgs, std::string* why = nullptr);
 
 }  // namespace platform::ipc

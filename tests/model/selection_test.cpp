@@ -8,7 +8,7 @@ namespace {
 
 using namespace model;
 
-struct FileSpec {
+struct FileShape {
   int64_t checked;
   std::vector<int64_t> children;  // checked state of each child
 };
@@ -22,12 +22,12 @@ FolderInfoPtr node(int64_t checked, int64_t size = 0, std::vector<FolderInfoPtr>
 }
 
 // Every child gets one grandchild, which no operation may touch.
-std::vector<FolderInfoPtr> makeFiles(const std::vector<FileSpec>& specs) {
+std::vector<FolderInfoPtr> makeFiles(const std::vector<FileShape>& shapes) {
   std::vector<FolderInfoPtr> files;
-  for (const FileSpec& spec : specs) {
-    auto file = node(spec.checked);
+  for (const FileShape& shape : shapes) {
+    auto file = node(shape.checked);
     file->findex = static_cast<int64_t>(files.size());
-    for (int64_t state : spec.children) {
+    for (int64_t state : shape.children) {
       auto child = node(state, 0, {node(0)});
       child->findex = static_cast<int64_t>(file->children.size());
       file->children.push_back(child);
@@ -37,19 +37,19 @@ std::vector<FolderInfoPtr> makeFiles(const std::vector<FileSpec>& specs) {
   return files;
 }
 
-std::vector<FileSpec> describe(const std::vector<FolderInfoPtr>& files) {
-  std::vector<FileSpec> out;
+std::vector<FileShape> describe(const std::vector<FolderInfoPtr>& files) {
+  std::vector<FileShape> out;
   for (const auto& f : files) {
-    FileSpec spec{f->checked, {}};
-    for (const auto& c : f->children) spec.children.push_back(c->checked);
-    out.push_back(spec);
+    FileShape shape{f->checked, {}};
+    for (const auto& c : f->children) shape.children.push_back(c->checked);
+    out.push_back(shape);
   }
   return out;
 }
 
-bool operator==(const FileSpec& a, const FileSpec& b) { return a.checked == b.checked && a.children == b.children; }
+bool operator==(const FileShape& a, const FileShape& b) { return a.checked == b.checked && a.children == b.children; }
 
-void PrintTo(const FileSpec& s, std::ostream* os) {
+void PrintTo(const FileShape& s, std::ostream* os) {
   *os << s.checked << "{";
   for (auto c : s.children) *os << c << ",";
   *os << "}";
@@ -68,7 +68,7 @@ class SelectionTest : public ::testing::Test {
   }
   void TearDown() override { AppModuleService::resetForTesting(); }
 
-  Category& install(const std::vector<FileSpec>& files, int64_t state) {
+  Category& install(const std::vector<FileShape>& files, int64_t state) {
     Category c;
     c.title = "c";
     c.files = makeFiles(files);
@@ -98,11 +98,11 @@ TEST_F(SelectionTest, UpdateStatePropagatesDownAndUp) {
   using Opt = std::optional<int64_t>;
   struct Case {
     const char* name;
-    std::vector<FileSpec> before;
+    std::vector<FileShape> before;
     int64_t stateBefore;
     int64_t state;
     Opt fileIndex, childrenIndex;
-    std::vector<FileSpec> after;
+    std::vector<FileShape> after;
     int64_t stateAfter;
   };
   const Case cases[] = {
@@ -144,7 +144,7 @@ TEST_F(SelectionTest, UnknownModuleOrCategoryChangesNothing) {
   AppModuleService::updateState(1, -1, 0, -1, -1);
   AppModuleService::updateState(1, 5, 0, -1, -1);  // no category list
   const Category& c = (*AppModuleService::appModules()[kModule].categories)[0];
-  EXPECT_EQ(describe(c.files), (std::vector<FileSpec>{{0, {0}}}));
+  EXPECT_EQ(describe(c.files), (std::vector<FileShape>{{0, {0}}}));
   EXPECT_EQ(c.state, 0);
   EXPECT_FALSE(AppModuleService::appModules()[5].categories);
 }
