@@ -8,26 +8,14 @@
 #include "duplicates/duplicate_service.h"
 #include "duplicates/similar_service.h"
 #include "scan_harness.h"
+#include "support/clean_end_recorder.h"
 
 namespace {
 
 using duplicates::DuplicateService;
 using duplicates::SimilarService;
 
-// Records the end of a clean; every call comes on the main queue.
-class Page final : public cleaning::CleanProtocol {
- public:
-  void installFail(const std::string&) override {}
-  void processed(const std::string&, int64_t) override {}
-  void finished(bool, const std::vector<std::string>&) override {}
-  void progress(const std::string&, int64_t) override {}
-  void showPercent(float) override {}
-  void done(bool, const std::vector<std::string>&, int64_t n, int64_t) override { number = n, ended = true; }
-  void installErrorAndDeleteFile(const std::string&, int64_t, int64_t) override { ended = true; }
-
-  bool ended = false;
-  int64_t number = -1;
-};
+using Page = testsupport::CleanEndRecorder;
 
 class Clean : public duptest::ScanFixture {
  protected:

@@ -12,6 +12,7 @@
 #include "platform/url.h"
 #include "uninstall/uninstall_service.h"
 #include "uninstall_fixture.h"
+#include "support/clean_end_recorder.h"
 
 namespace {
 
@@ -166,20 +167,7 @@ TEST_F(UninstallScan, ALaterScanReplacesTheEarlierCategories) {
   EXPECT_EQ(record.categories->front().description, applications() + "/Kept.app");
 }
 
-// Records the end of a clean; every call comes on the main queue.
-class Page final : public cleaning::CleanProtocol {
- public:
-  void installFail(const std::string&) override {}
-  void processed(const std::string&, int64_t) override {}
-  void finished(bool, const std::vector<std::string>&) override {}
-  void progress(const std::string&, int64_t) override {}
-  void showPercent(float) override {}
-  void done(bool, const std::vector<std::string>&, int64_t n, int64_t) override { number = n, ended = true; }
-  void installErrorAndDeleteFile(const std::string&, int64_t, int64_t) override { ended = true; }
-
-  bool ended = false;
-  int64_t number = -1;
-};
+using Page = testsupport::CleanEndRecorder;
 
 TEST_F(UninstallScan, CleanRemovesTheCheckedApplicationWithItsLeftovers) {
   const std::string removed = makeApp("Old.app", {.identifier = "com.acme.old"});
