@@ -32,7 +32,8 @@ ApplicationJunkFolderInfo::FileList ApplicationJunkFolderInfo::getiTunesInfoList
   const float share = 1.0f / float(count);
   for (const model::FolderInfoPtr& child : folder->children) {
     const std::string infoFile = child->url.path() + "/Info.plist";
-    if (!child->hidden && fs::fileExists(infoFile)) {
+    // A link is no backup folder: its entry would stand for what lies elsewhere.
+    if (!child->hidden && child->isFolder && fs::fileExists(infoFile)) {
       const std::optional<plist::Value> root = plist::readFile(infoFile);
       const plist::Dictionary empty;
       const plist::Dictionary* info = root && root->dictionary() ? root->dictionary() : &empty;

@@ -15,9 +15,10 @@ JunkFileModuleInfo::FileList JunkFileModuleInfo::getJunkFileFolderInfoList(const
   for (const model::FolderUrl& location : urls) {
     model::FolderInfoPtr node =
         filter ? filterFolderInfo(location, true, progress, filter) : folderInfo(location, true, progress);
+    // A plain file stands for itself, and passes the filter like any entry.
+    if (node && !node->isFolder && filter && !filter(node->url)) node = nullptr;
     if (node) {
       node->checked = location.checked;
-      // A plain file stands for itself.
       std::vector<model::FolderInfoPtr> entries = node->isFolder ? node->children : std::vector{node};
       const std::string locationText = node->url.absoluteString();
       for (model::FolderInfoPtr& entry : entries) {

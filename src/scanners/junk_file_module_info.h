@@ -28,7 +28,8 @@ struct JunkFileModuleInfo : model::FolderInfo {
   // The entries of every location, one after another, numbered from 0, with
   // the locations' total size; one percentage step of 1/n per location. A
   // location that is a plain file is an entry itself. With a filter, each
-  // folder location is walked deep and gives the entries the filter takes.
+  // folder location is walked deep and gives the entries the filter takes,
+  // and a plain-file location counts only when the filter takes it.
   static FileList getJunkFileFolderInfoList(const std::vector<model::FolderUrl>& urls, ProgressHandler progress,
                                             PercentHandler showPercent, const UrlFilter& filter = {});
 

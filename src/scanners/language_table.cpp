@@ -12,9 +12,10 @@ namespace locales = platform::locales;
 namespace {
 
 // Names that stand for the same written language in older applications.
-constexpr std::array<std::array<std::string_view, 3>, 2> kChineseAliases{{
+constexpr std::array<std::array<std::string_view, 3>, 3> kLegacyAliases{{
     {"zh_Hans", "zh_CN", ""},
     {"zh_Hant", "zh_TW", "zh_HK"},
+    {"nb", "no", ""},
 }};
 
 // "zh-Hant-TW" -> zh, zh_Hant, zh_Hant_TW; separators "-" or "_".
@@ -65,7 +66,7 @@ std::unordered_set<std::string> inUseIdentifiers(const LanguageSettings& setting
   for (const std::string& tag : settings.preferredLanguages) addPrefixes(tag, inUse);
   addPrefixes(settings.currentLocale, inUse);
   inUse.insert(locales::components(settings.currentLocale).language);
-  for (const auto& group : kChineseAliases) {
+  for (const auto& group : kLegacyAliases) {
     const bool used = std::any_of(group.begin(), group.end(), [&inUse](std::string_view name) {
       return !name.empty() && inUse.count(std::string(name)) > 0;
     });

@@ -29,7 +29,7 @@ struct LanguageSettings {
 // preferred tag and of the current locale, joined with "_" ("zh-Hant-TW"
 // gives zh, zh_Hant, zh_Hant_TW); the current locale's language; and the
 // legacy names of the Chinese scripts with the scripts (zh_CN with zh_Hans;
-// zh_TW and zh_HK with zh_Hant).
+// zh_TW and zh_HK with zh_Hant) and of Norwegian Bokmål (no with nb).
 std::unordered_set<std::string> inUseIdentifiers(const LanguageSettings& settings);
 
 // The folder names of one identifier: "<identifier>.lproj" and then the

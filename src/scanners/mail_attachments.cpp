@@ -52,6 +52,9 @@ ApplicationJunkFolderInfo::FileList ApplicationJunkFolderInfo::getMailInfoList(c
   // An empty version names the store folder itself.
   const bool versionUsable = version.empty() || isFolderName(version);
   const std::string versionFolder = version.empty() ? storeFolder : storeFolder + "/" + version;
+  // A version folder that is a link would lead the walks out of the store.
+  bool versionIsFolder = version.empty();
+  if (!version.empty()) fs::fileExists(versionFolder, versionIsFolder);
 
   const size_t keyCount = store->size();
   const std::string scanningText = model::LanguageBundle::localized("Scanning Mail Attachments From ");
@@ -73,7 +76,7 @@ ApplicationJunkFolderInfo::FileList ApplicationJunkFolderInfo::getMailInfoList(c
       }
       postProgress(progress, scanningText + textOf(shown), 0);
       const std::string accountFolder = versionFolder + "/" + name;
-      if (!fs::fileExists(accountFolder)) {
+      if (!versionIsFolder || !fs::fileExists(accountFolder)) {
         postPercent(showPercent, accountShare);
         continue;
       }

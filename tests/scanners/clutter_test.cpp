@@ -120,6 +120,13 @@ TEST_F(ClutterScan, MailSkipsNamesThatLeaveTheStore) {
     auto record = scan({typed("Mail", location("file://~/Attachments/Mail/"))});
     EXPECT_EQ(names(record.categories->at(0).files), c.listed);
   }
+
+  // A version folder that links elsewhere is not followed.
+  std::filesystem::create_directory_symlink(home("Attachments"), mail("Linked"));
+  writePlist(mail("PersistenceInfo.plist"), {{"LastUsedVersionDirectoryName", "Linked"},
+                                             {"AccountDirectories", plist::Dictionary{{"Mail", "x"}}}});
+  auto record = scan({typed("Mail", location("file://~/Attachments/Mail/"))});
+  EXPECT_TRUE(record.categories->at(0).files.empty());
 }
 
 TEST_F(ClutterScan, MailStoreThatCannotBeUsedGivesNothing) {
@@ -164,6 +171,8 @@ TEST_F(ClutterScan, BackupsOneEntryPerVisibleBackupFolder) {
   writePlist(backups / "0002/Info.plist", {{"Product Name", "iPad"}, {"Last Backup Date", "2023-05-17"}});
   writePlist(backups / ".0003/Info.plist", {{"Display Name", "hidden"}});
   makeFile(backups / "notes.txt", 5);
+  writePlist(home("elsewhere/Info.plist"), {{"Display Name", "linked"}});
+  std::filesystem::create_directory_symlink(home("elsewhere"), backups / "0004");
 
   auto record = scan({typed("iTunes", location("file://~/Library/Application%20Support/MobileSync/Backup/"))});
   const model::Category& category = record.categories->at(0);

@@ -222,8 +222,11 @@ TEST_F(JunkFileScan, SystemCacheOffersOnlyWhatTheUserMayDelete) {
   // "locked" may go (its parent is writable) and is listed whole.
   EXPECT_EQ(listed, (Strings{"locked", "loose"}));
 
-  // Inside a folder the user cannot write, only what lies deeper may go.
-  record = scan({folderCategory("System Cache", {}, {location("file:///var/cache/locked/")}, "System_Cache")});
+  // Inside a folder the user cannot write, only what lies deeper may go; a
+  // location that is such a file is no exception.
+  record = scan({folderCategory("System Cache", {},
+                                {location("file:///var/cache/locked/"), location("file:///var/cache/locked/stuck")},
+                                "System_Cache")});
   EXPECT_EQ(names(record.categories->at(0).files), Strings{"free"});
   EXPECT_EQ(record.categories->at(0).size, 2);
 }

@@ -35,6 +35,7 @@ TEST(LanguageTable, LanguagesInUse) {
        "en",
        {"en", "zh", "zh_Hant", "zh_Hant_TW", "zh_TW", "zh_HK"}},
       {"a legacy name brings its script", {"zh-TW"}, "en", {"en", "zh", "zh_TW", "zh_Hant", "zh_HK"}},
+      {"Norwegian Bokmal keeps its older name", {"nb-NO"}, "en", {"en", "nb", "nb_NO", "no"}},
       {"the current locale's language and prefixes", {}, "de_CH_1901", {"en", "de", "de_CH", "de_CH_1901"}},
   };
   for (const auto& c : cases) {
