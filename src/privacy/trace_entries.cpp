@@ -65,7 +65,10 @@ PrivacyFolderInfo::Entries fileEntries(const std::vector<SQLiteUtil::Row>& rows,
   PrivacyFolderInfo::Entries out;
   for (const auto& row : rows) {
     const std::string* text = column(row, mapping.nameORPath);
-    const std::string path = model::Services::handleString(text ? *text : std::string());
+    const std::string raw = text ? *text : std::string();
+    // Firefox keeps file URLs, Chrome plain paths: only a URL is decoded, or a
+    // "%" in a real name would name another file.
+    const std::string path = raw.rfind("file://", 0) == 0 ? model::Services::handleString(raw) : raw;
     if (path.empty() || path.front() != '/') continue;
     const auto entry = platform::fs::entryAt(path);
     if (!entry || !(entry->isRegularFile || entry->isSymbolicLink)) continue;

@@ -181,6 +181,23 @@ TEST_F(ChromeReaderTest, EveryStoreGivesItsKindNodeInKindOrder) {
         EXPECT_TRUE(text.find("SECRET") == std::string::npos && text.find("hunter") == std::string::npos) << text;
 }
 
+// Chrome keeps plain paths: a "%" in a real file name is not an escape, or
+// the entry would name, and a clean remove, another file.
+TEST_F(ChromeReaderTest, DownloadPathsAreTakenAsWritten) {
+  const fs::path escaped = home() / "Downloads/report%41.pdf";
+  fs::create_directories(escaped.parent_path());
+  std::ofstream(escaped) << "kept name";
+  std::ofstream(home() / "Downloads/reportA.pdf") << "other file";
+  buildHistory(download(1, escaped.string(), kChromeNoon));
+
+  const auto tree = PrivacyFolderInfo::getChromeInfoList(nullptr);
+  platform::dispatch::drainMain();
+  const auto files = node(tree, Kind::DownloadFile);
+  ASSERT_EQ(files->children.size(), 1u);
+  EXPECT_EQ(files->children[0]->name, escaped.string());
+  EXPECT_EQ(files->children[0]->url, platform::Url::fileURLWithPath(escaped.string()));
+}
+
 TEST_F(ChromeReaderTest, MissingLockedAndDamagedStoresGiveNoNode) {
   buildHistory("insert into urls(id, url, title, last_visit_time) values (1, 'https://a.example/', 'A', 0);"
                "insert into visits(id, url, visit_time) values (10, 1, 1);");

@@ -99,6 +99,8 @@ TEST_F(SafariCleanerTest, WholeKindsEmptyTheirStoresButCreditOnlyWhatWasListed) 
   EXPECT_TRUE(fs::exists(home() / "Downloads/safari one.bin"));  // the files are a kind of their own
   EXPECT_EQ(cookieDomains(), std::set<std::string>{});
   EXPECT_EQ(column(tracker(), "select count(*) from Origins"), (Strings{"0"}));
+  EXPECT_EQ(integrity(safariFolder() / "History.db"), "ok");
+  EXPECT_EQ(integrity(tracker()), "ok");
   std::set<std::string> left;
   for (const auto& entry : fs::directory_iterator(storage())) left.insert(entry.path().filename().string());
   EXPECT_EQ(left, (std::set<std::string>{"StorageTracker.db"}));
