@@ -1,5 +1,6 @@
 #include "platform/dispatch.h"
 
+#include <algorithm>
 #include <atomic>
 #include <deque>
 #include <map>
@@ -21,8 +22,12 @@ class ThreadPool {
   void submit(Task task) {
     std::unique_lock lock(mutex_);
     tasks_.push_back(std::move(task));
-    if (idle_ == 0 && threads_ < kMaxThreads) {
+    // Every queued task needs a free thread of its own: an idle worker that
+    // has been woken but not yet taken its task is already spoken for, so a
+    // burst of submissions must not count it twice.
+    if (tasks_.size() > idle_ && threads_ < kMaxThreads) {
       ++threads_;
+      ++idle_;  // counted from its start, before it reaches the wait
       std::thread([this] { work(); }).detach();
     }
     cv_.notify_one();
@@ -31,10 +36,10 @@ class ThreadPool {
  private:
   static constexpr int kMaxThreads = 64;
 
+  // idle_ counts workers that are not running a task.
   void work() {
     std::unique_lock lock(mutex_);
     for (;;) {
-      ++idle_;
       cv_.wait(lock, [this] { return !tasks_.empty(); });
       --idle_;
       Task task = std::move(tasks_.front());
@@ -43,13 +48,14 @@ class ThreadPool {
       task();
       task = nullptr;  // release captures outside the lock
       lock.lock();
+      ++idle_;
     }
   }
 
   std::mutex mutex_;
   std::condition_variable cv_;
   std::deque<Task> tasks_;
-  int idle_ = 0;
+  size_t idle_ = 0;
   int threads_ = 0;
 };
 
@@ -101,11 +107,12 @@ class SerialQueue final : public Queue, public std::enable_shared_from_this<Seri
 class MainQueue final : public Queue {
  public:
   void async(Task task) override {
-    std::unique_lock lock(mutex_);
+    std::lock_guard lock(mutex_);
+    // Handed over under the lock, so once setExecutor() has swapped the
+    // executor out no thread is still inside the old one (the event loop it
+    // posts to may be gone). Executors only post, they never run the task.
     if (executor_) {
-      auto executor = executor_;
-      lock.unlock();
-      executor(std::move(task));
+      executor_(std::move(task));
       return;
     }
     tasks_.push_back(std::move(task));
@@ -137,7 +144,13 @@ class MainQueue final : public Queue {
       Task task;
       {
         std::unique_lock lock(mutex_);
-        if (!cv_.wait_until(lock, deadline, [this] { return !tasks_.empty(); })) break;
+        // pred() may turn true on another thread with no main task to wake
+        // us, so look again now and then rather than sleep to the deadline.
+        auto until = std::min(deadline, Clock::now() + kPredicatePoll);
+        if (!cv_.wait_until(lock, until, [this] { return !tasks_.empty(); })) {
+          if (Clock::now() >= deadline) break;
+          continue;
+        }
         task = std::move(tasks_.front());
         tasks_.pop_front();
       }
@@ -164,6 +177,8 @@ class MainQueue final : public Queue {
   }
 
  private:
+  static constexpr Clock::duration kPredicatePoll = std::chrono::milliseconds(5);
+
   std::string label_ = "main";
   std::mutex mutex_;
   std::condition_variable cv_;
@@ -192,6 +207,13 @@ class TimerService {
     return *service;
   }
 
+  // Drops a cancelled timer's pending firing at once, so its task and what
+  // it captured do not live on until the firing falls due.
+  void cancel(const std::shared_ptr<std::atomic<bool>>& flag) {
+    std::lock_guard lock(mutex_);
+    std::erase_if(entries_, [&flag](const auto& item) { return item.second.cancelled == flag; });
+  }
+
   void schedule(Clock::time_point when, Entry entry) {
     std::lock_guard lock(mutex_);
     entries_.emplace(when, std::move(entry));
@@ -212,7 +234,9 @@ class TimerService {
       }
       auto first = entries_.begin();
       if (Clock::now() < first->first) {
-        cv_.wait_until(lock, first->first);
+        // A copy: cancel() may erase the entry while we wait.
+        const Clock::time_point due = first->first;
+        cv_.wait_until(lock, due);
         continue;
       }
       Entry entry = std::move(first->second);
@@ -353,6 +377,9 @@ Timer::Timer(QueuePtr queue, Clock::duration delay, Clock::duration interval, Ta
 
 Timer::~Timer() { cancel(); }
 
-void Timer::cancel() { state_->cancelled->store(true); }
+void Timer::cancel() {
+  if (state_->cancelled->exchange(true)) return;
+  TimerService::shared().cancel(state_->cancelled);
+}
 
 }  // namespace platform::dispatch

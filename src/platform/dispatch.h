@@ -44,8 +44,10 @@ QueuePtr makeSerialQueue(std::string label);
 bool isMainThread();
 
 // Hands main-queue tasks to an event loop (the application's). The executor
-// must run each task on the thread it calls the main thread; pass an empty
-// function to return to the built-in run loop.
+// must only post each task, to run later on the thread it calls the main
+// thread; it is called under the main queue's lock. Pass an empty function to
+// return to the built-in run loop: once that call returns, the old executor is
+// never called again.
 void setMainExecutor(std::function<void(Task)> executor, std::thread::id mainThread);
 
 // Runs main-queue tasks on the calling thread until pred() holds or the
@@ -71,7 +73,8 @@ class Group {
 };
 
 // A timer firing on a queue, once or repeatedly, until cancelled or
-// destroyed.
+// destroyed. After cancel() no new firing starts, but one already running on
+// another thread is not waited for.
 class Timer {
  public:
   Timer(QueuePtr queue, Clock::duration delay, Clock::duration interval, Task task);

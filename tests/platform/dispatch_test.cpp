@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 #include <vector>
 
 namespace {
@@ -35,6 +38,71 @@ TEST(Dispatch, BlockingTasksDoNotStarveTheGlobalQueue) {
     });
   globalQueue()->async([&] { release = true; });
   EXPECT_TRUE(blocked.wait(10s));
+}
+
+TEST(Dispatch, EveryTaskOfABurstGetsAThreadEvenWithIdleWorkers) {
+  // Leave some workers idle, then submit faster than they wake: each task
+  // blocks until all of them run, so one left queued would hang the rest.
+  constexpr int kWarm = 4;
+  Group warm;
+  for (int i = 0; i < kWarm; ++i) warm.async(globalQueue(), [] {});
+  ASSERT_TRUE(warm.wait(10s));
+
+  constexpr int kBurst = 3 * kWarm;
+  std::mutex mutex;
+  std::condition_variable allStarted;
+  int started = 0;
+  std::atomic<int> metEveryone{0};
+  Group burst;
+  for (int i = 0; i < kBurst; ++i)
+    burst.async(globalQueue(), [&] {
+      std::unique_lock lock(mutex);
+      ++started;
+      allStarted.notify_all();
+      if (allStarted.wait_for(lock, 10s, [&] { return started == kBurst; })) ++metEveryone;
+    });
+  ASSERT_TRUE(burst.wait(30s));
+  EXPECT_EQ(metEveryone.load(), kBurst);
+}
+
+TEST(Dispatch, MainRunLoopSeesAPredicateSetElsewhere) {
+  // No main task arrives to wake the loop: it must still notice on its own.
+  std::atomic<bool> done{false};
+  globalQueue()->async([&] { done = true; });
+  EXPECT_TRUE(runMainUntil([&] { return done.load(); }, 10min));
+}
+
+TEST(Dispatch, CancelledTimerLetsGoOfItsTaskAtOnce) {
+  auto captured = std::make_shared<int>(0);
+  std::weak_ptr<int> watch = captured;
+  auto timer = Timer::once(mainQueue(), 1h, [captured] { ++*captured; });
+  captured.reset();
+  timer->cancel();
+  EXPECT_TRUE(watch.expired());
+}
+
+TEST(Dispatch, RetiredExecutorIsNeverCalledAgain) {
+  // The application's event loop goes away right after it unplugs itself.
+  std::atomic<bool> retired{false};
+  std::atomic<int> lateCalls{0};
+  std::atomic<bool> stop{false};
+  setMainExecutor(
+      [&](Task) {
+        if (retired.load()) ++lateCalls;
+      },
+      std::this_thread::get_id());
+  Group posters;
+  for (int i = 0; i < 4; ++i)
+    posters.async(globalQueue(), [&] {
+      while (!stop.load()) mainQueue()->async([] {});
+    });
+  std::this_thread::sleep_for(5ms);
+  setMainExecutor({}, std::this_thread::get_id());
+  retired = true;
+  stop = true;
+  ASSERT_TRUE(posters.wait(10s));
+  EXPECT_EQ(lateCalls.load(), 0);
+  drainMain();
 }
 
 TEST(Dispatch, TimersFireAndCancel) {
