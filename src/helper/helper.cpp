@@ -65,7 +65,10 @@ Helper::Helper(platform::UniqueFd listeningSocket, HelperSettings settings,
 
 void Helper::run() {
   if (listener_) listener_->resume();
-  platform::dispatch::mainQueue()->async([this] { scheduleExitTimer(); });
+  // A connection pending at start may bring its request in before this step.
+  platform::dispatch::mainQueue()->async([this] {
+    if (requestsInHand_ == 0) scheduleExitTimer();
+  });
   for (;;) platform::dispatch::runMainUntil([] { return false; }, std::chrono::hours(24));
 }
 

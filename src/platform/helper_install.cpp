@@ -111,10 +111,11 @@ std::string socketUnit(const Locations& l) {
          "WantedBy=sockets.target\n";
 }
 
+// No Requires= on the socket: uninstall stops the socket from inside this
+// service, and a stop propagated to the service would end it half-way.
 std::string serviceUnit(const Locations& l) {
   return "[Unit]\n"
-         "Description=Sweepora privileged helper\n"
-         "Requires=" + std::string(kLabel) + ".socket\n\n"
+         "Description=Sweepora privileged helper\n\n"
          "[Service]\n"
          "ExecStart=" + l.installedHelper + "\n"
          "Restart=no\n";

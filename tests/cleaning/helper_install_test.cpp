@@ -85,6 +85,8 @@ TEST(HelperInstall, CopiesOnlyFromARootOwnedFolder) {
   std::ifstream service(locations.serviceUnit);
   std::string text((std::istreambuf_iterator<char>(service)), {});
   EXPECT_NE(text.find("ExecStart=" + locations.installedHelper + "\n"), std::string::npos);
+  // Uninstall stops the socket from inside the service: that stop must not reach the service.
+  EXPECT_EQ(text.find("Requires="), std::string::npos);
   EXPECT_TRUE(fs::exists(locations.socketUnit));
   EXPECT_TRUE(fs::exists(locations.policy));
   EXPECT_EQ(commands, (std::vector<std::vector<std::string>>{
