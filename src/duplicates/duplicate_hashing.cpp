@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstring>
 #include <memory>
+#include <set>
 
 #include "duplicates/file_hash.h"
 #include "model/services.h"
@@ -52,13 +53,20 @@ std::vector<std::pair<std::string, std::string>> digestBucket(const std::vector<
   std::vector<File> files;
   files.reserve(urls.size());
   std::unordered_map<std::string_view, int> headCount;
+  // One file under two names (hard links, a folder mounted twice) is no copy
+  // of itself: removing one name frees nothing, and through a second mount
+  // it removes the only copy. The first name stands for the file.
+  std::set<std::pair<uint64_t, uint64_t>> seen;
   for (const auto& url : urls) {
     File file{&url, model::Services::handleString(url), {}, false};
+    const auto identity = platform::fileIdentity(file.path);
+    if (!identity || seen.contains({identity->device, identity->inode})) continue;
     const bool read = platform::readFileChunks(
         file.path,
         [&file](const uint8_t* bytes, size_t length) { file.head.append(reinterpret_cast<const char*>(bytes), length); },
         kPrefixBytes, &file.wholeFile);
     if (!read) continue;  // unreadable: never part of a group
+    seen.emplace(identity->device, identity->inode);
     files.push_back(std::move(file));
   }
   for (const auto& file : files) ++headCount[file.head];
@@ -73,6 +81,7 @@ std::vector<std::pair<std::string, std::string>> digestBucket(const std::vector<
   struct Digested {
     const std::string* path;
     std::string digest;
+    bool wholeFile = false;  // its head is all of it
   };
   std::unordered_map<std::string_view, std::vector<Digested>> digestedByHead;
 
@@ -82,8 +91,16 @@ std::vector<std::pair<std::string, std::string>> digestBucket(const std::vector<
     auto& representatives = digestedByHead[file.head];
     std::string digest;
     if (file.wholeFile) {
-      if (representatives.empty()) representatives.push_back({&file.path, platform::md5Hex(file.head)});
-      digest = representatives.front().digest;
+      // Only another file that is all head is this one's equal: a longer
+      // file with the same head (one that grew since the walk) is not.
+      auto whole = std::find_if(representatives.begin(), representatives.end(),
+                                [](const Digested& known) { return known.wholeFile; });
+      if (whole != representatives.end()) {
+        digest = whole->digest;
+      } else {
+        digest = platform::md5Hex(file.head);
+        representatives.push_back({&file.path, digest, true});
+      }
     } else {
       for (const auto& known : representatives) {
         if (sameContent(*known.path, file.path)) {
@@ -94,7 +111,7 @@ std::vector<std::pair<std::string, std::string>> digestBucket(const std::vector<
       if (digest.empty()) {
         digest = FileHash::md5HashOfFileAtPath(file.path);
         if (digest.empty()) continue;
-        if (representatives.size() < kRepresentatives) representatives.push_back({&file.path, digest});
+        if (representatives.size() < kRepresentatives) representatives.push_back({&file.path, digest, false});
       }
     }
     digests.emplace_back(std::move(digest), *file.url);

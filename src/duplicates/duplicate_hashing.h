@@ -23,7 +23,8 @@ inline constexpr uint64_t kPrefixBytes = 4096;
 
 // The (digest, URL string) pairs of one bucket's files that may have a twin,
 // in bucket order. Files that cannot be read are left out, as are files whose
-// first block no other file of the bucket shares. Each file's digest is the
+// first block no other file of the bucket shares, and every name after the
+// first of one file (hard links, a second mount). Each file's digest is the
 // MD5 of its whole content, though copies proven byte-identical are digested
 // once.
 std::vector<std::pair<std::string, std::string>> digestBucket(const std::vector<std::string>& urls);

@@ -81,6 +81,12 @@ int64_t FileReader::read(uint8_t* buffer, size_t capacity) {
   }
 }
 
+std::optional<FileIdentity> fileIdentity(const std::string& path) {
+  struct stat st {};
+  if (path.empty() || ::lstat(path.c_str(), &st) != 0) return std::nullopt;
+  return FileIdentity{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
+}
+
 bool readFileChunks(const std::string& path, const ChunkSink& consume, uint64_t limit, bool* reachedEnd) {
   if (reachedEnd) *reachedEnd = false;
   FileReader reader(path);

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -57,6 +58,17 @@ class FileReader {
  private:
   UniqueFd fd_;
 };
+
+// What tells one file from another whatever its name: two names share it
+// when they are hard links of one file or one file seen through two mounts.
+struct FileIdentity {
+  uint64_t device = 0;
+  uint64_t inode = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+// Of the entry at `path` itself (a link is not followed); absent when
+// nothing can be read there.
+std::optional<FileIdentity> fileIdentity(const std::string& path);
 
 // Reads the regular file at `path` front to back, handing each chunk to
 // `consume`, at most `limit` bytes in all. False when the file cannot be

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <future>
 
 #include "platform/md5.h"
@@ -37,6 +38,10 @@ TEST_F(DuplicateHashing, BucketKeepsOnlyFilesThatMayHaveATwin) {
   const auto d = put("d", big);
   const auto e = put("e", bigOther);
   const auto f = put("f", big);
+  const std::string head = big.substr(0, kPrefixBytes);
+  const auto g = put("g", head);  // all head: d's first block and nothing more
+  std::filesystem::create_hard_link(dir.path() / "a b.txt", dir.path() / "a link");
+  const auto aLink = platform::Url::fileURLWithPath((dir.path() / "a link").string()).absoluteString();
   const auto gone = missing("gone");
   const auto folder = platform::Url::fileURLWithPath(dir.makeDir("folder").string()).absoluteString();
 
@@ -54,6 +59,14 @@ TEST_F(DuplicateHashing, BucketKeepsOnlyFilesThatMayHaveATwin) {
       {"large identical files", {d, f}, {{platform::md5Hex(big), d}, {platform::md5Hex(big), f}}},
       {"copies among look-alikes", {d, e, f},
        {{platform::md5Hex(big), d}, {platform::md5Hex(bigOther), e}, {platform::md5Hex(big), f}}},
+      // Sizes may change after the walk: a file that is all head is never
+      // the equal of a longer one that begins with it.
+      {"a longer file first, then its first block alone", {d, g},
+       {{platform::md5Hex(big), d}, {platform::md5Hex(head), g}}},
+      // Two names of one file are no copies: the first name stands for it.
+      {"a hard link alone", {a, aLink}, {}},
+      {"a hard link beside a real copy", {a, aLink, b},
+       {{platform::md5Hex("same!"), a}, {platform::md5Hex("same!"), b}}},
       {"all unreadable", {gone, folder}, {}},
   };
   for (const auto& c : cases) {

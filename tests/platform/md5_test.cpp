@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "support/temp_dir.h"
@@ -114,6 +115,23 @@ TEST(ReadFileChunks, RefusesAFileWithoutReadPermission) {
   ASSERT_EQ(::waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+TEST(FileIdentity, NamesOfOneFileShareItAndCopiesDoNot) {
+  testsupport::TempDir dir;
+  const auto file = dir.writeFile("file", "x");
+  const auto copy = dir.writeFile("copy", "x");
+  std::filesystem::create_hard_link(file, dir.path() / "hard");
+  std::filesystem::create_symlink(file, dir.path() / "soft");
+
+  const auto identity = platform::fileIdentity(file.string());
+  ASSERT_TRUE(identity);
+  EXPECT_EQ(platform::fileIdentity((dir.path() / "hard").string()), identity);
+  EXPECT_NE(platform::fileIdentity(copy.string()), identity);
+  // A link is an entry of its own, not its target.
+  EXPECT_NE(platform::fileIdentity((dir.path() / "soft").string()), identity);
+  EXPECT_FALSE(platform::fileIdentity((dir.path() / "missing").string()));
+  EXPECT_FALSE(platform::fileIdentity(""));
 }
 
 }  // namespace
