@@ -112,6 +112,7 @@ class Reader {
 
   bool value(Value& out, int depth) {
     if (depth > kMaxDepth) return fail("nested too deep");
+    if (++values_ > kMaxValues) return fail("too many values");
     uint8_t tag;
     if (!u8(tag)) return false;
     switch (static_cast<Type>(tag)) {
@@ -146,6 +147,7 @@ class Reader {
         if (!u32(count)) return false;
         // Every element takes at least its type byte.
         if (count > remaining()) return fail("array count past the end");
+        if (count > kMaxValues - values_) return fail("too many values");
         Value::Array items(count);
         for (auto& item : items)
           if (!value(item, depth + 1)) return false;
@@ -166,6 +168,7 @@ class Reader {
  private:
   std::string_view in_;
   size_t pos_ = 0;
+  size_t values_ = 0;
   std::string why_;
 };
 

@@ -9,8 +9,9 @@
 // u32 count and the elements, object a u64 id, null nothing.
 //
 // Decoding is strict: an unknown kind or type, a length past the end, bytes
-// left over, a string that is not UTF-8, nesting deeper than kMaxDepth or a
-// field that the kind does not allow makes the whole body malformed.
+// left over, a string that is not UTF-8, nesting deeper than kMaxDepth, more
+// than kMaxValues values or a field that the kind does not allow makes the
+// whole body malformed.
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -41,6 +42,9 @@ struct Message {
 
 constexpr size_t kFrameHeaderSize = 4;
 constexpr int kMaxDepth = 16;
+// One-byte values would otherwise let a full-size message cost the receiver
+// dozens of times its size in memory.
+constexpr size_t kMaxValues = size_t{1} << 20;
 constexpr size_t kMaxSelectorLength = 256;
 
 // Gives each exported object that a message carries its id.

@@ -200,6 +200,15 @@ TEST(IpcMessage, DecodingIsStrict) {
   for (int i = 0; i <= ipc::kMaxDepth + 1; ++i) deep += std::string("\x05\x00\x00\x00\x01", 5);
   deep += '\0';
   EXPECT_FALSE(ipc::decodeBody(deep)) << "nested too deep";
+
+  // An argument list of one-byte nulls: the list and its elements count.
+  auto nulls = [](uint32_t n) {
+    std::string body = bodyOf({ipc::MessageKind::OneWay, 1, 0, "x", {}}).substr(0, 22) + '\x05';
+    for (int shift = 24; shift >= 0; shift -= 8) body += static_cast<char>((n >> shift) & 0xff);
+    return body + std::string(n, '\0');
+  };
+  EXPECT_TRUE(ipc::decodeBody(nulls(ipc::kMaxValues - 1)));
+  EXPECT_FALSE(ipc::decodeBody(nulls(ipc::kMaxValues))) << "too many values";
 }
 
 TEST(IpcConnection, CallsGetRepliesAndOneWayMessagesArriveInOrder) {
