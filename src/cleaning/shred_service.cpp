@@ -12,6 +12,7 @@
 #include "model/language_bundle.h"
 #include "platform/dispatch.h"
 #include "platform/fs.h"
+#include "platform/no_follow_fs.h"
 #include "settings/setting_info.h"
 
 namespace cleaning {
@@ -187,10 +188,9 @@ std::vector<std::string> ShredService::cleanDirectory(const std::optional<std::v
       kept.push_back(std::move(folder));
       continue;
     }
-    std::error_code error;
-    std::filesystem::remove_all(key, error);
+    const int error = platform::nofollow::removeItemAtPath(key);
     std::error_code ignored;
-    if (error && std::filesystem::exists(std::filesystem::symlink_status(key, ignored))) {
+    if (error != 0 && std::filesystem::exists(std::filesystem::symlink_status(key, ignored))) {
       notRemoved.push_back(key);
       kept.push_back(std::move(folder));
     }

@@ -11,7 +11,7 @@
 
 #include "helper/helper.h"
 #include "helper/helper_log.h"
-#include "helper/no_follow_fs.h"
+#include "platform/no_follow_fs.h"
 #include "helper/request_path.h"
 #include "helper/shredder.h"
 #include "helper/time_countdown.h"
@@ -19,7 +19,8 @@
 namespace helper {
 namespace {
 
-using nofollow::UniqueFd;
+namespace nofollow = platform::nofollow;
+using platform::UniqueFd;
 
 constexpr int64_t kDeleteWatchLimit = 30;
 constexpr int64_t kShredWatchLimit = 2;

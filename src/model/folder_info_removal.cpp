@@ -1,20 +1,16 @@
 #include "model/folder_info_removal.h"
 
-#include <filesystem>
-#include <system_error>
 
 #include "platform/deletable.h"
 #include "platform/dispatch.h"
+#include "platform/no_follow_fs.h"
 
 namespace model {
 
 bool FolderInfoRemoval::deleteFile(const platform::Url& url) {
   const std::string path = url.path();
   if (!platform::isDeletableFile(path)) return false;
-  std::error_code error;
-  // remove_all takes a link itself, never what it points to.
-  std::filesystem::remove_all(path, error);
-  return !error;
+  return platform::nofollow::removeItemAtPath(path) == 0;
 }
 
 void FolderInfoRemoval::asyncGetFolderSize(const platform::Url& url, std::function<void(int64_t)> doneCalculating) {

@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "helper/no_follow_fs.h"
+#include "platform/no_follow_fs.h"
 #include "support/temp_dir.h"
 
 namespace fs = std::filesystem;
@@ -36,7 +36,7 @@ struct Shredded {
 };
 
 Shredded shred(const testsupport::TempDir& dir, const std::string& name) {
-  auto folder = helper::nofollow::openFolder(componentsOf(dir.path()));
+  auto folder = platform::nofollow::openFolder(componentsOf(dir.path()));
   testing::internal::CaptureStdout();
   int code = helper::shred_file(folder.get(), name);
   return {code, testing::internal::GetCapturedStdout()};

@@ -1,4 +1,4 @@
-#include "helper/no_follow_fs.h"
+#include "platform/no_follow_fs.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -10,7 +10,7 @@
 #include <cerrno>
 #include <cstdio>
 
-namespace helper::nofollow {
+namespace platform::nofollow {
 namespace {
 
 constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
@@ -123,8 +123,22 @@ int removeItem(int folder, const std::string& name) {
   return ::unlinkat(folder, name.c_str(), 0) == 0 ? 0 : errno;
 }
 
+int removeItemAtPath(const std::string& path) {
+  if (path.empty() || path.front() != '/') return EINVAL;
+  std::string trimmed = path;
+  while (trimmed.size() > 1 && trimmed.back() == '/') trimmed.pop_back();
+  const auto slash = trimmed.rfind('/');
+  if (slash == std::string::npos || trimmed.size() <= 1) return EINVAL;
+  const std::string parent = slash == 0 ? "/" : trimmed.substr(0, slash);
+  const std::string name = trimmed.substr(slash + 1);
+  if (name == "." || name == "..") return EINVAL;
+  UniqueFd folder(::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!folder.valid()) return errno;
+  return removeItem(folder.get(), name);
+}
+
 int renameNoReplace(int fromFolder, const std::string& fromName, int toFolder, const std::string& toName) {
   return ::renameat2(fromFolder, fromName.c_str(), toFolder, toName.c_str(), RENAME_NOREPLACE) == 0 ? 0 : errno;
 }
 
-}  // namespace helper::nofollow
+}  // namespace platform::nofollow

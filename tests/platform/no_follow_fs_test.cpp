@@ -1,4 +1,4 @@
-#include "helper/no_follow_fs.h"
+#include "platform/no_follow_fs.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -8,7 +8,7 @@
 #include "support/temp_dir.h"
 
 namespace fs = std::filesystem;
-namespace nofollow = helper::nofollow;
+namespace nofollow = platform::nofollow;
 
 namespace {
 
@@ -53,6 +53,21 @@ TEST(NoFollowFs, RemovingATreeRemovesLinksNotWhatTheyPointAt) {
   EXPECT_EQ(nofollow::removeItem(folder.get(), "named-link"), 0);
   EXPECT_TRUE(fs::exists(dir.path() / "outside/keep.txt"));
   EXPECT_EQ(nofollow::removeItem(folder.get(), "gone"), ENOENT);
+}
+
+TEST(NoFollowFs, RemovalByPathOpensItsFolderAsNamedAndFollowsNothingBelow) {
+  testsupport::TempDir dir;
+  dir.writeFile("outside/keep.txt", "keep");
+  dir.writeFile("real/tree/file.txt", "x");
+  fs::create_directory_symlink(dir.path() / "outside", dir.path() / "real/tree/inner-link");
+  // A link above the item is the user's own way to it.
+  fs::create_directory_symlink(dir.path() / "real", dir.path() / "via");
+
+  EXPECT_EQ(nofollow::removeItemAtPath((dir.path() / "via/tree").string() + "/"), 0);
+  EXPECT_FALSE(fs::exists(fs::symlink_status(dir.path() / "real/tree")));
+  EXPECT_TRUE(fs::exists(dir.path() / "outside/keep.txt"));
+  EXPECT_EQ(nofollow::removeItemAtPath((dir.path() / "real/gone").string()), ENOENT);
+  for (const char* refused : {"/", "relative/path", ""}) EXPECT_EQ(nofollow::removeItemAtPath(refused), EINVAL);
 }
 
 TEST(NoFollowFs, RenameNeverReplaces) {

@@ -7,11 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/host_read.h"
+#include "platform/unique_fd.h"
 
-namespace helper::nofollow {
+namespace platform::nofollow {
 
-using platform::UniqueFd;
 
 // The folder at `components` below "/" (none: "/" itself), opened as a
 // directory with no link followed in any component: openat2 with
@@ -27,7 +26,14 @@ UniqueFd openFolderByWalk(const std::vector<std::string>& components);
 // of the first failure (the rest of the tree is still tried).
 int removeItem(int folder, const std::string& name);
 
+// Removes the item at the absolute `path` with the caller's own rights: the
+// folder that holds it is opened as named (links above it are the user's own
+// business), nothing below it is followed, so a folder swapped for a link
+// during the walk cannot redirect the removal. 0, or the errno of the first
+// failure; EINVAL for "/" or a relative path.
+int removeItemAtPath(const std::string& path);
+
 // Moves an entry without replacing anything at the target. 0 or errno.
 int renameNoReplace(int fromFolder, const std::string& fromName, int toFolder, const std::string& toName);
 
-}  // namespace helper::nofollow
+}  // namespace platform::nofollow
