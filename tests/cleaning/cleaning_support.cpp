@@ -167,7 +167,9 @@ ScriptedRelay::Script helperFails(std::vector<std::string> failing) {
     std::vector<std::string> errors;
     for (const auto& url : request.urls) {
       bool fails = false;
-      for (const auto& f : failing) fails |= url.find(f) != std::string::npos;
+      // By the URL's last component: the temporary folder's random name may
+      // hold any short text too.
+      for (const auto& f : failing) fails |= url.ends_with("/" + f) || url.ends_with("/" + f + "/");
       if (fails)
         errors.push_back(url);
       else

@@ -131,6 +131,7 @@ int waitForExit(pid_t pid, std::chrono::milliseconds timeout);
 
 // Scripts.
 ScriptedRelay::Script helperRemovesAll();
+// Fails the URLs whose last component is one of `failing` (as encoded).
 ScriptedRelay::Script helperFails(std::vector<std::string> failing);
 
 }  // namespace cleaningtest

@@ -171,7 +171,7 @@ TEST_F(ModuleClean, HelperOutcomes) {
     std::vector<std::string> left1, left2;
   };
   ScriptedRelay::Script dropMidway = [](const ScriptedRelay::Request& request, ScriptedRelay& relay) {
-    if (request.urls[0].find("/c") == std::string::npos) return cleaningtest::helperRemovesAll()(request, relay);
+    if (request.urls[0].find("/locked/c") == std::string::npos) return cleaningtest::helperRemovesAll()(request, relay);
     relay.processed(request.id, request.urls[0]);
     relay.close();
   };
@@ -260,7 +260,7 @@ TEST_F(ModuleClean, LocalizationEntryLeavesOnlyWhenItsChildrenHaveGone) {
     app->size = 12;
     install({category({app}, 1, "Localization")});
 
-    ScriptedRelay relay(helperRefuses ? cleaningtest::helperFails({"l2"}) : cleaningtest::helperRemovesAll());
+    ScriptedRelay relay(helperRefuses ? cleaningtest::helperFails({"l2.lproj"}) : cleaningtest::helperRemovesAll());
     auto page = clean(relay);
 
     EXPECT_TRUE(fs::exists(locked_));
