@@ -55,69 +55,66 @@ PrivacyFolderInfo::PrivacyTree PrivacyFolderInfo::getChromeInfoList(const Progre
 
   PrivacyTree result;
   reader::KindNodeBuilder nodes;
-  auto store = [&](BowserList kind, const char* image, Entries entries) {
-    result[kind] = nodes.manageData(kind, image, entries.size, std::move(entries.files));
-  };
 
   if (visitsRead)
-    store(BowserList::Visit, "Private_Visit",
-          getCategoryInfoList(visits, {.cateType = BowserList::Visit,
-                                       .nameORPath = "url",
-                                       .timeString = "visit_time",
-                                       .timeBase = kChromeTime,
-                                       .icon = kIcon,
-                                       .dbNumber = {"visits.id"}}));
+    nodes.store(result, BowserList::Visit,
+                getCategoryInfoList(visits, {.cateType = BowserList::Visit,
+                                             .nameORPath = "url",
+                                             .timeString = "visit_time",
+                                             .timeBase = kChromeTime,
+                                             .icon = kIcon,
+                                             .dbNumber = {"visits.id"}}));
   if (downloadsRead) {
-    store(BowserList::Download, "Private_Download",
-          getCategoryInfoList(downloads, {.cateType = BowserList::Download,
-                                          .nameORPath = "target_path",
-                                          .timeString = "start_time",
-                                          .timeBase = kChromeTime,
-                                          .icon = kIcon,
-                                          .dbNumber = {"id"}}));
-    store(BowserList::DownloadFile, "Private_Download",
-          getCategoryInfoList(downloads, {.cateType = BowserList::DownloadFile,
-                                          .nameORPath = "target_path",
-                                          .icon = kIcon,
-                                          .dbNumber = {}}));
+    nodes.store(result, BowserList::Download,
+                getCategoryInfoList(downloads, {.cateType = BowserList::Download,
+                                                .nameORPath = "target_path",
+                                                .timeString = "start_time",
+                                                .timeBase = kChromeTime,
+                                                .icon = kIcon,
+                                                .dbNumber = {"id"}}));
+    nodes.store(
+        result, BowserList::DownloadFile,
+        getCategoryInfoList(
+            downloads,
+            {.cateType = BowserList::DownloadFile, .nameORPath = "target_path", .icon = kIcon, .dbNumber = {}}));
   }
   // A search term's row is found again by the id of the page it led to.
   if (searchTermsRead)
-    store(BowserList::KeyWord, "Private_Keyword",
-          getCategoryInfoList(searchTerms, {.cateType = BowserList::KeyWord,
-                                            .nameORPath = "title",
-                                            .icon = kIcon,
-                                            .dbNumber = {"url_id"},
-                                            .address = "url"}));
+    nodes.store(result, BowserList::KeyWord,
+                getCategoryInfoList(searchTerms, {.cateType = BowserList::KeyWord,
+                                                  .nameORPath = "title",
+                                                  .icon = kIcon,
+                                                  .dbNumber = {"url_id"},
+                                                  .address = "url"}));
   if (cookiesRead)
-    store(BowserList::Cookie, "Private_Cookie",
-          getCategoryInfoList(cookies, {.cateType = BowserList::Cookie,
-                                        .nameORPath = "host_key",
-                                        .timeString = "creation_utc",
-                                        .timeBase = kChromeTime,
-                                        .icon = kIcon,
-                                        .dbNumber = {"rowid"}}));
+    nodes.store(result, BowserList::Cookie,
+                getCategoryInfoList(cookies, {.cateType = BowserList::Cookie,
+                                              .nameORPath = "host_key",
+                                              .timeString = "creation_utc",
+                                              .timeBase = kChromeTime,
+                                              .icon = kIcon,
+                                              .dbNumber = {"rowid"}}));
   if (loginsRead)
-    store(BowserList::Login, "Private_Login",
-          getCategoryInfoList(logins, {.cateType = BowserList::Login,
-                                       .nameORPath = "signon_realm",
-                                       .timeString = "date_created",
-                                       .timeBase = kChromeTime,
-                                       .icon = kIcon,
-                                       .dbNumber = {"origin_url", "signon_realm", "username_value"}}));
+    nodes.store(result, BowserList::Login,
+                getCategoryInfoList(logins, {.cateType = BowserList::Login,
+                                             .nameORPath = "signon_realm",
+                                             .timeString = "date_created",
+                                             .timeBase = kChromeTime,
+                                             .icon = kIcon,
+                                             .dbNumber = {"origin_url", "signon_realm", "username_value"}}));
   if (autofillRead)
-    store(BowserList::Auto, "Private_AutoFill",
-          getCategoryInfoList(autofill, {.cateType = BowserList::Auto,
-                                         .nameORPath = "name",
-                                         .timeString = "date_created",
-                                         .timeBase = kUnixSeconds,
-                                         .icon = kIcon,
-                                         .dbNumber = {"name", "value"}}));
+    nodes.store(result, BowserList::Auto,
+                getCategoryInfoList(autofill, {.cateType = BowserList::Auto,
+                                               .nameORPath = "name",
+                                               .timeString = "date_created",
+                                               .timeBase = kUnixSeconds,
+                                               .icon = kIcon,
+                                               .dbNumber = {"name", "value"}}));
 
   const std::string localStore = PrivacyService::chromeLocalStorePath();
   if (!localStore.empty() && platform::fs::fileExists(localStore)) {
     reader::postProgress(progress, localStore);
-    store(BowserList::LocalStore, "Private_LocalStroge", localStorageEntries(localStore));
+    nodes.store(result, BowserList::LocalStore, localStorageEntries(localStore));
   }
   return result;
 }

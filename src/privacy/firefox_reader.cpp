@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
-
 #include <nlohmann/json.hpp>
 
 #include "platform/fs.h"
@@ -65,7 +64,7 @@ std::optional<PrivacyFolderInfo::Entries> loginEntries(const std::string& path) 
     std::string name = url != login.end() && url->is_string() ? url->get<std::string>() : std::string();
     // Only the fields shown are kept: never the encrypted user name or password.
     out.files.push_back(reader::makeEntry(static_cast<int64_t>(i), std::move(name), icon, PrivacyService::singleSize,
-                              loginDate(login), platform::Url(), std::to_string(id->get<int64_t>())));
+                                          loginDate(login), platform::Url(), std::to_string(id->get<int64_t>())));
   }
   out.size = static_cast<int64_t>(out.files.size()) * PrivacyService::singleSize;
   return out;
@@ -90,7 +89,7 @@ PrivacyFolderInfo::Entries siteStorageEntries(const std::string& folder) {
     const int64_t size = siteSize(site.path);
     std::string name = site.name.empty() ? std::string(PrivacyService::defaultName) : site.name;
     out.files.push_back(reader::makeEntry(static_cast<int64_t>(out.files.size()), std::move(name), icon, size,
-                              site.contentModificationDate, site.url(), {}));
+                                          site.contentModificationDate, site.url(), {}));
     out.size += size;
   }
   return out;
@@ -109,68 +108,65 @@ PrivacyFolderInfo::PrivacyTree PrivacyFolderInfo::getFireFoxInfoList(const Progr
 
   PrivacyTree result;
   reader::KindNodeBuilder nodes;
-  auto store = [&](BowserList kind, const char* image, Entries entries) {
-    result[kind] = nodes.manageData(kind, image, entries.size, std::move(entries.files));
-  };
 
   if (visitsRead)
-    store(BowserList::Visit, "Private_Visit",
-          getCategoryInfoList(visits, {.cateType = BowserList::Visit,
-                                       .nameORPath = "url",
-                                       .timeString = "visit_date",
-                                       .timeBase = kUnixMicroseconds,
-                                       .icon = kIcon,
-                                       .dbNumber = {"moz_historyvisits.id"}}));
+    nodes.store(result, BowserList::Visit,
+                getCategoryInfoList(visits, {.cateType = BowserList::Visit,
+                                             .nameORPath = "url",
+                                             .timeString = "visit_date",
+                                             .timeBase = kUnixMicroseconds,
+                                             .icon = kIcon,
+                                             .dbNumber = {"moz_historyvisits.id"}}));
   if (downloadsRead) {
-    store(BowserList::Download, "Private_Download",
-          getCategoryInfoList(downloads, {.cateType = BowserList::Download,
-                                          .nameORPath = "content",
-                                          .timeString = "dateAdded",
-                                          .timeBase = kUnixMicroseconds,
-                                          .icon = kIcon,
-                                          .dbNumber = {"id"}}));
-    store(BowserList::DownloadFile, "Private_Download",
-          getCategoryInfoList(downloads, {.cateType = BowserList::DownloadFile,
-                                          .nameORPath = "content",
-                                          .icon = kIcon,
-                                          .dbNumber = {"id"}}));
+    nodes.store(result, BowserList::Download,
+                getCategoryInfoList(downloads, {.cateType = BowserList::Download,
+                                                .nameORPath = "content",
+                                                .timeString = "dateAdded",
+                                                .timeBase = kUnixMicroseconds,
+                                                .icon = kIcon,
+                                                .dbNumber = {"id"}}));
+    nodes.store(
+        result, BowserList::DownloadFile,
+        getCategoryInfoList(
+            downloads,
+            {.cateType = BowserList::DownloadFile, .nameORPath = "content", .icon = kIcon, .dbNumber = {"id"}}));
   }
   if (keywordsRead)
-    store(BowserList::KeyWord, "Private_Keyword",
-          getCategoryInfoList(keywords, {.cateType = BowserList::KeyWord,
-                                         .nameORPath = "keyword",
-                                         .timeString = "last_visit_date",
-                                         .timeBase = kUnixMicroseconds,
-                                         .icon = kIcon,
-                                         .dbNumber = {"moz_keywords.id"},
-                                         .address = "url"}));
+    nodes.store(result, BowserList::KeyWord,
+                getCategoryInfoList(keywords, {.cateType = BowserList::KeyWord,
+                                               .nameORPath = "keyword",
+                                               .timeString = "last_visit_date",
+                                               .timeBase = kUnixMicroseconds,
+                                               .icon = kIcon,
+                                               .dbNumber = {"moz_keywords.id"},
+                                               .address = "url"}));
   if (cookiesRead)
-    store(BowserList::Cookie, "Private_Cookie",
-          getCategoryInfoList(cookies, {.cateType = BowserList::Cookie,
-                                        .nameORPath = "host",
-                                        .timeString = "creationTime",
-                                        .timeBase = kUnixMicroseconds,
-                                        .icon = kIcon,
-                                        .dbNumber = {"id"}}));
+    nodes.store(result, BowserList::Cookie,
+                getCategoryInfoList(cookies, {.cateType = BowserList::Cookie,
+                                              .nameORPath = "host",
+                                              .timeString = "creationTime",
+                                              .timeBase = kUnixMicroseconds,
+                                              .icon = kIcon,
+                                              .dbNumber = {"id"}}));
   if (formHistoryRead)
-    store(BowserList::Auto, "Private_AutoFill",
-          getCategoryInfoList(formHistory, {.cateType = BowserList::Auto,
-                                            .nameORPath = "fieldname",
-                                            .timeString = "firstUsed",
-                                            .timeBase = kUnixMicroseconds,
-                                            .icon = kIcon,
-                                            .dbNumber = {"id", "id"}}));
+    nodes.store(result, BowserList::Auto,
+                getCategoryInfoList(formHistory, {.cateType = BowserList::Auto,
+                                                  .nameORPath = "fieldname",
+                                                  .timeString = "firstUsed",
+                                                  .timeBase = kUnixMicroseconds,
+                                                  .icon = kIcon,
+                                                  .dbNumber = {"id", "id"}}));
 
   const std::string loginPath = PrivacyService::firefoxLoginPath();
   if (!loginPath.empty() && platform::fs::fileExists(loginPath)) {
     reader::postProgress(progress, loginPath);
-    if (auto logins = loginEntries(loginPath)) store(BowserList::Login, "Private_Login", std::move(*logins));
+    if (auto logins = loginEntries(loginPath)) nodes.store(result, BowserList::Login, std::move(*logins));
   }
 
   const std::string storage = PrivacyService::firefoxLocalStorePath();
   if (!storage.empty() && platform::fs::fileExists(storage)) {
     reader::postProgress(progress, storage);
-    store(BowserList::LocalStore, "Private_LocalStroge", siteStorageEntries(storage));
+    nodes.store(result, BowserList::LocalStore, siteStorageEntries(storage));
   }
   return result;
 }

@@ -42,8 +42,40 @@ model::FolderInfoPtr makeEntry(int64_t findex, std::string name, const platform:
   });
 }
 
-model::FolderInfoPtr KindNodeBuilder::manageData(PrivacyService::BowserList kind, std::string_view icon, int64_t size,
+namespace {
+
+std::string_view imageOf(PrivacyService::BowserList kind) {
+  using Kind = PrivacyService::BowserList;
+  switch (kind) {
+    case Kind::Visit:
+      return "Private_Visit";
+    case Kind::Download:
+    case Kind::DownloadFile:
+      return "Private_Download";
+    case Kind::KeyWord:
+      return "Private_Keyword";
+    case Kind::Cookie:
+      return "Private_Cookie";
+    case Kind::Login:
+      return "Private_Login";
+    case Kind::Auto:
+      return "Private_AutoFill";
+    case Kind::LocalStore:
+      return "Private_LocalStroge";
+  }
+  return {};
+}
+
+}  // namespace
+
+void KindNodeBuilder::store(PrivacyService::PrivacyTree& tree, PrivacyService::BowserList kind,
+                            PrivacyFolderInfo::Entries entries) {
+  tree[kind] = manageData(kind, entries.size, std::move(entries.files));
+}
+
+model::FolderInfoPtr KindNodeBuilder::manageData(PrivacyService::BowserList kind, int64_t size,
                                                  std::vector<model::FolderInfoPtr> children) {
+  const std::string_view icon = imageOf(kind);
   return model::FolderInfo::make({
       .findex = ++counter_,
       .name = std::string(PrivacyService::rawValue(kind)),

@@ -26,11 +26,14 @@ model::FolderInfoPtr makeEntry(int64_t findex, std::string name, const platform:
                                platform::Date date, platform::Url url, std::string key);
 
 // Numbers the kind nodes of one reader call 0, 1, 2 ... in the order they are
-// built; a kind that is not built takes no number.
+// built; a kind that is not built takes no number. Each kind shows its own
+// bundle image, the same in every browser.
 class KindNodeBuilder {
  public:
-  model::FolderInfoPtr manageData(PrivacyService::BowserList kind, std::string_view icon, int64_t size,
+  model::FolderInfoPtr manageData(PrivacyService::BowserList kind, int64_t size,
                                   std::vector<model::FolderInfoPtr> children);
+  // Builds the kind's node from its entries and files it in `tree`.
+  void store(PrivacyService::PrivacyTree& tree, PrivacyService::BowserList kind, PrivacyFolderInfo::Entries entries);
 
  private:
   int64_t counter_ = -1;

@@ -80,8 +80,8 @@ std::optional<PrivacyFolderInfo::Entries> cookieEntries() {
   const platform::IconRef icon = reader::bundleImage(kIcon);
   for (const auto& cookie : *cookies) {
     out.files.push_back(reader::makeEntry(static_cast<int64_t>(out.files.size()), cookie.domain, icon,
-                             PrivacyService::singleSize, cookie.expiresDate.value_or(noDate()), platform::Url(),
-                             compositeKey({cookie.domain, cookie.name, cookie.path})));
+                                          PrivacyService::singleSize, cookie.expiresDate.value_or(noDate()),
+                                          platform::Url(), compositeKey({cookie.domain, cookie.name, cookie.path})));
   }
   out.size = static_cast<int64_t>(out.files.size()) * PrivacyService::singleSize;
   return out;
@@ -97,40 +97,36 @@ PrivacyFolderInfo::PrivacyTree PrivacyFolderInfo::getSafariInfoList(const Progre
 
   PrivacyTree result;
   reader::KindNodeBuilder nodes;
-  auto store = [&](BowserList kind, const char* image, Entries entries) {
-    result[kind] = nodes.manageData(kind, image, entries.size, std::move(entries.files));
-  };
 
   if (visitsRead)
-    store(BowserList::Visit, "Private_Visit",
-          getCategoryInfoList(visits, {.cateType = BowserList::Visit,
-                                       .nameORPath = "url",
-                                       .timeString = "visit_time",
-                                       .timeBase = kAppleReferenceSeconds,
-                                       .icon = kIcon,
-                                       .dbNumber = {"history_visits.id"}}));
+    nodes.store(result, BowserList::Visit,
+                getCategoryInfoList(visits, {.cateType = BowserList::Visit,
+                                             .nameORPath = "url",
+                                             .timeString = "visit_time",
+                                             .timeBase = kAppleReferenceSeconds,
+                                             .icon = kIcon,
+                                             .dbNumber = {"history_visits.id"}}));
 
   const std::string downloadPath = PrivacyService::safariDownloadPath();
   if (!downloadPath.empty() && platform::fs::fileExists(downloadPath)) {
     reader::postProgress(progress, downloadPath);
     Downloads downloads = downloadEntries(downloadPath);
-    store(BowserList::Download, "Private_Download", std::move(downloads.records));
-    store(BowserList::DownloadFile, "Private_Download", std::move(downloads.files));
+    nodes.store(result, BowserList::Download, std::move(downloads.records));
+    nodes.store(result, BowserList::DownloadFile, std::move(downloads.files));
   }
 
   reader::postProgress(progress, "Safari Cookies");
-  if (auto cookies = cookieEntries()) store(BowserList::Cookie, "Private_Cookie", std::move(*cookies));
+  if (auto cookies = cookieEntries()) nodes.store(result, BowserList::Cookie, std::move(*cookies));
 
   if (originsRead)
-    store(BowserList::LocalStore, "Private_LocalStroge",
-          getCategoryInfoList(origins, {.cateType = BowserList::DownloadFile,
-                                        .nameORPath = "path",
-                                        .icon = kIcon,
-                                        .dbNumber = {"id"}}));
+    nodes.store(
+        result, BowserList::LocalStore,
+        getCategoryInfoList(
+            origins, {.cateType = BowserList::DownloadFile, .nameORPath = "path", .icon = kIcon, .dbNumber = {"id"}}));
 
-  store(BowserList::Auto, "Private_AutoFill", {});
-  store(BowserList::KeyWord, "Private_Keyword", {});
-  store(BowserList::Login, "Private_Login", {});
+  nodes.store(result, BowserList::Auto, {});
+  nodes.store(result, BowserList::KeyWord, {});
+  nodes.store(result, BowserList::Login, {});
   return result;
 }
 
