@@ -49,12 +49,7 @@ class ClutterScan : public scannertest::ScannerTest {
     ScannerTest::TearDown();
   }
   scannertest::ScanRecord scan(std::vector<model::Category> categories) {
-    setCategories(ApplicationJunkService::moduleIndex, std::move(categories));
-    auto record = runScan(ApplicationJunkService::scan, ApplicationJunkService::moduleIndex);
-    EXPECT_EQ(record.doneCount, 1);
-    EXPECT_TRUE(record.doneLast);
-    EXPECT_FALSE(record.offMainCall);
-    EXPECT_EQ(record.percentSum(), 1.0f);
+    auto record = scanModule(ApplicationJunkService::scan, ApplicationJunkService::moduleIndex, std::move(categories));
     return record;
   }
   // A mail store below a folder whose own path holds "Attachments": only the

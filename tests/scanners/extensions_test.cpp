@@ -137,11 +137,7 @@ class ExtensionsScan : public scannertest::ScannerTest {
     ScannerTest::TearDown();
   }
   scannertest::ScanRecord scan(std::optional<std::vector<model::Category>> categories) {
-    setCategories(ExtensionService::moduleIndex, std::move(categories));
-    auto record = runScan(ExtensionService::scan, ExtensionService::moduleIndex);
-    EXPECT_EQ(record.doneCount, 1);
-    EXPECT_TRUE(record.doneLast);
-    EXPECT_EQ(record.percentSum(), 1.0f);
+    auto record = scanModule(ExtensionService::scan, ExtensionService::moduleIndex, std::move(categories));
     return record;
   }
 };

@@ -34,12 +34,7 @@ class JunkFileScan : public scannertest::ScannerTest {
     ScannerTest::TearDown();
   }
   scannertest::ScanRecord scan(std::vector<model::Category> categories) {
-    setCategories(JunkFileService::moduleIndex, std::move(categories));
-    auto record = runScan(JunkFileService::scan, JunkFileService::moduleIndex);
-    EXPECT_EQ(record.doneCount, 1);
-    EXPECT_TRUE(record.doneLast);
-    EXPECT_FALSE(record.offMainCall);
-    EXPECT_EQ(record.percentSum(), 1.0f);
+    auto record = scanModule(JunkFileService::scan, JunkFileService::moduleIndex, std::move(categories));
     return record;
   }
 };

@@ -28,12 +28,7 @@ std::vector<model::Category> fourCategories() {
 class LargeAndOldScan : public scannertest::ScannerTest {
  protected:
   std::vector<model::Category> scan(std::optional<std::vector<model::Category>> categories = fourCategories()) {
-    setCategories(LargeAndOldFileService::moduleIndex, std::move(categories));
-    auto record = runScan(LargeAndOldFileService::scan, LargeAndOldFileService::moduleIndex);
-    EXPECT_EQ(record.doneCount, 1);
-    EXPECT_TRUE(record.doneLast);
-    EXPECT_FALSE(record.offMainCall);
-    EXPECT_EQ(record.percentSum(), 1.0f);
+    auto record = scanModule(LargeAndOldFileService::scan, LargeAndOldFileService::moduleIndex, std::move(categories));
     for (const auto& category : record.categories.value_or(std::vector<model::Category>{})) {
       EXPECT_TRUE(numberedInOrder(category.files)) << category.title;
       int64_t sum = 0;

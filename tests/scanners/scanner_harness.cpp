@@ -46,6 +46,17 @@ void ScannerTest::TearDown() {
   model::AppModuleService::setAppModulesForTesting(std::vector<model::Module>(12));
 }
 
+ScanRecord ScannerTest::scanModule(const ScanEntry& scan, int64_t moduleIndex,
+                                  std::optional<std::vector<model::Category>> categories) {
+  setCategories(moduleIndex, std::move(categories));
+  auto record = runScan(scan, moduleIndex);
+  EXPECT_EQ(record.doneCount, 1);
+  EXPECT_TRUE(record.doneLast);
+  EXPECT_FALSE(record.offMainCall);
+  EXPECT_EQ(record.percentSum(), 1.0f);
+  return record;
+}
+
 ScanRecord ScannerTest::runScan(const ScanEntry& scan, int64_t moduleIndex) {
   auto record = std::make_shared<ScanRecord>();
   auto returned = std::make_shared<std::atomic<bool>>(false);

@@ -46,6 +46,11 @@ class ScannerTest : public ::testing::Test {
 
   ScanRecord runScan(const ScanEntry& scan, int64_t moduleIndex);
   void setCategories(int64_t moduleIndex, std::optional<std::vector<model::Category>> categories);
+  // Fills the module's categories, runs its scan, and checks what every scan
+  // owes its page: one `done`, after everything else, every call on the main
+  // queue, and shares that add up to exactly 1.
+  ScanRecord scanModule(const ScanEntry& scan, int64_t moduleIndex,
+                        std::optional<std::vector<model::Category>> categories);
 
   // Paths below the fake home and system root.
   std::filesystem::path home(std::string_view relative = {}) const;
