@@ -1,19 +1,15 @@
 #include "platform/host_model.h"
 
-#include <fstream>
-#include <sstream>
+#include "platform/host_read.h"
 
 namespace platform::host {
 
 std::string modelIdentifier(const std::string& root) {
-  std::string base = root.empty() || root == "/" ? std::string() : root;
-  std::ifstream in(base + "/sys/class/dmi/id/product_name");
-  std::string line;
-  if (!in || !std::getline(in, line)) return "Unknown";
-  auto first = line.find_first_not_of(" \t\r\n");
-  if (first == std::string::npos) return "Unknown";
-  auto last = line.find_last_not_of(" \t\r\n");
-  return line.substr(first, last - first + 1);
+  const auto text = readHostFile(hostPath(root, "/sys/class/dmi/id/product_name"));
+  if (!text.ok()) return "Unknown";
+  const auto all = lines(text.value);
+  const std::string_view name = all.empty() ? std::string_view() : trimmed(all.front());
+  return name.empty() ? "Unknown" : std::string(name);
 }
 
 }  // namespace platform::host

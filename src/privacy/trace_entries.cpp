@@ -68,7 +68,7 @@ PrivacyFolderInfo::Entries fileEntries(const std::vector<SQLiteUtil::Row>& rows,
     const std::string raw = text ? *text : std::string();
     // Firefox keeps file URLs, Chrome plain paths: only a URL is decoded, or a
     // "%" in a real name would name another file.
-    const std::string path = raw.rfind("file://", 0) == 0 ? model::Services::handleString(raw) : raw;
+    const std::string path = platform::Url(raw).isFileURL() ? model::Services::handleString(raw) : raw;
     if (path.empty() || path.front() != '/') continue;
     const auto entry = platform::fs::entryAt(path);
     if (!entry || !(entry->isRegularFile || entry->isSymbolicLink)) continue;
