@@ -20,14 +20,17 @@
 namespace privacytest {
 
 std::string schema(std::string_view file) {
-  std::ifstream in(fs::path(SWEEPORA_SHARED_FIXTURES) / "browser-schemas" / std::string(file));
+  const fs::path path = fs::path(SWEEPORA_SOURCE_DIR) / "tests/fixtures/browser-schemas" / std::string(file);
+  std::ifstream in(path);
   std::string out;
   for (std::string line; std::getline(in, line);) {
     // SQLite makes its own tables (sqlite_sequence) as the layout needs them.
     if (line.starts_with("CREATE TABLE sqlite_")) continue;
     out += line + "\n";
   }
-  if (out.empty()) ADD_FAILURE() << "no browser schema " << file;
+  // Thrown, not merely reported: a test must not go on with stores that
+  // were never built. The test framework reports it as the test's failure.
+  if (out.empty()) throw MissingFixture("no browser table layout at " + path.string());
   return out;
 }
 

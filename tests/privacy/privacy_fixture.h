@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,7 +24,13 @@ namespace privacytest {
 
 namespace fs = std::filesystem;
 
-// The layout of a real browser store, from the shared fixtures.
+// A fixture file the repository should hold is missing or empty.
+struct MissingFixture : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// The layout of a real browser store, from tests/fixtures/browser-schemas;
+// throws MissingFixture when the file is not there.
 std::string schema(std::string_view file);
 
 // Runs the statements on the database at `path` (created when missing).
