@@ -152,6 +152,42 @@ TEST_F(FirefoxReaderTest, EveryStoreGivesItsKindNode) {
         EXPECT_TRUE(text.find("SECRET") == std::string::npos && text.find("ENC-") == std::string::npos) << text;
 }
 
+// Firefox, closed, leaves its WAL stores with an empty "-wal" and no "-shm";
+// stopped before its checkpoint, with rows only in the "-wal". Either way a
+// scan lists every row and leaves the profile byte for byte as it was.
+TEST_F(FirefoxReaderTest, StoresAsFirefoxLeftThemAreReadWithoutAChange) {
+  for (const bool framesInLog : {false, true}) {
+    SCOPED_TRACE(framesInLog ? "rows only in the log" : "empty logs");
+    fs::remove_all(profile_);
+    fs::create_directories(profile_);
+    buildProfile();
+    const fs::path places = profile_ / "places.sqlite", cookies = profile_ / "cookies.sqlite";
+    execute(cookies, "pragma journal_mode=wal;");
+    if (framesInLog) {
+      leaveInLog(places, "insert into moz_historyvisits(id, place_id, visit_date) values (102, 1, 99000000);");
+      leaveInLog(cookies, "insert into moz_cookies(id, name, value, host, path, creationTime) values"
+                          " (41, 'sid', 'SECRET', 'log.example', '/', 0);");
+    } else {
+      leaveEmptyLog(places);
+      leaveEmptyLog(cookies);
+    }
+    freezeFixtures();
+
+    const auto tree = PrivacyFolderInfo::getFireFoxInfoList(nullptr);
+    platform::dispatch::drainMain();
+    const std::vector<std::string> visits = keys(node(tree, Kind::Visit)->children);
+    const std::vector<std::string> hosts = names(node(tree, Kind::Cookie)->children);
+    if (framesInLog) {
+      EXPECT_EQ(visits, (std::vector<std::string>{"102", "101", "100"}));
+      EXPECT_EQ(hosts, (std::vector<std::string>{"a.example", "log.example"}));
+    } else {
+      EXPECT_EQ(visits, (std::vector<std::string>{"101", "100"}));
+      EXPECT_EQ(hosts, (std::vector<std::string>{"a.example"}));
+    }
+    expectFixturesUnchanged();
+  }
+}
+
 TEST_F(FirefoxReaderTest, MissingAndDamagedStoresGiveNoNode) {
   createStore(profile_ / "places.sqlite", schema("firefox-places.sql"), "");
   std::ofstream(profile_ / "logins.json") << R"({"logins": [ {"id": 1,)";  // cut off

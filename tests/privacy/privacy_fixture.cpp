@@ -53,6 +53,28 @@ void createStore(const fs::path& path, const std::string& layout, const std::str
                     "COMMIT;");
 }
 
+void leaveEmptyLog(const fs::path& store) {
+  std::ofstream(store.string() + "-wal", std::ios::binary).flush();
+  fs::remove(store.string() + "-shm");
+}
+
+void leaveInLog(const fs::path& store, const std::string& sql) {
+  const std::string wal = store.string() + "-wal";
+  sqlite3* raw = nullptr;
+  ASSERT_EQ(sqlite3_open(store.c_str(), &raw), SQLITE_OK);
+  privacy::SqliteHandle db(raw);
+  ASSERT_EQ(sqlite3_exec(db.get(), ("pragma wal_autocheckpoint=0;" + sql).c_str(), nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  ASSERT_GT(fs::file_size(wal), 0u);
+  // The last close would fold the log into the store: keep both as they are now.
+  fs::copy_file(store, store.string() + ".kept");
+  fs::copy_file(wal, wal + ".kept");
+  db.reset();
+  fs::rename(store.string() + ".kept", store);
+  fs::rename(wal + ".kept", wal);
+  fs::remove(store.string() + "-shm");
+}
+
 TreeSnapshot snapshot(const fs::path& root, const std::function<bool(const fs::path&)>& skip) {
   TreeSnapshot out;
   for (const auto& entry : fs::recursive_directory_iterator(root)) {

@@ -39,6 +39,13 @@ void execute(const fs::path& path, const std::string& sql);
 // A new store from a layout and rows; in WAL mode when asked.
 void createStore(const fs::path& path, const std::string& layout, const std::string& rows, bool wal = false);
 
+// A WAL store as a browser leaves it after a clean exit: an empty "-wal"
+// beside it and no "-shm".
+void leaveEmptyLog(const fs::path& store);
+// A WAL store as a browser that stopped before its checkpoint leaves it: the
+// statements' rows only in its "-wal", and no "-shm".
+void leaveInLog(const fs::path& store, const std::string& sql);
+
 // Every folder, link and file (its size and digest) below `root`, by relative path.
 using TreeSnapshot = std::map<std::string, std::string>;
 TreeSnapshot snapshot(const fs::path& root, const std::function<bool(const fs::path&)>& skip = {});
