@@ -188,6 +188,22 @@ TEST_F(FirefoxReaderTest, StoresAsFirefoxLeftThemAreReadWithoutAChange) {
   }
 }
 
+TEST_F(FirefoxReaderTest, AProfileFolderThatIsALinkIsRead) {
+  buildProfile();
+  const fs::path moved = home() / "disk/abc.default-release";
+  fs::create_directories(moved.parent_path());
+  fs::rename(profile_, moved);
+  fs::create_symlink(moved, profile_);
+  freezeFixtures();
+
+  const auto tree = PrivacyFolderInfo::getFireFoxInfoList(nullptr);
+  platform::dispatch::drainMain();
+  EXPECT_EQ(tree.size(), 8u);
+  EXPECT_EQ(keys(node(tree, Kind::Visit)->children), (std::vector<std::string>{"101", "100"}));
+  EXPECT_EQ(PrivacyService::firefoxHistoryPath(), (moved / "places.sqlite").string());
+  EXPECT_EQ(node(tree, Kind::LocalStore)->children.size(), 2u);
+}
+
 TEST_F(FirefoxReaderTest, MissingAndDamagedStoresGiveNoNode) {
   createStore(profile_ / "places.sqlite", schema("firefox-places.sql"), "");
   std::ofstream(profile_ / "logins.json") << R"({"logins": [ {"id": 1,)";  // cut off
