@@ -33,7 +33,8 @@ PrivacyFolderInfo::Entries localStorageEntries(const std::string& folder) {
   const platform::IconRef icon = reader::bundleImage(kIcon);
   for (const auto& child : *children) {
     if (child.name.empty() || isJournal(child.name)) continue;
-    const int64_t size = child.fileSize.value_or(0);
+    // The "leveldb" folder holds what a site stored: it counts what is in it.
+    const int64_t size = child.isDirectory ? reader::folderBytes(child.path) : child.fileSize.value_or(0);
     out.files.push_back(reader::makeEntry(static_cast<int64_t>(out.files.size()), child.name, icon, size,
                                           child.contentModificationDate, child.url(), {}));
     out.size += size;

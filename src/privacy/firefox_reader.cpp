@@ -70,15 +70,6 @@ std::optional<PrivacyFolderInfo::Entries> loginEntries(const std::string& path) 
   return out;
 }
 
-// The visible files below a site folder, at any depth.
-int64_t siteSize(const std::string& folder) {
-  int64_t total = 0;
-  platform::fs::Enumerator walk(folder, {.skipsHiddenFiles = true});
-  while (walk.next())
-    if (const auto* e = walk.entry(); e && !e->isDirectory) total += e->fileSize.value_or(0);
-  return total;
-}
-
 PrivacyFolderInfo::Entries siteStorageEntries(const std::string& folder) {
   PrivacyFolderInfo::Entries out;
   auto sites = platform::fs::contentsOfDirectory(folder, /*skipsHiddenFiles=*/true);
@@ -86,7 +77,7 @@ PrivacyFolderInfo::Entries siteStorageEntries(const std::string& folder) {
   std::sort(sites->begin(), sites->end(), [](const auto& a, const auto& b) { return a.name < b.name; });
   const platform::IconRef icon = reader::bundleImage(kIcon);
   for (const auto& site : *sites) {
-    const int64_t size = siteSize(site.path);
+    const int64_t size = reader::folderBytes(site.path);
     std::string name = site.name.empty() ? std::string(PrivacyService::defaultName) : site.name;
     out.files.push_back(reader::makeEntry(static_cast<int64_t>(out.files.size()), std::move(name), icon, size,
                                           site.contentModificationDate, site.url(), {}));

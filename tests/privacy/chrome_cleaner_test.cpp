@@ -83,11 +83,13 @@ TEST_F(ChromeCleanerTest, WholeKindsEmptyTheirTablesButCreditOnlyWhatWasThere) {
   execute(history(), "delete from visits where id = 12; insert into visits(id, url, visit_time) values (13, 1, 0);");
   fs::remove(home() / "Downloads/chrome two.bin");  // the user deleted it
   for (Kind kind : {Kind::Visit, Kind::Cookie, Kind::DownloadFile, Kind::LocalStore}) checkKind(kChrome, kind);
+  // The leveldb folder shows, and is credited, the 50 + 16 bytes of its files.
+  EXPECT_EQ(kindNode(kChrome, Kind::LocalStore)->children[entryAt(kChrome, Kind::LocalStore, "leveldb")]->size, 66);
 
   const auto result = PrivacyService::cleanChrome(kChrome);
   ASSERT_TRUE(result);
   EXPECT_EQ(*result,
-            (PrivacyService::CleanResult{.bytes = 2 * 512 + 3 * 512 + 1000 + 300 + 200 + 0, .count = 2 + 3 + 1 + 3}));
+            (PrivacyService::CleanResult{.bytes = 2 * 512 + 3 * 512 + 1000 + 300 + 200 + 66, .count = 2 + 3 + 1 + 3}));
   EXPECT_EQ(column(history(), "select count(*) from visits"), (Strings{"0"}));
   EXPECT_EQ(column(chromeProfile() / "Cookies", "select count(*) from cookies"), (Strings{"0"}));
   EXPECT_EQ(column(history(), "select count(*) from downloads"), (Strings{"3"}));  // records are another kind

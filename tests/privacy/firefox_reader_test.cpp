@@ -138,12 +138,13 @@ TEST_F(FirefoxReaderTest, EveryStoreGivesItsKindNode) {
   EXPECT_DOUBLE_EQ(seconds(login->children[0]->date), 90);
   EXPECT_EQ(login->children[1]->date, privacy::noDate());
 
-  // Site storage: visible site folders, sized by their visible files at any depth.
+  // Site storage: visible site folders, sized by every file in them at any
+  // depth, hidden ones too (removing the folder frees them).
   const auto storage = node(tree, Kind::LocalStore);
   EXPECT_EQ(names(storage->children), (std::vector<std::string>{"empty+++site", "https+++a.example"}));
   EXPECT_EQ(storage->children[0]->size, 0);
-  EXPECT_EQ(storage->children[1]->size, 1200);
-  EXPECT_EQ(storage->size, 1200);
+  EXPECT_EQ(storage->children[1]->size, 1700);
+  EXPECT_EQ(storage->size, 1700);
   EXPECT_EQ(storage->children[1]->url.path(), (profile_ / "storage/default/https+++a.example").string());
 
   for (const auto& [kind, n] : tree)

@@ -286,6 +286,8 @@ void CleanerTest::buildChrome() {
   writeFile(storage / "https_a.example_0.localstorage-journal", 10);
   writeFile(storage / "https_b.example_0.localstorage", 200);
   writeFile(storage / "leveldb/000003.log", 50);
+  writeFile(storage / "leveldb/CURRENT", 16);
+  fs::create_symlink(downloads / "chrome two.bin", storage / "leveldb/LINK");  // neither followed nor counted
 }
 
 void CleanerTest::buildFirefox() {
