@@ -43,6 +43,10 @@ TEST_F(ChromeCleanerTest, CheckedEntriesLeaveTheirStoresAndTheTree) {
   checkEntry(kChrome, Kind::LocalStore, "https_a.example_0.localstorage");
   checkEntry(kChrome, Kind::LocalStore, "https_b.example_0.localstorage");  // no companion: counts as removed
   const int64_t sizeBefore = category(kChrome).size;
+  // A note on the removed login cascades with it, as the store declares.
+  execute(chromeProfile() / "Login Data",
+          "insert into password_notes(parent_id, key, value, date_created) select id, 'note', x'00', 0 from logins"
+          " where username_value = 'o,brien';");
 
   const auto result = PrivacyService::cleanChrome(kChrome);
   ASSERT_TRUE(result);
@@ -54,6 +58,7 @@ TEST_F(ChromeCleanerTest, CheckedEntriesLeaveTheirStoresAndTheTree) {
   EXPECT_EQ(column(chromeProfile() / "Cookies", "select host_key from cookies order by rowid"),
             (Strings{"a.example", "c.example"}));
   EXPECT_EQ(column(chromeProfile() / "Login Data", "select username_value from logins"), (Strings{"ann"}));
+  EXPECT_EQ(column(chromeProfile() / "Login Data", "select count(*) from password_notes"), (Strings{"0"}));
   EXPECT_EQ(column(chromeProfile() / "Web Data", "select name from autofill"), (Strings{"city"}));
   expectStoresWhole();
   EXPECT_FALSE(fs::exists(home() / "Downloads/chrome one.bin"));
