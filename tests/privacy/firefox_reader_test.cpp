@@ -84,6 +84,8 @@ TEST_F(FirefoxReaderTest, EveryStoreGivesItsKindNode) {
             (std::vector<std::string>{places, places, places, (profile_ / "cookies.sqlite").string(),
                                       (profile_ / "formhistory.sqlite").string(), (profile_ / "logins.json").string(),
                                       (profile_ / "storage/default").string()}));
+  EXPECT_EQ(*log.texts, reportsWhenAllThere(privacy::reader::firefoxKinds()));
+  expectFiledAsTable(tree, privacy::reader::firefoxKinds());
 
   ASSERT_EQ(tree.size(), 8u);
   const std::pair<Kind, int64_t> order[] = {{Kind::Visit, 0}, {Kind::Download, 1}, {Kind::DownloadFile, 2},
@@ -220,6 +222,7 @@ TEST_F(FirefoxReaderTest, MissingAndDamagedStoresGiveNoNode) {
                                       Kind::LocalStore}));
   for (const auto& [kind, n] : tree) EXPECT_TRUE(n->children.empty()) << n->name;
   EXPECT_EQ(node(tree, Kind::LocalStore)->findex, 4);
+  expectFiledAsTable(tree, privacy::reader::firefoxKinds());
 }
 
 TEST_F(FirefoxReaderTest, WithoutAProfileFirefoxIsAbsent) {

@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <sstream>
@@ -125,6 +126,40 @@ void expectBundleImages(const privacy::PrivacyService::PrivacyTree& tree) {
     for (const auto& entry : n->children)
       EXPECT_TRUE(fs::is_regular_file(entry->icon.filePath)) << entry->name << ": " << entry->icon.filePath;
   }
+}
+
+std::vector<std::string> reportsWhenAllThere(const std::vector<privacy::reader::KindRead>& table) {
+  std::vector<std::string> statements, files, seen;
+  for (const auto& row : table) {
+    const std::string path = row.store ? row.store() : std::string();
+    if (!row.query.empty()) {
+      const std::string key = path + "\n" + row.query;
+      if (std::find(seen.begin(), seen.end(), key) != seen.end()) continue;
+      seen.push_back(key);
+      statements.push_back(path);
+    } else if (row.file) {
+      const std::string text = row.label.empty() ? path : row.label;
+      if (std::find(files.begin(), files.end(), text) == files.end()) files.push_back(text);
+    }
+  }
+  statements.insert(statements.end(), files.begin(), files.end());
+  return statements;
+}
+
+void expectFiledAsTable(const privacy::PrivacyService::PrivacyTree& tree,
+                        const std::vector<privacy::reader::KindRead>& table) {
+  int64_t findex = 0;
+  size_t filed = 0;
+  for (size_t i = 0; i < table.size(); ++i) {
+    const auto kind = table[i].kind;
+    for (size_t j = 0; j < i; ++j) EXPECT_NE(table[j].kind, kind) << "a kind listed twice";
+    const auto n = node(tree, kind);
+    if (!n) continue;
+    ++filed;
+    EXPECT_EQ(n->findex, findex++) << n->name;
+    EXPECT_EQ(n->name, privacy::PrivacyService::rawValue(kind));
+  }
+  EXPECT_EQ(filed, tree.size()) << "a node of a kind the table does not list";
 }
 
 double seconds(platform::Date date) {

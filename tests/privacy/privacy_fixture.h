@@ -17,6 +17,7 @@
 #include "model/catalogue_records.h"
 #include "model/folder_info.h"
 #include "platform/browser_profiles.h"
+#include "privacy/kind_reads.h"
 #include "privacy/privacy_service.h"
 #include "support/temp_dir.h"
 
@@ -62,6 +63,14 @@ std::vector<std::string> names(const std::vector<model::FolderInfoPtr>& nodes);
 std::vector<std::string> keys(const std::vector<model::FolderInfoPtr>& nodes);
 // Every node and entry shows a picture the bundle has.
 void expectBundleImages(const privacy::PrivacyService::PrivacyTree& tree);
+// What a reader walking `table` reports when every store and file is there:
+// each statement's store, once per (store, statement), then each file (or its
+// label) once, in table order.
+std::vector<std::string> reportsWhenAllThere(const std::vector<privacy::reader::KindRead>& table);
+// The tree holds only kinds of the table, each once, numbered in table order
+// among the kinds that got a node, and named as their kind.
+void expectFiledAsTable(const privacy::PrivacyService::PrivacyTree& tree,
+                        const std::vector<privacy::reader::KindRead>& table);
 // Seconds since 1970 of a date.
 double seconds(platform::Date date);
 
