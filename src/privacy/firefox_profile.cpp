@@ -5,8 +5,8 @@
 #include <fstream>
 #include <system_error>
 
-#include "platform/browser_profiles.h"
-#include "platform/fs.h"
+#include "platform/services/browser_profiles.h"
+#include "platform/fs/fs.h"
 #include "privacy/privacy_folder_info.h"
 
 namespace privacy {

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "platform/fs.h"
+#include "platform/fs/fs.h"
 #include "privacy/reader_support.h"
 
 namespace privacy::reader {

@@ -2,9 +2,9 @@
 
 #include <chrono>
 
-#include "platform/bundle.h"
-#include "platform/dispatch.h"
-#include "platform/fs.h"
+#include "platform/resources/bundle.h"
+#include "platform/core/dispatch.h"
+#include "platform/fs/fs.h"
 
 namespace privacy::reader {
 

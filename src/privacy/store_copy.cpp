@@ -9,7 +9,7 @@
 #include <system_error>
 #include <vector>
 
-#include "platform/unique_fd.h"
+#include "platform/core/unique_fd.h"
 
 namespace privacy {
 namespace {
