@@ -5,8 +5,8 @@
 #include <fstream>
 #include <system_error>
 
-#include "platform/services/browser_profiles.h"
 #include "platform/fs/fs.h"
+#include "platform/services/browser_profiles.h"
 #include "privacy/privacy_folder_info.h"
 
 namespace privacy {

@@ -2,9 +2,9 @@
 
 #include <chrono>
 
-#include "platform/resources/bundle.h"
 #include "platform/core/dispatch.h"
 #include "platform/fs/fs.h"
+#include "platform/resources/bundle.h"
 
 namespace privacy::reader {
 
