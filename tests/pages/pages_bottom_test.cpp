@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "cleaning/clean_protocol.h"
 #include "pages/framework/clean_end.h"
 #include "pages/framework/right_bottom_view_controller.h"
 #include "pages_fixture.h"

@@ -76,7 +76,7 @@ class PagesCleanDone : public PagesTest {
   }
   template <class Page>
   Page* shown(int half) const {
-    return qobject_cast<Page*>(qobject_cast<shell::TabSwitchController*>(split()->childViewController(half))->shownPage());
+    return dynamic_cast<Page*>(qobject_cast<shell::TabSwitchController*>(split()->childViewController(half))->shownPage());
   }
 
   // One checked real file per category of `module`.

@@ -25,13 +25,14 @@ JunkDetailBottomPage::JunkDetailBottomPage()
     : totalSize(new QLabel(this)), selected(new QLabel(this)), reScanBtn(new QPushButton(this)), cleanBtn(new QPushButton(this)) {
   setObjectName("Junk File Detail");
   auto* layout = new QHBoxLayout(this);
-  layout->setContentsMargins(24, 8, 24, 8);
+  layout->setContentsMargins(24, 16, 24, 16);
+  layout->setAlignment(Qt::AlignTop);
   auto* labels = new QVBoxLayout;
   labels->addWidget(totalSize);
   labels->addWidget(selected);
   layout->addLayout(labels, 1);
-  layout->addWidget(reScanBtn);
-  layout->addWidget(cleanBtn);
+  layout->addWidget(reScanBtn, 0, Qt::AlignTop);
+  layout->addWidget(cleanBtn, 0, Qt::AlignTop);
   connect(cleanBtn, &QPushButton::clicked, this, &JunkDetailBottomPage::clean);
 }
 

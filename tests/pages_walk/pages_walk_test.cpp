@@ -19,7 +19,9 @@
 #include "metrics/system_status_service.h"
 #include "model/app_module_service.h"
 #include "model/page_table.h"
+#include "pages/framework/category_cell_view.h"
 #include "pages/framework/clean_done_pages.h"
+#include "pages/framework/detail_cell_view.h"
 #include "pages/framework/dialogs.h"
 #include "pages/framework/workspace.h"
 #include "platform/dispatch.h"
@@ -121,7 +123,7 @@ TEST(PagesEndToEnd, ScanCheckSortCleanAndBack) {
   auto settle = [&] {
     for (shell::TabSwitchController* half : {static_cast<shell::TabSwitchController*>(split->rightTopController()),
                                              static_cast<shell::TabSwitchController*>(split->rightBottomController())})
-      QTest::qWaitFor([&] { return !half->isAnimating(); });
+      EXPECT_TRUE(QTest::qWaitFor([&] { return !half->isAnimating(); }));
     QTest::qWait(50);
   };
   auto shot = [&](const char* what) {
@@ -189,7 +191,7 @@ TEST(PagesEndToEnd, ScanCheckSortCleanAndBack) {
   // Hover a row: its reveal button shows.
   const QRect second = top->outline->visualRect(top->detailDD.index(1, 0));
   QTest::mouseMove(top->outline->viewport(), second.center());
-  QTest::qWaitFor([&] { return top->outline->cellView()->hoveredRow() == top->detailDD.index(1, 0); });
+  EXPECT_TRUE(QTest::qWaitFor([&] { return top->outline->cellView()->hoveredRow() == top->detailDD.index(1, 0); }));
   EXPECT_EQ(top->outline->cellView()->hoveredRow(), top->detailDD.index(1, 0));
   shot("row_hovered");
 

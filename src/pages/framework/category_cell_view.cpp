@@ -32,7 +32,7 @@ CategoryCellView::Layout CategoryCellView::layoutOf(const QRect& row) {
   const int textLeft = l.image.right() + 10;
   const int textWidth = std::max(0, l.size.left() - 10 - textLeft);
   l.title = QRect(textLeft, row.top() + 10, textWidth, 22);
-  l.description = QRect(textLeft, row.top() + 34, std::min(textWidth, 250), row.height() - 40);
+  l.description = QRect(textLeft, row.top() + 34, std::min(textWidth, 250), 22);
   return l;
 }
 
@@ -70,10 +70,8 @@ void CategoryCellView::paintCell(QPainter& painter, const QStyleOptionViewItem& 
   };
   text(l.title, QString::fromStdString(model::LanguageBundle::localized(row.title)), title_,
        Qt::AlignLeft | Qt::AlignVCenter);
-  painter.setFont(description_.font);
-  painter.setPen(description_.color);
-  painter.drawText(l.description, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
-                   QString::fromStdString(model::LanguageBundle::localized(row.description)));
+  text(l.description, QString::fromStdString(model::LanguageBundle::localized(row.description)), description_,
+       Qt::AlignLeft | Qt::AlignVCenter);
 
   painter.setPen(Qt::NoPen);
   painter.setBrush(sizeBackground_);

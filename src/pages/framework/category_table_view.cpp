@@ -12,6 +12,7 @@ namespace pages {
 
 CategoryTableView::CategoryTableView(QWidget* parent) : QListView(parent) {
   setUniformItemSizes(true);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   setSelectionMode(QAbstractItemView::SingleSelection);
   setEditTriggers(QAbstractItemView::NoEditTriggers);
   selectColor_ = settings::UIUtil::themeColor("category_select_font");

@@ -85,7 +85,13 @@ void DetailCellView::paint(QPainter* painter, const QStyleOptionViewItem& option
     QStyle* style = widget ? widget->style() : QApplication::style();
     style->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, painter, widget);
   }
-  const_cast<DetailDD*>(dd)->iconOf(*node).paint(painter, l.icon);
+  QIcon icon = const_cast<DetailDD*>(dd)->iconOf(*node);
+  if (icon.isNull()) {
+    // No icon theme on this desktop (or none for the type): the style's own.
+    const QStyle* style = option.widget ? option.widget->style() : QApplication::style();
+    icon = style->standardIcon(node->children.empty() && !node->isFolder ? QStyle::SP_FileIcon : QStyle::SP_DirIcon);
+  }
+  icon.paint(painter, l.icon);
 
   const std::string path = node->url.path();
   drawText(*painter, l.title, QString::fromStdString(listText(node->name).shown), title_.font, title_.color);

@@ -76,9 +76,9 @@ bool RightBottomViewController::cleanModule(int64_t /*moduleIndex*/) {
 }
 
 bool RightBottomViewController::determineCurrentView(int64_t moduleIndex) const {
+  // A page that cannot reach the sidebar never has its module on screen.
   const shell::LeftTableViewController* sidebar = shell::sidebarOfBottomPage(*this);
-  const int64_t row = sidebar ? sidebar->currentRow() : -1;
-  return row == moduleIndex;
+  return sidebar != nullptr && sidebar->currentRow() == moduleIndex;
 }
 
 void RightBottomViewController::cleanDone(QAbstractButton* reScanBtn, QAbstractButton* cleanBtn, QLabel* totalSize) {
