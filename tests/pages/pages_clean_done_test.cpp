@@ -135,6 +135,21 @@ TEST_F(PagesCleanDone, TwoCleansInARowEndOnTheSecondModuleAndBackReturnsThere) {
   EXPECT_EQ(split()->currentRightTopController(), "Clutter Detail");
 }
 
+TEST(PagesFactory, CleanDoneSlotHoldsTheRealPairAndTestRowsReplaceOthers) {
+  settingstest::ensureQtApp();
+  const int64_t cleanDone = *model::PageTable::childIndex("cleanDoneView");
+  std::unique_ptr<shell::ViewController> top(shell::makeTopPage(cleanDone));
+  std::unique_ptr<shell::ViewController> bottom(shell::makeBottomPage(cleanDone));
+  EXPECT_NE(dynamic_cast<pages::RightTopCleanDoneViewController*>(top.get()), nullptr);
+  EXPECT_NE(dynamic_cast<pages::RightBottomCleanDoneViewController*>(bottom.get()), nullptr);
+  shell::setPageMakersForTesting({{3, {nullptr, []() -> shell::ViewController* { return new CleaningPage(2); }}}});
+  std::unique_ptr<shell::ViewController> replaced(shell::makeBottomPage(3));
+  std::unique_ptr<shell::ViewController> stillPlaceholder(shell::makeTopPage(3));
+  shell::setPageMakersForTesting({});
+  EXPECT_NE(dynamic_cast<CleaningPage*>(replaced.get()), nullptr);
+  EXPECT_EQ(dynamic_cast<pages::RightTopViewController*>(stillPlaceholder.get()), nullptr);
+}
+
 TEST_F(PagesCleanDone, CancelledConfirmationTouchesNothing) {
   auto files = fill(2, {{"keep.bin", 10}});
   sidebar()->convertToNewView(2, 1);

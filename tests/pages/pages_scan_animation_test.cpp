@@ -61,6 +61,22 @@ TEST_F(PagesScanAnimation, TopPageSwapsPictureAndRing) {
   EXPECT_EQ(percent.text(), "26%");
 }
 
+TEST_F(PagesScanAnimation, ModuleTextsWithPictureOrRing) {
+  model::LanguageBundle::set(platform::Bundle(std::string(SWEEPORA_SOURCE_DIR) + "/resources/fr.lproj"));
+  pages::RightTopViewController page;
+  QLabel title, description, picture;
+  page.updateWillApperaView(&title, &description, &picture, "Junk File");
+  const QString titleText = title.text();
+  EXPECT_FALSE(titleText.isEmpty());
+  EXPECT_NE(titleText, "Junk File") << "translated";
+  EXPECT_FALSE(picture.pixmap().isNull());
+  page.updateWillApperaViewInScanning(&title, &description, &picture, "Junk File");
+  EXPECT_EQ(title.text(), titleText);
+  EXPECT_TRUE(picture.pixmap().isNull());
+  page.updateWillApperaView(&title, &description, &picture, "None");  // no such module: nothing changes
+  EXPECT_EQ(title.text(), titleText);
+}
+
 TEST_F(PagesScanAnimation, OstranaStrokesInItsHeaderColour) {
   pages::ScanAnimationView ring;
   EXPECT_EQ(ring.strokeColor(), QColor(255, 149, 0));
