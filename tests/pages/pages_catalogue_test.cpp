@@ -4,7 +4,7 @@
 
 #include "model/app_module_service.h"
 #include "pages/framework/catalogue_edits.h"
-#include "platform/dispatch.h"
+#include "platform/core/dispatch.h"
 #include "support/temp_dir.h"
 
 namespace {

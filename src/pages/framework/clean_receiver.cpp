@@ -1,7 +1,7 @@
 #include "pages/framework/clean_receiver.h"
 
 #include "pages/framework/right_bottom_view_controller.h"
-#include "platform/dispatch.h"
+#include "platform/core/dispatch.h"
 
 namespace pages {
 

@@ -6,7 +6,7 @@
 #include <QIcon>
 #include <QString>
 
-#include "platform/types.h"
+#include "platform/core/types.h"
 
 namespace pages {
 

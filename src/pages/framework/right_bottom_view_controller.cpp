@@ -11,7 +11,7 @@
 #include "pages/framework/catalogue_edits.h"
 #include "pages/framework/clean_receiver.h"
 #include "pages/framework/dialogs.h"
-#include "platform/dispatch.h"
+#include "platform/core/dispatch.h"
 #include "settings/ui_info.h"
 #include "settings/widgets/ui_util.h"
 #include "shell/bundle_image.h"
