@@ -36,6 +36,15 @@ void applyStateToSameFiles(int64_t moduleIndex, int64_t categoryIndex, const std
   }
 }
 
+void recomputeCategoryStates(int64_t moduleIndex) {
+  auto& modules = model::AppModuleService::appModules();
+  if (moduleIndex < 0 || static_cast<size_t>(moduleIndex) >= modules.size()) return;
+  auto& categories = modules[static_cast<size_t>(moduleIndex)].categories;
+  if (!categories) return;
+  for (auto& category : *categories)
+    if (category.state != model::kUnchecked) category.state = model::AppModuleService::calculateParentState(category.files);
+}
+
 void pruneCategories(std::vector<model::Category>& categories, int64_t bound) {
   std::erase_if(categories, [bound](const model::Category& category) {
     return static_cast<int64_t>(category.files.size()) <= bound;
