@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "cleaning/clean_protocol.h"
-#include "platform/dispatch.h"
+#include "platform/core/dispatch.h"
 #include "support/act_as_nobody.h"
 #include "support/cleaning/scripted_relay.h"
 

@@ -16,7 +16,7 @@
 
 #include "pages/framework/desktop_workspace.h"
 #include "pages_support/page_fixture.h"
-#include "platform/url.h"
+#include "platform/fs/url.h"
 
 namespace {
 

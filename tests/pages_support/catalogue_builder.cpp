@@ -4,7 +4,7 @@
 #include <stdexcept>
 
 #include "model/app_module_service.h"
-#include "platform/url.h"
+#include "platform/fs/url.h"
 
 namespace pagetest {
 namespace {

@@ -3,8 +3,8 @@
 #include <stdexcept>
 
 #include "pages_support/page_statics.h"
-#include "platform/bundle.h"
-#include "platform/plist.h"
+#include "platform/resources/bundle.h"
+#include "platform/resources/plist.h"
 
 namespace pagetest {
 

@@ -3,7 +3,7 @@
 #include <mutex>
 
 #include "metrics/system_status_service.h"
-#include "platform/dispatch.h"
+#include "platform/core/dispatch.h"
 
 namespace pagetest {
 

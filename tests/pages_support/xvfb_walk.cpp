@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <map>
+#include <stdexcept>
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -20,12 +21,12 @@
 #include "pages/framework/workspace.h"
 #include "pages_support/event_loop.h"
 #include "pages_support/page_statics.h"
-#include "platform/dispatch.h"
+#include "platform/core/dispatch.h"
 #include "shell/left_table_view_controller.h"
 #include "shell/right_split_controller.h"
 #include "shell/root_view_controller.h"
-#include "shell/tab_switch_controller.h"
 #include "shell/status_item.h"
+#include "shell/tab_switch_controller.h"
 
 namespace pagetest {
 
@@ -72,7 +73,7 @@ XvfbWalk::XvfbWalk(fs::path artifactDir)
     : environment_(std::make_unique<Environment>(system_)), artifactDir_(std::move(artifactDir)) {
   const char* platformName = std::getenv("QT_QPA_PLATFORM");
   if (platformName == nullptr || std::string_view(platformName) != "xcb")
-    ADD_FAILURE() << "a walk runs under Xvfb with QT_QPA_PLATFORM=xcb (see sweepora_xvfb_walk)";
+    throw std::runtime_error("a walk runs under Xvfb with QT_QPA_PLATFORM=xcb (see sweepora_xvfb_walk)");
   qtApp_ = std::make_unique<QApplication>(gArgc, gArgv);
   platform::dispatch::drainMain();  // this thread owns the main queue
   resetPageStatics();

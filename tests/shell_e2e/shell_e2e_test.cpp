@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "pages_support/xvfb_walk.h"
-#include "platform/bundle.h"
+#include "platform/resources/bundle.h"
 #include "settings/setting_info.h"
 #include "shell/left_table_view_controller.h"
 

@@ -12,7 +12,7 @@
 #include <QDBusPendingCallWatcher>
 #include <QProcess>
 
-#include "platform/url.h"
+#include "platform/fs/url.h"
 
 namespace pages {
 namespace {

@@ -10,7 +10,7 @@
 #include "pages_support/catalogue_builder.h"
 #include "pages_support/page_fixture.h"
 #include "pages_support/scripted_scans.h"
-#include "platform/dispatch.h"
+#include "platform/core/dispatch.h"
 
 namespace {
 

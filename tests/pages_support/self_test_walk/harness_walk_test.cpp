@@ -11,7 +11,7 @@
 #include "pages/framework/dialogs.h"
 #include "pages/framework/workspace.h"
 #include "pages_support/xvfb_walk.h"
-#include "platform/system_path.h"
+#include "platform/fs/system_path.h"
 #include "shell/left_table_view_controller.h"
 
 namespace {

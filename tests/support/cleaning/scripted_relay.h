@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "cleaning/xpc_service_channel.h"
-#include "platform/dispatch.h"
+#include "platform/core/dispatch.h"
 
 namespace testsupport {
 
