@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
-#include <map>
 #include <stdexcept>
 
 #include <QAbstractButton>
@@ -27,6 +26,7 @@
 #include "shell/root_view_controller.h"
 #include "shell/status_item.h"
 #include "shell/tab_switch_controller.h"
+#include "support/scoped_env.h"
 
 namespace pagetest {
 
@@ -44,21 +44,11 @@ struct XvfbWalk::Environment {
     set("XDG_RUNTIME_DIR", xdg / "runtime");
     ::chmod((xdg / "runtime").c_str(), 0700);
   }
-  ~Environment() {
-    for (const auto& [name, value] : saved) {
-      if (value)
-        ::setenv(name.c_str(), value->c_str(), 1);
-      else
-        ::unsetenv(name.c_str());
-    }
-  }
   void set(const std::string& name, const fs::path& folder) {
-    const char* old = std::getenv(name.c_str());
-    saved.emplace(name, old ? std::optional<std::string>(old) : std::nullopt);
     fs::create_directories(folder);
-    ::setenv(name.c_str(), folder.c_str(), 1);
+    env.set(name, folder.string());
   }
-  std::map<std::string, std::optional<std::string>> saved;
+  testsupport::ScopedEnv env;
 };
 
 namespace {
