@@ -102,6 +102,13 @@ std::optional<int> HelperProcess::waitExit(std::chrono::milliseconds timeout) {
 
 bool HelperProcess::running() { return !waitExit(std::chrono::milliseconds(0)); }
 
+std::optional<long> HelperProcess::residentKiB() const {
+  std::istringstream status(readFile("/proc/" + std::to_string(pid_) + "/status"));
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+  return std::nullopt;
+}
+
 std::string HelperProcess::log() const { return readFile(folder_ + "/helper.err"); }
 std::string HelperProcess::output() const { return readFile(folder_ + "/helper.out"); }
 

@@ -26,6 +26,9 @@ class HelperProcess {
   // after `timeout`.
   std::optional<int> waitExit(std::chrono::milliseconds timeout);
   bool running();
+  pid_t pid() const { return pid_; }
+  // Its resident memory (VmRSS), in KiB; nothing once it has ended.
+  std::optional<long> residentKiB() const;
   std::string log() const;     // standard error
   std::string output() const;  // standard output
 

@@ -1,0 +1,99 @@
+// The test build of the helper as a real process under peers that try to
+// starve it or to make it grow: authorised test clients that never read,
+// that announce the largest message and stall, or that send malformed ones.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
+#include <thread>
+
+#include "helper_process.h"
+#include "platform/url.h"
+#include "support/temp_dir.h"
+
+namespace fs = std::filesystem;
+using helpertest::ClientProcess;
+using helpertest::HelperProcess;
+using helpertest::runClient;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr auto kPeerBound = std::chrono::milliseconds(SWEEPORA_HELPER_TEST_PEER_BOUND_MS);
+constexpr int kMaxConnections = SWEEPORA_HELPER_TEST_MAX_CONNECTIONS;
+// What the helper may hold resident, whatever its peers send.
+constexpr long kResidentBoundKiB = 64 * 1024;
+
+std::string urlOf(const fs::path& path) { return platform::Url::fileURLWithPath(path.string()).absoluteString(); }
+
+class HostilePeers : public testing::Test {
+ protected:
+  void SetUp() override {
+    struct stat client{};
+    if (::geteuid() != 0 || ::stat(SWEEPORA_HELPER_TEST_CLIENT, &client) != 0 || client.st_uid != 0)
+      GTEST_SKIP() << "needs root and a root-owned test client";
+    helper_ = std::make_unique<HelperProcess>(dir_.str());
+    ASSERT_TRUE(helper_->started());
+  }
+  const std::string& socket() const { return helper_->socketPath(); }
+
+  // A good client's version and delete go through.
+  void expectServed() {
+    auto file = dir_.writeFile("good/file", "x");
+    EXPECT_EQ(runClient(socket(), {"version"}).lines, std::vector<std::string>{"version\t1.0"});
+    EXPECT_EQ(runClient(socket(), {"operate", "1", urlOf(file)}).lines,
+              (std::vector<std::string>{"processed\t" + urlOf(file) + "\t1", "finished\t1", "done"}));
+    EXPECT_FALSE(fs::exists(file));
+  }
+
+  testsupport::TempDir dir_;
+  std::unique_ptr<HelperProcess> helper_;
+};
+
+}  // namespace
+
+TEST_F(HostilePeers, SilentPeersBeyondTheCapAreDroppedAndAGoodClientIsServed) {
+  // Each final result lists every missing file: far more than a socket
+  // buffer holds, so it waits for a reader that never comes.
+  std::vector<std::string> arguments = {"stall", "1"};
+  for (int i = 0; i < 4000; ++i) arguments.push_back(urlOf(dir_.path() / ("missing/file-" + std::to_string(i))));
+  std::vector<std::unique_ptr<ClientProcess>> silent;
+  for (int i = 0; i < kMaxConnections + 2; ++i) silent.push_back(std::make_unique<ClientProcess>(socket(), arguments));
+
+  const auto start = std::chrono::steady_clock::now();
+  expectServed();
+  for (auto& peer : silent) EXPECT_EQ(peer->wait().lines, std::vector<std::string>{"dropped"});
+  EXPECT_GE(std::chrono::steady_clock::now() - start, kPeerBound) << "dropped only after the bound";
+  EXPECT_NE(helper_->log().find("the peer took nothing for " + std::to_string(kPeerBound.count()) + " ms"),
+            std::string::npos)
+      << helper_->log();
+  EXPECT_TRUE(helper_->running());
+}
+
+TEST_F(HostilePeers, AnnouncedAndMalformedMessagesKeepTheHelperSmallAndServing) {
+  // A request held by the authority keeps the helper from ending while
+  // nothing else asks it for work.
+  auto kept = dir_.writeFile("kept", "x");
+  auto hold = dir_.writeFile("authority-hold");
+  ClientProcess held(socket(), {"operate", "1", urlOf(kept)});
+  for (int i = 0; i < 3000 && !fs::exists(dir_.path() / "authority-waiting"); ++i) std::this_thread::sleep_for(10ms);
+  ASSERT_TRUE(fs::exists(dir_.path() / "authority-waiting"));
+
+  ClientProcess announcing(socket(), {"announce", std::to_string(kMaxConnections * 2)});
+  auto floodRun = runClient(socket(), {"malformed", "2000"});
+  EXPECT_EQ(floodRun.lines, std::vector<std::string>{"closed\t2000"});
+  auto resident = helper_->residentKiB();
+  ASSERT_TRUE(resident);
+  std::printf("resident after the floods: %ld KiB\n", *resident);
+  EXPECT_LT(*resident, kResidentBoundKiB);
+  EXPECT_EQ(announcing.wait().lines,
+            (std::vector<std::string>{"announced", "dropped\t" + std::to_string(kMaxConnections * 2)}));
+  fs::remove(hold);
+  EXPECT_EQ(held.wait().lines, (std::vector<std::string>{"processed\t" + urlOf(kept) + "\t1", "finished\t1", "done"}));
+  expectServed();
+  resident = helper_->residentKiB();
+  ASSERT_TRUE(resident);
+  EXPECT_LT(*resident, kResidentBoundKiB);
+}
