@@ -11,11 +11,12 @@ void prepareProcess() {
   std::signal(SIGPIPE, SIG_IGN);
   ::openlog(kHelperLabel, LOG_PID, LOG_DAEMON);
   // Each connection's thread would otherwise get an arena of its own that
-  // keeps what a large message left behind, and one large message would
-  // raise the threshold below which freed memory is kept rather than unmapped.
+  // keeps what its messages left behind, and one large message would raise
+  // the size below which freed memory stays with the process for good
+  // (measured: a thousand malformed messages of 64 KiB to 24 MiB left 73 MB
+  // resident, 5 MB with these). Large buffers are mapped and unmapped instead.
   ::mallopt(M_ARENA_MAX, 2);
-  ::mallopt(M_MMAP_THRESHOLD, 256 << 10);
-  ::mallopt(M_TRIM_THRESHOLD, 1 << 20);
+  ::mallopt(M_MMAP_THRESHOLD, 1 << 20);
 }
 
 void serve(platform::UniqueFd listeningSocket, const HelperSettings& settings,

@@ -139,8 +139,10 @@ void setNonBlocking(int fd) {
   if (flags >= 0) ::fcntl(fd, F_SETFL, flags | O_NONBLOCK);
 }
 
-// What one pass of the event loop reads before it looks at the rest again.
+// One read of the event loop, and how many it makes before it looks at the
+// rest again.
 constexpr size_t kReadChunk = size_t{64} << 10;
+constexpr int kReadRounds = 16;
 // An inbox that held a large message gives its memory back once it is
 // mostly empty again.
 constexpr size_t kKeptInboxCapacity = size_t{1} << 20;
@@ -349,15 +351,19 @@ void Connection::eventLoop() {
 }
 
 bool Connection::receive(std::string& inbox, bool& peerClosed) {
-  // Grows with what arrives, never with what a header announces.
+  // Grows with what arrives, never with what a header announces; a few
+  // chunks at a time, so that what waits to be sent gets its turn.
   char chunk[kReadChunk];
-  ssize_t n = ::recv(fd_.get(), chunk, sizeof(chunk), 0);
-  if (n < 0) return errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK;
-  if (n == 0) {
-    peerClosed = true;
-    return true;
+  for (int round = 0; round < kReadRounds; ++round) {
+    ssize_t n = ::recv(fd_.get(), chunk, sizeof(chunk), 0);
+    if (n < 0) return errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK;
+    if (n == 0) {
+      peerClosed = true;
+      return true;
+    }
+    inbox.append(chunk, static_cast<size_t>(n));
+    if (static_cast<size_t>(n) < sizeof(chunk)) return true;
   }
-  inbox.append(chunk, static_cast<size_t>(n));
   return true;
 }
 

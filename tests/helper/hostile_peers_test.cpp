@@ -82,11 +82,10 @@ TEST_F(HostilePeers, AnnouncedAndMalformedMessagesKeepTheHelperSmallAndServing) 
   ASSERT_TRUE(fs::exists(dir_.path() / "authority-waiting"));
 
   ClientProcess announcing(socket(), {"announce", std::to_string(kMaxConnections * 2)});
-  auto floodRun = runClient(socket(), {"malformed", "2000"});
-  EXPECT_EQ(floodRun.lines, std::vector<std::string>{"closed\t2000"});
+  auto floodRun = runClient(socket(), {"malformed", "1000"});
+  EXPECT_EQ(floodRun.lines, std::vector<std::string>{"closed\t1000"});
   auto resident = helper_->residentKiB();
   ASSERT_TRUE(resident);
-  std::printf("resident after the floods: %ld KiB\n", *resident);
   EXPECT_LT(*resident, kResidentBoundKiB);
   EXPECT_EQ(announcing.wait().lines,
             (std::vector<std::string>{"announced", "dropped\t" + std::to_string(kMaxConnections * 2)}));

@@ -25,8 +25,8 @@
 //                                 helper closed them all (or 60 s passed)
 //   malformed <count>             <count> connections one after another, each
 //                                 sending one malformed message of 64 KiB or
-//                                 1 MiB and waiting for the helper to close
-//                                 it; "closed <n>"
+//                                 1 MiB (every 250th 24 MiB) and waiting for
+//                                 the helper to close it; "closed <n>"
 //
 // "done" follows a round trip after the final callback, so any callback sent
 // after the final one would show before it. Exit status: 0 when the command
@@ -148,8 +148,9 @@ int malformed(const char* path, int count) {
   for (int i = 0; i < count; ++i) {
     int fd = rawConnect(path);
     if (fd < 0) return 2;
-    // An unknown message kind, found only once the whole body is in.
-    const uint32_t length = i % 2 == 0 ? 64u << 10 : 1u << 20;
+    // An unknown message kind, found only once the whole body is in; now
+    // and then one close to the largest a message may be.
+    const uint32_t length = i % 250 == 249 ? 24u << 20 : i % 2 == 0 ? 64u << 10 : 1u << 20;
     std::string frame = header(length) + std::string(length, '\xff');
     sendAll(fd, frame);
     char buffer[4096];
