@@ -19,14 +19,14 @@
 #include <string_view>
 #include <vector>
 
-#include "duplicates/bk_tree_service.h"
 #include "cleaning/clean_protocol.h"
+#include "duplicates/bk_tree_service.h"
 #include "duplicates/scan_reporter.h"
 #include "duplicates/similar_lookup.h"
 #include "model/catalogue_records.h"
 #include "model/module_index.h"
 #include "model/services.h"
-#include "platform/url.h"
+#include "platform/fs/url.h"
 
 namespace duplicates {
 

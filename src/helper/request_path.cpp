@@ -4,7 +4,7 @@
 
 #include <set>
 
-#include "platform/url.h"
+#include "platform/fs/url.h"
 
 namespace helper {
 namespace {

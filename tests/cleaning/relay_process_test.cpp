@@ -12,7 +12,7 @@
 #include <thread>
 
 #include "cleaning_support.h"
-#include "relay/relay_protocol.h"
+#include "protocol/relay_protocol.h"
 #include "support/temp_dir.h"
 
 extern char** environ;

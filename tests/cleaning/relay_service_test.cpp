@@ -9,11 +9,11 @@
 
 #include "cleaning/xpc_util.h"
 #include "cleaning_support.h"
-#include "helper/helper_protocol.h"
-#include "platform/ipc_listener.h"
-#include "platform/socket_activation.h"
-#include "platform/unreported_files.h"
-#include "relay/relay_protocol.h"
+#include "platform/ipc/ipc_listener.h"
+#include "platform/ipc/socket_activation.h"
+#include "protocol/helper_protocol.h"
+#include "protocol/relay_protocol.h"
+#include "protocol/unreported_files.h"
 #include "support/temp_dir.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "helper_process.h"
-#include "platform/url.h"
+#include "platform/fs/url.h"
 #include "support/temp_dir.h"
 
 namespace fs = std::filesystem;

@@ -12,9 +12,9 @@
 #include <mutex>
 #include <thread>
 
-#include "platform/ipc_connection.h"
-#include "platform/ipc_listener.h"
-#include "platform/socket_activation.h"
+#include "platform/ipc/ipc_connection.h"
+#include "platform/ipc/ipc_listener.h"
+#include "platform/ipc/socket_activation.h"
 #include "support/temp_dir.h"
 
 namespace ipc = platform::ipc;

@@ -5,7 +5,7 @@
 
 #include <set>
 
-#include "platform/plist.h"
+#include "platform/resources/plist.h"
 
 using helper::handleString;
 

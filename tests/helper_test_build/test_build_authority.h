@@ -6,7 +6,7 @@
 // refuses it. It lives with the tests: the product cannot link it.
 #include <string>
 
-#include "platform/authority.h"
+#include "platform/privilege/authority.h"
 
 namespace helper {
 
