@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include <sstream>
 #include <thread>
 
+#include "platform/fs/url.h"
 #include "platform/ipc/socket_activation.h"
 
 extern char** environ;
@@ -158,6 +160,26 @@ ClientRun ClientProcess::wait() {
 
 ClientRun runClient(const std::string& socket, const std::vector<std::string>& arguments) {
   return ClientProcess(socket, arguments).wait();
+}
+
+std::string urlOf(const std::filesystem::path& path) {
+  return platform::Url::fileURLWithPath(path.string()).absoluteString();
+}
+
+bool waitFor(const std::function<bool()>& pred, std::chrono::milliseconds timeout) {
+  for (auto end = std::chrono::steady_clock::now() + timeout; std::chrono::steady_clock::now() < end;) {
+    if (pred()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return pred();
+}
+
+void RunningHelper::SetUp() {
+  struct stat client{};
+  if (::geteuid() != 0 || ::stat(SWEEPORA_HELPER_TEST_CLIENT, &client) != 0 || client.st_uid != 0)
+    GTEST_SKIP() << "needs root and a root-owned test client";
+  helper_ = std::make_unique<HelperProcess>(dir_.str());
+  ASSERT_TRUE(helper_->started());
 }
 
 }  // namespace helpertest

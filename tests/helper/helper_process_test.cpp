@@ -21,15 +21,16 @@ namespace fs = std::filesystem;
 using helpertest::ClientProcess;
 using helpertest::ClientRun;
 using helpertest::HelperProcess;
+using helpertest::RunningHelper;
 using helpertest::runClient;
+using helpertest::urlOf;
+using helpertest::waitFor;
 using namespace std::chrono_literals;
 
 namespace {
 
 // The test build's exit timer.
 constexpr auto kExitInterval = std::chrono::milliseconds(SWEEPORA_HELPER_TEST_EXIT_MS);
-
-std::string urlOf(const fs::path& path) { return platform::Url::fileURLWithPath(path.string()).absoluteString(); }
 
 std::string contentOf(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -56,29 +57,7 @@ std::vector<std::string> operate(const std::string& socket, int64_t kind, const 
   return run.lines;
 }
 
-bool waitFor(const std::function<bool()>& pred, std::chrono::milliseconds timeout) {
-  for (auto end = std::chrono::steady_clock::now() + timeout; std::chrono::steady_clock::now() < end;) {
-    if (pred()) return true;
-    std::this_thread::sleep_for(10ms);
-  }
-  return pred();
-}
-
-class HelperTool : public testing::Test {
- protected:
-  void SetUp() override {
-    // The peer check admits only a root-owned client, as CI builds it.
-    struct stat client{};
-    if (::geteuid() != 0 || ::stat(SWEEPORA_HELPER_TEST_CLIENT, &client) != 0 || client.st_uid != 0)
-      GTEST_SKIP() << "needs root and a root-owned test client";
-    helper_ = std::make_unique<HelperProcess>(dir_.str());
-    ASSERT_TRUE(helper_->started());
-  }
-  const std::string& socket() const { return helper_->socketPath(); }
-
-  testsupport::TempDir dir_;
-  std::unique_ptr<HelperProcess> helper_;
-};
+class HelperTool : public RunningHelper {};
 
 }  // namespace
 

@@ -17,6 +17,8 @@ namespace fs = std::filesystem;
 using helpertest::ClientProcess;
 using helpertest::HelperProcess;
 using helpertest::runClient;
+using helpertest::urlOf;
+using helpertest::waitFor;
 using namespace std::chrono_literals;
 
 namespace {
@@ -26,19 +28,8 @@ constexpr int kMaxConnections = SWEEPORA_HELPER_TEST_MAX_CONNECTIONS;
 // What the helper may hold resident, whatever its peers send.
 constexpr long kResidentBoundKiB = 64 * 1024;
 
-std::string urlOf(const fs::path& path) { return platform::Url::fileURLWithPath(path.string()).absoluteString(); }
-
-class HostilePeers : public testing::Test {
+class HostilePeers : public helpertest::RunningHelper {
  protected:
-  void SetUp() override {
-    struct stat client{};
-    if (::geteuid() != 0 || ::stat(SWEEPORA_HELPER_TEST_CLIENT, &client) != 0 || client.st_uid != 0)
-      GTEST_SKIP() << "needs root and a root-owned test client";
-    helper_ = std::make_unique<HelperProcess>(dir_.str());
-    ASSERT_TRUE(helper_->started());
-  }
-  const std::string& socket() const { return helper_->socketPath(); }
-
   // A good client's version and delete go through.
   void expectServed() {
     auto file = dir_.writeFile("good/file", "x");
@@ -47,9 +38,6 @@ class HostilePeers : public testing::Test {
               (std::vector<std::string>{"processed\t" + urlOf(file) + "\t1", "finished\t1", "done"}));
     EXPECT_FALSE(fs::exists(file));
   }
-
-  testsupport::TempDir dir_;
-  std::unique_ptr<HelperProcess> helper_;
 };
 
 }  // namespace
@@ -78,8 +66,7 @@ TEST_F(HostilePeers, AnnouncedAndMalformedMessagesKeepTheHelperSmallAndServing) 
   auto kept = dir_.writeFile("kept", "x");
   auto hold = dir_.writeFile("authority-hold");
   ClientProcess held(socket(), {"operate", "1", urlOf(kept)});
-  for (int i = 0; i < 3000 && !fs::exists(dir_.path() / "authority-waiting"); ++i) std::this_thread::sleep_for(10ms);
-  ASSERT_TRUE(fs::exists(dir_.path() / "authority-waiting"));
+  ASSERT_TRUE(waitFor([&] { return fs::exists(dir_.path() / "authority-waiting"); }, 30s));
 
   ClientProcess announcing(socket(), {"announce", std::to_string(kMaxConnections * 2)});
   auto floodRun = runClient(socket(), {"malformed", "1000"});
