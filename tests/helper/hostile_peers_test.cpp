@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <thread>
 
 #include "helper_process.h"
@@ -25,8 +26,21 @@ namespace {
 
 constexpr auto kPeerBound = std::chrono::milliseconds(SWEEPORA_HELPER_TEST_PEER_BOUND_MS);
 constexpr int kMaxConnections = SWEEPORA_HELPER_TEST_MAX_CONNECTIONS;
-// What the helper may hold resident, whatever its peers send.
+// What the helper may hold resident, whatever its peers send. A sanitizer's
+// allocator keeps freed memory in quarantine and has shadow memory of its
+// own: under one only the serving is checked.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr long kResidentBoundKiB = 0;
+#else
 constexpr long kResidentBoundKiB = 64 * 1024;
+#endif
+
+void expectSmall(std::optional<long> residentKiB) {
+  ASSERT_TRUE(residentKiB) << "the helper is still running";
+  if (kResidentBoundKiB > 0) {
+    EXPECT_LT(*residentKiB, kResidentBoundKiB);
+  }
+}
 
 class HostilePeers : public helpertest::RunningHelper {
  protected:
@@ -68,18 +82,17 @@ TEST_F(HostilePeers, AnnouncedAndMalformedMessagesKeepTheHelperSmallAndServing) 
   ClientProcess held(socket(), {"operate", "1", urlOf(kept)});
   ASSERT_TRUE(waitFor([&] { return fs::exists(dir_.path() / "authority-waiting"); }, 30s));
 
+  // While the first of them hold their connections.
   ClientProcess announcing(socket(), {"announce", std::to_string(kMaxConnections * 2)});
+  std::this_thread::sleep_for(kPeerBound / 2);
+  expectSmall(helper_->residentKiB());
   auto floodRun = runClient(socket(), {"malformed", "1000"});
   EXPECT_EQ(floodRun.lines, std::vector<std::string>{"closed\t1000"});
-  auto resident = helper_->residentKiB();
-  ASSERT_TRUE(resident);
-  EXPECT_LT(*resident, kResidentBoundKiB);
+  expectSmall(helper_->residentKiB());
   EXPECT_EQ(announcing.wait().lines,
             (std::vector<std::string>{"announced", "dropped\t" + std::to_string(kMaxConnections * 2)}));
   fs::remove(hold);
   EXPECT_EQ(held.wait().lines, (std::vector<std::string>{"processed\t" + urlOf(kept) + "\t1", "finished\t1", "done"}));
   expectServed();
-  resident = helper_->residentKiB();
-  ASSERT_TRUE(resident);
-  EXPECT_LT(*resident, kResidentBoundKiB);
+  expectSmall(helper_->residentKiB());
 }
