@@ -28,11 +28,14 @@ constexpr auto kPeerBound = std::chrono::milliseconds(SWEEPORA_HELPER_TEST_PEER_
 constexpr int kMaxConnections = SWEEPORA_HELPER_TEST_MAX_CONNECTIONS;
 // What the helper may hold resident, whatever its peers send. A sanitizer's
 // allocator keeps freed memory in quarantine and has shadow memory of its
-// own: under one only the serving is checked.
+// own: under one only the serving is checked, with a smaller flood, as its
+// slowness would otherwise outlast the clients' patience.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 constexpr long kResidentBoundKiB = 0;
+constexpr int kMalformed = 100;
 #else
 constexpr long kResidentBoundKiB = 64 * 1024;
+constexpr int kMalformed = 1000;
 #endif
 
 void expectSmall(std::optional<long> residentKiB) {
@@ -71,7 +74,8 @@ TEST_F(HostilePeers, SilentPeersBeyondTheCapAreDroppedAndAGoodClientIsServed) {
   EXPECT_NE(helper_->log().find("the peer took nothing for " + std::to_string(kPeerBound.count()) + " ms"),
             std::string::npos)
       << helper_->log();
-  EXPECT_TRUE(helper_->running());
+  // Still serving, or ended by its own exit timer once nothing was asked of it.
+  EXPECT_EQ(helper_->waitExit(0ms).value_or(0), 0);
 }
 
 TEST_F(HostilePeers, AnnouncedAndMalformedMessagesKeepTheHelperSmallAndServing) {
@@ -86,8 +90,8 @@ TEST_F(HostilePeers, AnnouncedAndMalformedMessagesKeepTheHelperSmallAndServing) 
   ClientProcess announcing(socket(), {"announce", std::to_string(kMaxConnections * 2)});
   std::this_thread::sleep_for(kPeerBound / 2);
   expectSmall(helper_->residentKiB());
-  auto floodRun = runClient(socket(), {"malformed", "1000"});
-  EXPECT_EQ(floodRun.lines, std::vector<std::string>{"closed\t1000"});
+  auto floodRun = runClient(socket(), {"malformed", std::to_string(kMalformed)});
+  EXPECT_EQ(floodRun.lines, std::vector<std::string>{"closed\t" + std::to_string(kMalformed)});
   expectSmall(helper_->residentKiB());
   EXPECT_EQ(announcing.wait().lines,
             (std::vector<std::string>{"announced", "dropped\t" + std::to_string(kMaxConnections * 2)}));
