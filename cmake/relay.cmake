@@ -36,14 +36,14 @@ endif()
 # process of its own, and a test build of the helper whose one client is the
 # relay copied into a root-owned folder (fixed at build time, as the
 # product's is).
-if(TARGET cleaning_tests AND COMMAND sweepora_helper_executable)
+if(TARGET cleaning_tests AND COMMAND sweepora_helper_test_build)
   set(SWEEPORA_E2E_FOLDER ${SWEEPORA_TEST_DIR}/relay-e2e)
   add_executable(sweepora_relay_e2e_client ${PROJECT_SOURCE_DIR}/tests/relay_e2e_client/relay_e2e_client.cpp)
   target_link_libraries(sweepora_relay_e2e_client PRIVATE sw_cleaning)
   target_compile_definitions(sweepora_relay_e2e_client PRIVATE SWEEPORA_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   set_target_properties(sweepora_relay_e2e_client PROPERTIES AUTOMOC OFF RUNTIME_OUTPUT_DIRECTORY ${SWEEPORA_TEST_DIR})
 
-  sweepora_helper_executable(sweepora_helper_e2e_build TEST_BUILD
+  sweepora_helper_test_build(sweepora_helper_e2e_build
     CLIENT ${SWEEPORA_E2E_FOLDER}/com.Vorstane.Sweepora.XPCService EXIT_MS 3000
     OUTPUT_DIR ${SWEEPORA_TEST_DIR}/helper-e2e-build)
 

@@ -1,6 +1,7 @@
 // com.Vorstane.Sweepora.XPCService: the relay between the application and
 // the root helper tool. Started by the application; "--install-helper" is
 // the install step that pkexec runs as root.
+#include <sys/prctl.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -32,6 +33,9 @@ std::string folderOf(const std::string& path) { return path.substr(0, path.rfind
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Other processes of the same user may not trace the relay or read its
+  // memory: it is the one client the root helper serves.
+  ::prctl(PR_SET_DUMPABLE, 0);
   std::signal(SIGPIPE, SIG_IGN);
   const std::string self = platform::executablePath();
   if (self.empty()) return 1;

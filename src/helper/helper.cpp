@@ -51,6 +51,7 @@ std::vector<std::string> authorizedClients(const platform::plist::Value* root) {
 Helper::Helper(platform::UniqueFd listeningSocket, HelperSettings settings,
                std::shared_ptr<platform::Authority> authority, std::shared_ptr<ServiceManager> serviceManager)
     : timeoutInterval_(settings.timeoutInterval),
+      peerBound_(settings.peerBound),
       authority_(std::move(authority)),
       serviceManager_(std::move(serviceManager)) {
   auto info = platform::plist::parse(settings.infoPlist);
@@ -58,9 +59,10 @@ Helper::Helper(platform::UniqueFd listeningSocket, HelperSettings settings,
   label_ = infoString(root, "CFBundleIdentifier");
   version_ = infoString(root, "CFBundleVersion");
   authorizedClients_ = authorizedClients(root);
-  if (listeningSocket.valid())
-    listener_ = platform::ipc::Listener::create(
-        std::move(listeningSocket), [this](const auto& connection) { return shouldAcceptNewConnection(connection); });
+  if (!listeningSocket.valid()) return;
+  listener_ = platform::ipc::Listener::create(
+      std::move(listeningSocket), [this](const auto& connection) { return shouldAcceptNewConnection(connection); });
+  listener_->setMaxConnections(settings.maxConnections);
 }
 
 void Helper::run() {
@@ -99,13 +101,24 @@ bool Helper::shouldAcceptNewConnection(const std::shared_ptr<ipc::Connection>& c
     call.reply({connectWithEndpoint()});
   });
   exported->on(selector::kGetVersion, [this](const ipc::Invocation& call) { call.reply({version_}); });
-  exported->on(selector::kUninstall, [this](const ipc::Invocation&) { uninstall(); });
-  exported->on(selector::kExitWithCode, [this](const ipc::Invocation& call) { exitWithCode(call.int64(0)); });
+  exported->on(selector::kUninstall, [this, peer = *peer](const ipc::Invocation&) {
+    if (authorize(peer, "uninstall")) uninstall();
+  });
+  exported->on(selector::kExitWithCode, [this, peer = *peer](const ipc::Invocation& call) {
+    if (authorize(peer, "exit")) exitWithCode(call.int64(0));
+  });
   exported->on(selector::kOperationFiles, [this, peer = *peer](const ipc::Invocation& call) {
     auto remote = call.object(1);
     RemoteProgress progress(remote);
     handleRequest(peer, call.strings(0), remote ? &progress : nullptr, call.int64(2));
   });
+  ipc::Connection::Limits limits;
+  limits.sendStall = peerBound_;
+  limits.idle = peerBound_;
+  // One request runs at a time; one more may wait decoded, the rest stays
+  // with the peer.
+  limits.maxCallsInHand = 2;
+  connection->setLimits(limits);
   connection->setExportedObject(std::move(exported));
   connection->setInvalidationHandler([pid = peer->pid](const std::string& reason) {
     if (!reason.empty()) log("closed connection of pid " + std::to_string(pid) + ": " + reason);
@@ -133,14 +146,19 @@ void Helper::uninstall() {
 void Helper::handleRequest(const platform::PeerProcess& peer, const std::vector<std::string>& urls,
                            DeleteFilesProgressProtocol* progress, int64_t kind) {
   requestArrived();
-  std::string reason;
-  if (authority_ && authority_->authorize(peer, reason)) {
+  if (authorize(peer, "request")) {
     operationFiles(urls, progress, kind);
-  } else {
-    log("refused request of pid " + std::to_string(peer.pid) + ": " + (authority_ ? reason : "no authority"));
-    if (progress) progress->finishedWithResult(false, urls);
+  } else if (progress) {
+    progress->finishedWithResult(false, urls);
   }
   requestEnded();
+}
+
+bool Helper::authorize(const platform::PeerProcess& peer, const std::string& what) {
+  std::string reason = "no authority";
+  if (authority_ && authority_->authorize(peer, reason)) return true;
+  log("refused " + what + " of pid " + std::to_string(peer.pid) + ": " + reason);
+  return false;
 }
 
 void Helper::requestArrived() {

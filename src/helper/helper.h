@@ -5,6 +5,16 @@
 // the request's files with a report for each and one final result, and ends
 // the process once no request has been in hand for its timeout interval.
 //
+// Every exported call that changes anything (a request, uninstall,
+// exitWithCode:) is put to the authority first, for the process that made
+// the connection; getVersion and the endpoint are open to any accepted peer.
+//
+// A hostile peer costs a bounded share: at most maxConnections connections
+// are open (more wait in the socket's backlog), each runs one request at a
+// time and holds back what it sends beyond that, its replies wait in its own
+// bounded queue, and a peer that takes none of them, or sends nothing, for
+// peerBound is dropped.
+//
 // Created by main() and alive until the process ends; run() never returns.
 // Each connection's requests run one at a time on that connection's queue;
 // the exit timer and the count of requests in hand live on the main queue.
@@ -33,6 +43,10 @@ struct HelperSettings {
   // "SMAuthorizedClients", the installed files of the clients it serves.
   std::string infoPlist;
   std::chrono::milliseconds timeoutInterval = std::chrono::seconds(30);
+  // How long a peer may leave its replies unread, or send nothing while
+  // nothing of it is in hand, before it is dropped.
+  std::chrono::milliseconds peerBound = std::chrono::seconds(30);
+  size_t maxConnections = 16;
 };
 
 class Helper {
@@ -63,6 +77,8 @@ class Helper {
   // put to the authority, then run.
   void handleRequest(const platform::PeerProcess& peer, const std::vector<std::string>& urls,
                      DeleteFilesProgressProtocol* progress, int64_t kind);
+  // Whether the authority lets `peer` have `what` done; a refusal is logged.
+  bool authorize(const platform::PeerProcess& peer, const std::string& what);
   // Runs a request of kind 1 (delete), 2 (shred) or 4 (move); any other kind
   // ends with false and every URL string.
   void operationFiles(const std::vector<std::string>& urls, DeleteFilesProgressProtocol* progress, int64_t kind);
@@ -82,6 +98,7 @@ class Helper {
   std::string version_;
   std::vector<std::string> authorizedClients_;
   std::chrono::milliseconds timeoutInterval_;
+  std::chrono::milliseconds peerBound_;
   std::shared_ptr<platform::Authority> authority_;
   std::shared_ptr<ServiceManager> serviceManager_;
   std::shared_ptr<platform::ipc::Listener> listener_;

@@ -46,6 +46,7 @@ std::string shredFailure(int code) {
     case kShredBlockWriteFailed:
     case kShredTailWriteFailed: return "overwrite failed";
     case kShredSyncFailed: return "overwritten data could not be flushed";
+    case kShredHasOtherNames: return "has other names";
     default: return "overwrite failed";
   }
 }
@@ -54,6 +55,28 @@ std::string joinPath(const std::vector<std::string>& components) {
   std::string path;
   for (const auto& component : components) path += "/" + component;
   return path;
+}
+
+// The folder a move goes into, opened without following a link. When
+// `like` is given and the folder is missing, it is made with the owner and
+// mode of `like` (the folder the item leaves), set on the new folder's own
+// descriptor, so its owner can still clean it up; `made` tells whether it
+// was. Invalid, with errno set, on failure; a folder half set up is removed.
+UniqueFd openTargetFolder(int parent, const std::string& name, const struct stat* like, bool& made) {
+  made = false;
+  auto open = [&] { return UniqueFd(::openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)); };
+  if (!like) return open();
+  if (::mkdirat(parent, name.c_str(), 0700) != 0) return errno == EEXIST ? open() : UniqueFd();
+  made = true;
+  UniqueFd folder = open();
+  if (folder.valid() && ::fchown(folder.get(), like->st_uid, like->st_gid) == 0 &&
+      ::fchmod(folder.get(), like->st_mode & 07777) == 0)
+    return folder;
+  const int error = errno;
+  ::unlinkat(parent, name.c_str(), AT_REMOVEDIR);
+  made = false;
+  errno = error;
+  return UniqueFd();
 }
 
 bool endsWith(std::string_view text, std::string_view suffix) {
@@ -181,21 +204,27 @@ std::pair<bool, std::vector<std::string>> Helper::moveFiles(const std::vector<st
       fail(std::strerror(errno));
       continue;
     }
-    struct stat st{};
-    int64_t size = ::fstatat(source.get(), path->name().c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 ? logicalSize(st) : 0;
-    if (intoDisplay && ::mkdirat(targetParent.get(), targetName.c_str(), 0755) != 0 && errno != EEXIST) {
+    // Every check of the source comes before anything is made for it.
+    struct stat item{};
+    struct stat sourceFolder{};
+    if (::fstatat(source.get(), path->name().c_str(), &item, AT_SYMLINK_NOFOLLOW) != 0 ||
+        ::fstat(source.get(), &sourceFolder) != 0) {
       fail(std::strerror(errno));
       continue;
     }
-    UniqueFd target(::openat(targetParent.get(), targetName.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    bool made = false;
+    UniqueFd target = openTargetFolder(targetParent.get(), targetName, intoDisplay ? &sourceFolder : nullptr, made);
     if (!target.valid()) {
       fail(std::strerror(errno));
       continue;
     }
     if (int error = nofollow::renameNoReplace(source.get(), path->name(), target.get(), path->name())) {
+      // A folder made for this file alone does not stay behind empty.
+      if (made) ::unlinkat(targetParent.get(), targetName.c_str(), AT_REMOVEDIR);
       fail(std::strerror(error));
       continue;
     }
+    const int64_t size = logicalSize(item);
     list.push_back(joinPath(grandparent) + "/" + targetName + "/" + path->name());
     if (progress) progress->processedWithUrl(url, size);
   }

@@ -1,6 +1,8 @@
 #include "helper/request_path.h"
 
-#include <array>
+#include <pwd.h>
+
+#include <set>
 
 #include "platform/fs/url.h"
 
@@ -9,13 +11,35 @@ namespace {
 
 constexpr std::string_view kFileScheme = "file://";
 
-bool isSystemFolder(const std::string& name) {
-  static constexpr std::array<std::string_view, 10> kFolders = {"bin",  "boot", "dev", "etc", "proc",
-                                                                "run",  "sbin", "sys", "usr", "var"};
-  if (name.rfind("lib", 0) == 0) return true;
-  for (auto folder : kFolders)
-    if (name == folder) return true;
-  return false;
+// "//a///b/" as "/a/b".
+std::string normalised(std::string_view path) {
+  std::string result;
+  size_t start = 0;
+  while (start < path.size()) {
+    size_t end = path.find('/', start);
+    if (end == std::string_view::npos) end = path.size();
+    if (end > start) result += "/" + std::string(path.substr(start, end - start));
+    start = end + 1;
+  }
+  return result.empty() ? "/" : result;
+}
+
+std::set<std::string> readAccountHomeFolders() {
+  std::set<std::string> homes;
+  ::setpwent();
+  while (const passwd* entry = ::getpwent())
+    if (entry->pw_dir && entry->pw_dir[0] == '/') homes.insert(normalised(entry->pw_dir));
+  ::endpwent();
+  return homes;
+}
+
+// Removing one of these would take a whole part of the system, or a whole
+// account, with it.
+bool isRefused(const RequestPath& path) {
+  const auto& c = path.components;
+  if (c.size() == 1) return true;
+  if (c.size() == 2 && (c[0] == "usr" || c[0] == "var")) return true;
+  return isAccountHomeFolder(path.path);
 }
 
 }  // namespace
@@ -45,9 +69,14 @@ std::optional<RequestPath> handleString(std::string_view url) {
     result.components.push_back(std::move(component));
   }
   if (result.components.empty()) return std::nullopt;
-  if (result.components.size() == 1 && isSystemFolder(result.components[0])) return std::nullopt;
   for (const auto& component : result.components) result.path += "/" + component;
+  if (isRefused(result)) return std::nullopt;
   return result;
+}
+
+bool isAccountHomeFolder(const std::string& path) {
+  static const std::set<std::string> homes = readAccountHomeFolders();
+  return homes.contains(path);
 }
 
 }  // namespace helper

@@ -21,9 +21,14 @@ struct RequestPath {
 };
 
 // Nothing for a string that holds or decodes to NUL, has a broken escape, is
-// not absolute, has a "." or ".." component, or names "/" or one of the
-// top-level system folders themselves (/bin, /boot, /dev, /etc, /lib*, /proc,
-// /run, /sbin, /sys, /usr, /var); what lies below those is allowed.
+// not absolute, has a "." or ".." component, or names a folder whose removal
+// would take a whole part of the system with it: "/", any entry directly
+// below "/", any entry directly below /usr or /var, and the home folder of
+// any account in the password database. What lies below those is allowed.
 std::optional<RequestPath> handleString(std::string_view url);
+
+// Whether `path` (decoded, absolute, no trailing "/") is a home folder of an
+// account. The password database is read once per process.
+bool isAccountHomeFolder(const std::string& path);
 
 }  // namespace helper

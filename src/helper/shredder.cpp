@@ -42,6 +42,7 @@ int shred_file(int folder, const std::string& name, struct stat* shredded) {
   if (!fd.valid() || ::fstat(fd.get(), &opened) != 0 || !S_ISREG(opened.st_mode) ||
       opened.st_dev != checked.st_dev || opened.st_ino != checked.st_ino)
     return kShredOpenFailed;
+  if (opened.st_nlink > 1) return kShredHasOtherNames;
   if (shredded) *shredded = opened;
 
   const auto size = static_cast<uint64_t>(opened.st_size);

@@ -13,6 +13,7 @@
 #include "platform/ipc/socket_activation.h"
 #include "protocol/helper_protocol.h"
 #include "protocol/relay_protocol.h"
+#include "protocol/unreported_files.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -97,6 +98,29 @@ TEST(RelayService, EndsEveryRequestForItsOwnReceiver) {
       EXPECT_FALSE(page->inheritedFinished[0].first);
       EXPECT_EQ(page->inheritedFinished[0].second, std::vector<std::string>{"file:///x/two"});
     }
+  }
+}
+
+// What a request whose helper goes away ends with: the entries not reported,
+// in the request's order, whether reports come in order, out of it, or twice.
+TEST(UnreportedFiles, LeavesWhatWasNotReportedInTheRequestsOrder) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> reports;
+    std::vector<std::string> left;
+  } cases[] = {
+      {"in order", {"a", "b", "c"}, {"d", "a", "e"}},
+      {"out of order", {"c", "a", "d"}, {"b", "a", "e"}},
+      {"a string sent twice needs two reports", {"a", "b", "a"}, {"c", "d", "e"}},
+      {"unknown and surplus reports change nothing", {"x", "e", "e", "a"}, {"b", "c", "d", "a"}},
+      {"everything", {"a", "b", "c", "d", "a", "e"}, {}},
+  };
+  for (const auto& c : cases) {
+    platform::UnreportedFiles files({"a", "b", "c", "d", "a", "e"});
+    for (const auto& url : c.reports) files.markReported(url);
+    EXPECT_EQ(files.remaining(), c.left) << c.name;
+    platform::UnreportedFiles copy = files;
+    EXPECT_EQ(copy.remaining(), c.left) << c.name;
   }
 }
 

@@ -96,15 +96,16 @@ TEST_F(FileOperations, EmptyRequestsEndAtOnceWithSuccess) {
 
 TEST_F(FileOperations, ShredOverwritesAndRemovesRegularFilesOnly) {
   auto file = dir_.writeFile("s/secret.txt", std::string(3000, 'S'));
-  fs::create_hard_link(file, dir_.path() / "s/second-name");
-  platform::UniqueFd before(::open((dir_.path() / "s/second-name").c_str(), O_RDONLY | O_CLOEXEC));
+  platform::UniqueFd before(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+  auto shared = dir_.writeFile("s/shared", "other names");
+  fs::create_hard_link(shared, dir_.path() / "s/second-name");
   dir_.makeDir("s/folder");
   fs::create_symlink(dir_.path() / "outside/keep.txt", dir_.path() / "s/link");
   ASSERT_EQ(::mkfifo((dir_.path() / "s/fifo").c_str(), 0600), 0);
   bool haveDevice = ::mknod((dir_.path() / "s/device").c_str(), S_IFCHR | 0600, makedev(1, 3)) == 0;
 
   std::vector<std::string> urls = {urlOf(file), urlOf(dir_.path() / "s/folder"), urlOf(dir_.path() / "s/link"),
-                                   urlOf(dir_.path() / "s/fifo")};
+                                   urlOf(dir_.path() / "s/fifo"), urlOf(shared)};
   if (haveDevice) urls.push_back(urlOf(dir_.path() / "s/device"));
   auto progress = run(urls, 2);
 
@@ -119,6 +120,9 @@ TEST_F(FileOperations, ShredOverwritesAndRemovesRegularFilesOnly) {
   EXPECT_NE(std::string(buffer, 3000), std::string(3000, 'S')) << "old content overwritten in place";
   EXPECT_TRUE(fs::is_directory(dir_.path() / "s/folder"));
   EXPECT_TRUE(fs::is_fifo(dir_.path() / "s/fifo"));
+  EXPECT_EQ(contentOf(shared), "other names");
+  EXPECT_EQ(contentOf(dir_.path() / "s/second-name"), "other names");
+  EXPECT_NE(log_.find("cannot shred " + urlOf(shared) + ": has other names"), std::string::npos) << log_;
 }
 
 TEST_F(FileOperations, MoveGoesIntoTheDisplayFolderAndBack) {
@@ -153,6 +157,35 @@ TEST_F(FileOperations, MoveListsFailuresAndReadsDisplayOnlyAsASuffix) {
             (std::vector<std::string>{taken, (dir_.path() / "A/B Display x Display/item").string(), linked}));
   EXPECT_EQ(contentOf(dir_.path() / "A/B Display/taken"), "old") << "never replaced";
   EXPECT_FALSE(fs::exists(dir_.path() / "real Display"));
+}
+
+// The folder a move makes belongs to whoever owns the folder the item left,
+// with that folder's mode; a move that cannot happen makes nothing.
+TEST_F(FileOperations, MoveMakesItsFolderOnlyForAMovableItemAndLikeTheFolderItLeaves) {
+  auto missing = urlOf(dir_.path() / "M/Plugins/missing.so");
+  dir_.makeDir("M/Plugins");
+  auto final = run({missing}, 4).finished();
+  EXPECT_FALSE(final.result);
+  EXPECT_EQ(final.errorFiles, std::vector<std::string>{missing});
+  EXPECT_FALSE(fs::exists(dir_.path() / "M/Plugins Display")) << "nothing made for a missing file";
+
+  auto item = dir_.writeFile("M/Plugins/real.so", "so");
+  const fs::path from = dir_.path() / "M/Plugins";
+  ASSERT_EQ(::chmod(from.c_str(), 02751), 0);
+  const bool root = ::geteuid() == 0;
+  if (root) {
+    ASSERT_EQ(::chown(from.c_str(), 65534, 65533), 0);
+  }
+  final = run({urlOf(item)}, 4).finished();
+  ASSERT_TRUE(final.result);
+  struct stat made{};
+  ASSERT_EQ(::stat((dir_.path() / "M/Plugins Display").c_str(), &made), 0);
+  EXPECT_EQ(made.st_mode & 07777, 02751u);
+  if (root) {
+    EXPECT_EQ(made.st_uid, 65534u);
+    EXPECT_EQ(made.st_gid, 65533u);
+  }
+  EXPECT_EQ(contentOf(dir_.path() / "M/Plugins Display/real.so"), "so");
 }
 
 TEST_F(FileOperations, OnlyKnownKindsRunAndNoReceiverMeansTheSameWork) {

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include <sstream>
 #include <thread>
 
+#include "platform/fs/url.h"
 #include "platform/ipc/socket_activation.h"
 
 extern char** environ;
@@ -102,6 +104,13 @@ std::optional<int> HelperProcess::waitExit(std::chrono::milliseconds timeout) {
 
 bool HelperProcess::running() { return !waitExit(std::chrono::milliseconds(0)); }
 
+std::optional<long> HelperProcess::residentKiB() const {
+  std::istringstream status(readFile("/proc/" + std::to_string(pid_) + "/status"));
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+  return std::nullopt;
+}
+
 std::string HelperProcess::log() const { return readFile(folder_ + "/helper.err"); }
 std::string HelperProcess::output() const { return readFile(folder_ + "/helper.out"); }
 
@@ -151,6 +160,26 @@ ClientRun ClientProcess::wait() {
 
 ClientRun runClient(const std::string& socket, const std::vector<std::string>& arguments) {
   return ClientProcess(socket, arguments).wait();
+}
+
+std::string urlOf(const std::filesystem::path& path) {
+  return platform::Url::fileURLWithPath(path.string()).absoluteString();
+}
+
+bool waitFor(const std::function<bool()>& pred, std::chrono::milliseconds timeout) {
+  for (auto end = std::chrono::steady_clock::now() + timeout; std::chrono::steady_clock::now() < end;) {
+    if (pred()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return pred();
+}
+
+void RunningHelper::SetUp() {
+  struct stat client{};
+  if (::geteuid() != 0 || ::stat(SWEEPORA_HELPER_TEST_CLIENT, &client) != 0 || client.st_uid != 0)
+    GTEST_SKIP() << "needs root and a root-owned test client";
+  helper_ = std::make_unique<HelperProcess>(dir_.str());
+  ASSERT_TRUE(helper_->started());
 }
 
 }  // namespace helpertest

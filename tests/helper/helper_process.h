@@ -2,12 +2,18 @@
 // The test build of the helper tool as a real process, started the way the
 // service manager starts it (a listening socket handed over as descriptor 3),
 // on a socket in a temporary folder, and the test client that it serves.
+#include <gtest/gtest.h>
 #include <sys/types.h>
 
 #include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "support/temp_dir.h"
 
 namespace helpertest {
 
@@ -26,6 +32,9 @@ class HelperProcess {
   // after `timeout`.
   std::optional<int> waitExit(std::chrono::milliseconds timeout);
   bool running();
+  pid_t pid() const { return pid_; }
+  // Its resident memory (VmRSS), in KiB; nothing once it has ended.
+  std::optional<long> residentKiB() const;
   std::string log() const;     // standard error
   std::string output() const;  // standard output
 
@@ -55,5 +64,23 @@ class ClientProcess {
 };
 
 ClientRun runClient(const std::string& socket, const std::vector<std::string>& arguments);
+
+// The "file://" string of a path, as clients send it.
+std::string urlOf(const std::filesystem::path& path);
+
+// Polls pred() until it holds or `timeout` passes; its last answer.
+bool waitFor(const std::function<bool()>& pred, std::chrono::milliseconds timeout);
+
+// A test with the helper's test build running on a socket in its own
+// temporary folder. Skipped unless it runs as root with a root-owned test
+// client: the peer check admits nothing else, as CI builds it.
+class RunningHelper : public testing::Test {
+ protected:
+  void SetUp() override;
+  const std::string& socket() const { return helper_->socketPath(); }
+
+  testsupport::TempDir dir_;
+  std::unique_ptr<HelperProcess> helper_;
+};
 
 }  // namespace helpertest

@@ -21,15 +21,16 @@ namespace fs = std::filesystem;
 using helpertest::ClientProcess;
 using helpertest::ClientRun;
 using helpertest::HelperProcess;
+using helpertest::RunningHelper;
 using helpertest::runClient;
+using helpertest::urlOf;
+using helpertest::waitFor;
 using namespace std::chrono_literals;
 
 namespace {
 
 // The test build's exit timer.
 constexpr auto kExitInterval = std::chrono::milliseconds(SWEEPORA_HELPER_TEST_EXIT_MS);
-
-std::string urlOf(const fs::path& path) { return platform::Url::fileURLWithPath(path.string()).absoluteString(); }
 
 std::string contentOf(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -56,29 +57,7 @@ std::vector<std::string> operate(const std::string& socket, int64_t kind, const 
   return run.lines;
 }
 
-bool waitFor(const std::function<bool()>& pred, std::chrono::milliseconds timeout) {
-  for (auto end = std::chrono::steady_clock::now() + timeout; std::chrono::steady_clock::now() < end;) {
-    if (pred()) return true;
-    std::this_thread::sleep_for(10ms);
-  }
-  return pred();
-}
-
-class HelperTool : public testing::Test {
- protected:
-  void SetUp() override {
-    // The peer check admits only a root-owned client, as CI builds it.
-    struct stat client{};
-    if (::geteuid() != 0 || ::stat(SWEEPORA_HELPER_TEST_CLIENT, &client) != 0 || client.st_uid != 0)
-      GTEST_SKIP() << "needs root and a root-owned test client";
-    helper_ = std::make_unique<HelperProcess>(dir_.str());
-    ASSERT_TRUE(helper_->started());
-  }
-  const std::string& socket() const { return helper_->socketPath(); }
-
-  testsupport::TempDir dir_;
-  std::unique_ptr<HelperProcess> helper_;
-};
+class HelperTool : public RunningHelper {};
 
 }  // namespace
 
@@ -107,8 +86,7 @@ TEST_F(HelperTool, DeletesShredsAndMovesWithAReportPerFileAndOneResult) {
   auto file = dir_.writeFile("work/delete/file.txt", "12345");
   dir_.writeFile("work/delete/folder/inner.txt", "x");
   auto secret = dir_.writeFile("work/shred/secret", std::string(5000, 'S'));
-  fs::create_hard_link(secret, dir_.path() / "work/second-name");
-  platform::UniqueFd before(::open((dir_.path() / "work/second-name").c_str(), O_RDONLY | O_CLOEXEC));
+  platform::UniqueFd before(::open(secret.c_str(), O_RDONLY | O_CLOEXEC));
   auto extension = dir_.writeFile("work/Extensions/Foo.kext/Info", "12");
 
   const std::string fileUrl = urlOf(file);
@@ -180,6 +158,40 @@ TEST_F(HelperTool, ARefusedRequestEndsWithFalseAndAllItsUrls) {
             (std::vector<std::string>{"finished\t0", "error\t" + urlOf(file), "error\tfile:///whatever", "done"}));
   EXPECT_TRUE(fs::exists(file));
   EXPECT_NE(helper_->log().find("refused request of pid "), std::string::npos);
+}
+
+// uninstall and exitWithCode: change what every client relies on: the
+// authority is asked first, and a refusal leaves everything as it was.
+TEST_F(HelperTool, UninstallAndExitAskTheAuthorityFirst) {
+  const fs::path units = dir_.path() / "system/etc/systemd/system";
+  const std::vector<fs::path> installed = {units / "com.Vorstane.Sweepora.HelperTool.socket",
+                                           units / "com.Vorstane.Sweepora.HelperTool.service",
+                                           dir_.path() / "system/Library/PrivilegedHelperTools/com.Vorstane.Sweepora.HelperTool"};
+  for (const auto& path : installed) dir_.writeFile(fs::relative(path, dir_.path()).string(), "x");
+  auto deny = dir_.writeFile("authority-deny");
+
+  EXPECT_EQ(runClient(socket(), {"uninstall"}).lines, std::vector<std::string>{"uninstalled"});
+  EXPECT_EQ(runClient(socket(), {"exit", "3"}).lines, std::vector<std::string>{"still open"});
+  EXPECT_TRUE(helper_->running());
+  for (const auto& path : installed) EXPECT_TRUE(fs::exists(path)) << path;
+  EXPECT_FALSE(fs::exists(dir_.path() / "service-manager")) << "the service manager was never asked";
+  EXPECT_NE(helper_->log().find("refused uninstall of pid "), std::string::npos) << helper_->log();
+  EXPECT_NE(helper_->log().find("refused exit of pid "), std::string::npos);
+  EXPECT_EQ(helper_->log().find("exit with code"), std::string::npos);
+
+  fs::remove(deny);
+  EXPECT_EQ(runClient(socket(), {"uninstall"}).lines, std::vector<std::string>{"uninstalled"});
+  for (const auto& path : installed) EXPECT_FALSE(fs::exists(path)) << path;
+  EXPECT_EQ(contentOf(dir_.path() / "service-manager"), "disable com.Vorstane.Sweepora.HelperTool.socket\nreload\n");
+}
+
+// The authority that lets the tests through lives with the tests alone: the
+// installed helper neither links it nor carries its steering file names.
+TEST(HelperBuilds, OnlyTheTestBuildCarriesTheTestAuthority) {
+  for (const char* marker : {"TestBuildAuthority", "authority-deny", "RecordingServiceManager"}) {
+    EXPECT_EQ(contentOf(SWEEPORA_HELPER_TOOL).find(marker), std::string::npos) << marker;
+    EXPECT_NE(contentOf(SWEEPORA_HELPER_TEST_TOOL).find(marker), std::string::npos) << marker;
+  }
 }
 
 TEST_F(HelperTool, ExitsWithTheCodeItIsGiven) {

@@ -1,8 +1,36 @@
 #include "helper/request_path.h"
 
 #include <gtest/gtest.h>
+#include <pwd.h>
+
+#include <set>
+
+#include "platform/resources/plist.h"
 
 using helper::handleString;
+
+namespace {
+
+// Every account's home folder but "/", which is refused as itself.
+std::set<std::string> accountHomes() {
+  std::set<std::string> homes;
+  ::setpwent();
+  while (const passwd* entry = ::getpwent())
+    if (entry->pw_dir && entry->pw_dir[0] == '/' && std::string(entry->pw_dir) != "/") homes.insert(entry->pw_dir);
+  ::endpwent();
+  return homes;
+}
+
+// Every "file://" string of the catalogue, wherever it sits.
+void collectLocations(const platform::plist::Value& value, std::vector<std::string>& out) {
+  if (const auto* text = value.string(); text && text->rfind("file://", 0) == 0) out.push_back(*text);
+  if (const auto* array = value.array())
+    for (const auto& item : *array) collectLocations(item, out);
+  if (const auto* dict = value.dictionary())
+    for (const auto& [key, item] : *dict) collectLocations(item, out);
+}
+
+}  // namespace
 
 TEST(RequestPath, DecodesFileUrlsAndPlainPaths) {
   struct Case {
@@ -65,4 +93,43 @@ TEST(RequestPath, RefusesAnythingUnsafe) {
       "file:///%65tc",
   };
   for (const auto& input : refused) EXPECT_FALSE(handleString(input)) << input;
+}
+
+// Entries whose removal would take a whole part of the system or an account
+// with it are refused as themselves; what lies below each stays allowed.
+TEST(RequestPath, RefusesWholeSystemPartsAndHomesButNotWhatTheyHold) {
+  std::vector<std::string> refused = {"/home", "/root", "/opt", "/srv", "/mnt", "/media", "/tmp",
+                                      "/lib64", "/anything-new", "/usr/lib", "/usr/local", "/var/lib",
+                                      "/var/cache", "/var/log", "/var/tmp"};
+  for (const auto& home : accountHomes()) refused.push_back(home);
+  ASSERT_GT(refused.size(), 15u) << "the password database names at least root's home";
+  for (const auto& path : refused) {
+    EXPECT_FALSE(handleString("file://" + path)) << path;
+    EXPECT_FALSE(handleString("file://" + path + "/")) << path;
+    auto below = handleString("file://" + path + "/entry");
+    ASSERT_TRUE(below) << path;
+    EXPECT_EQ(below->path, path + "/entry");
+  }
+  EXPECT_TRUE(helper::isAccountHomeFolder("/root"));
+  EXPECT_FALSE(helper::isAccountHomeFolder("/root/x"));
+}
+
+// Nothing a scan of the catalogue's locations can list is refused: a scan
+// lists what lies in each location (the location itself only when it is a
+// file, and every location here is a folder), for the home folder of every
+// account.
+TEST(RequestPath, AllowsEveryCatalogueLocationAndWhatItHolds) {
+  auto catalogue = platform::plist::readFile(SWEEPORA_SOURCE_DIR "/resources/SweeporaModules.plist");
+  ASSERT_TRUE(catalogue);
+  std::vector<std::string> locations;
+  collectLocations(*catalogue, locations);
+  ASSERT_GE(locations.size(), 10u);
+  for (const auto& home : accountHomes()) {
+    for (std::string location : locations) {
+      if (location.rfind("file://~", 0) == 0) location = "file://" + home + location.substr(8);
+      ASSERT_EQ(location.back(), '/');
+      EXPECT_TRUE(handleString(location + "entry")) << location;
+      EXPECT_TRUE(handleString(location + "folder/entry")) << location;
+    }
+  }
 }

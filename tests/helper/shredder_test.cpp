@@ -49,9 +49,8 @@ TEST(Shredder, OverwritesEveryByteInPlaceAndKeepsTheLength) {
     testsupport::TempDir dir;
     const std::string original(size, 'A');
     auto path = dir.writeFile("file", original);
-    // A second name for the same data, opened before: it must see the new bytes.
-    fs::create_hard_link(path, dir.path() / "other-link");
-    platform::UniqueFd before(::open((dir.path() / "other-link").c_str(), O_RDONLY | O_CLOEXEC));
+    // Opened before: it must see the new bytes.
+    platform::UniqueFd before(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
 
     auto result = shred(dir, "file");
     EXPECT_EQ(result.code, helper::kShredDone) << size;
@@ -90,4 +89,20 @@ TEST(Shredder, TouchesNothingButARegularFile) {
   std::string content((std::istreambuf_iterator<char>(target)), std::istreambuf_iterator<char>());
   EXPECT_EQ(content, "precious");
   EXPECT_FALSE(fs::exists(dir.path() / "missing")) << "a missing file is never created";
+}
+
+// The overwrite would show through every other name of the file: a file with
+// more than one is left alone.
+TEST(Shredder, RefusesAFileWithOtherNames) {
+  testsupport::TempDir dir;
+  auto path = dir.writeFile("file", "shared content");
+  fs::create_hard_link(path, dir.path() / "other-name");
+  auto result = shred(dir, "file");
+  EXPECT_EQ(result.code, helper::kShredHasOtherNames);
+  EXPECT_EQ(result.printed, "");
+  for (const char* name : {"file", "other-name"}) {
+    std::ifstream in(dir.path() / name);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), "shared content")
+        << name;
+  }
 }

@@ -1,9 +1,13 @@
 #include "platform/ipc/ipc_connection.h"
 
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <condition_variable>
 #include <cstring>
@@ -124,8 +128,39 @@ std::optional<Value::Array> RemoteObject::callSync(std::string_view selector, Va
 
 // ---- Connection ----
 
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+
+int64_t ticksNow() { return SteadyClock::now().time_since_epoch().count(); }
+
+void setNonBlocking(int fd) {
+  int flags = ::fcntl(fd, F_GETFL);
+  if (flags >= 0) ::fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+}
+
+// One read of the event loop, and how many it makes before it looks at the
+// rest again.
+constexpr size_t kReadChunk = size_t{64} << 10;
+constexpr int kReadRounds = 16;
+// An inbox that held a large message gives its memory back once it is
+// mostly empty again.
+constexpr size_t kKeptInboxCapacity = size_t{1} << 20;
+
+int pollTimeout(std::optional<SteadyClock::time_point> deadline) {
+  if (!deadline) return -1;
+  auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - SteadyClock::now()).count();
+  return static_cast<int>(std::clamp<int64_t>(left, 0, 60'000));
+}
+
+}  // namespace
+
 Connection::Connection(UniqueFd fd, std::string label)
-    : fd_(std::move(fd)), queue_(dispatch::makeSerialQueue(std::move(label))) {}
+    : fd_(std::move(fd)),
+      wake_(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)),
+      queue_(dispatch::makeSerialQueue(std::move(label))) {
+  if (fd_.valid()) setNonBlocking(fd_.get());
+}
 
 Connection::~Connection() = default;
 
@@ -166,15 +201,25 @@ void Connection::setInvalidationHandler(InvalidationHandler handler) {
 
 void Connection::setMaxMessageSize(size_t bytes) { maxMessageSize_ = bytes; }
 
+void Connection::setLimits(const Limits& limits) {
+  std::lock_guard lock(mutex_);
+  limits_ = limits;
+}
+
+void Connection::keepWhileOpen(std::shared_ptr<void> token) {
+  std::lock_guard lock(mutex_);
+  if (valid_) openToken_ = std::move(token);
+}
+
 void Connection::resume() {
   {
     std::lock_guard lock(mutex_);
     if (resumed_ || !valid_) return;
     resumed_ = true;
   }
-  // The reader keeps the connection alive until the socket closes.
+  // The event loop keeps the connection alive until the socket closes.
   std::thread([self = shared_from_this()]() mutable {
-    self->readLoop();
+    self->eventLoop();
     self.reset();
   }).detach();
 }
@@ -201,6 +246,7 @@ void Connection::invalidateWithReason(std::string reason) {
   InvalidationHandler handler;
   std::map<uint64_t, std::shared_ptr<ExportedObject>> objects;
   std::shared_ptr<ExportedObject> exported;
+  std::shared_ptr<void> token;
   {
     std::lock_guard lock(mutex_);
     if (!valid_) return;
@@ -209,8 +255,18 @@ void Connection::invalidateWithReason(std::string reason) {
     handler = std::move(invalidationHandler_);
     objects.swap(objects_);
     exported = std::move(exported_);
+    token = std::move(openToken_);
+  }
+  {
+    // What the socket still takes goes out; the rest is dropped with the peer.
+    std::lock_guard lock(outMutex_);
+    flushLocked();
+    out_.clear();
+    outOffset_ = 0;
+    outBytes_ = 0;
   }
   ::shutdown(fd_.get(), SHUT_RDWR);
+  wake();
   // Handlers may hold proxies of this connection: run and drop them on the
   // queue, never under the lock.
   queue_->async([pending = std::move(pending), handler = std::move(handler), reason = std::move(reason)] {
@@ -221,41 +277,127 @@ void Connection::invalidateWithReason(std::string reason) {
   });
 }
 
-bool Connection::readFull(void* buffer, size_t size) {
-  auto* p = static_cast<char*>(buffer);
-  while (size > 0) {
-    ssize_t n = ::recv(fd_.get(), p, size, 0);
-    if (n > 0) {
-      p += n;
-      size -= static_cast<size_t>(n);
-      continue;
+void Connection::wake() {
+  uint64_t one = 1;
+  [[maybe_unused]] ssize_t n = ::write(wake_.get(), &one, sizeof(one));
+}
+
+void Connection::callEnded() {
+  callsInHand_.fetch_sub(1);
+  lastActivity_ = ticksNow();
+  wake();
+}
+
+void Connection::eventLoop() {
+  Limits limits;
+  {
+    std::lock_guard lock(mutex_);
+    limits = limits_;
+  }
+  lastActivity_ = ticksNow();
+  std::string inbox;  // bytes received that are not yet a whole message
+  bool peerClosed = false;
+  auto lastActivity = [this] { return SteadyClock::time_point(SteadyClock::duration(lastActivity_.load())); };
+  for (;;) {
+    // Messages held back while too many calls were in hand go first.
+    if (!isValid() || !dispatchInbox(inbox, limits.maxCallsInHand)) break;
+    const bool reading = limits.maxCallsInHand == 0 || callsInHand_ < limits.maxCallsInHand;
+    if (peerClosed && reading) break;  // everything it sent has been taken
+
+    size_t queued;
+    SteadyClock::time_point lastSend;
+    {
+      std::lock_guard lock(outMutex_);
+      queued = outBytes_;
+      lastSend = lastSendProgress_;
     }
-    if (n < 0 && errno == EINTR) continue;
-    return false;
+    const auto now = SteadyClock::now();
+    std::optional<SteadyClock::time_point> deadline;
+    if (queued > 0) {
+      if (now - lastSend >= limits.sendStall) {
+        violation("the peer took nothing for " + std::to_string(limits.sendStall.count()) + " ms");
+        break;
+      }
+      deadline = lastSend + limits.sendStall;
+    } else if (limits.idle.count() > 0 && callsInHand_ == 0) {
+      if (now - lastActivity() >= limits.idle) {
+        invalidateWithReason("idle for " + std::to_string(limits.idle.count()) + " ms");
+        break;
+      }
+      deadline = lastActivity() + limits.idle;
+    }
+
+    const auto events = static_cast<short>((reading ? POLLIN : 0) | (queued > 0 ? POLLOUT : 0));
+    // A peer that hung up while we held back stays out of the poll, or it
+    // would report its hang-up over and over.
+    pollfd fds[2] = {{peerClosed || events == 0 ? -1 : fd_.get(), events, 0}, {wake_.get(), POLLIN, 0}};
+    if (::poll(fds, 2, pollTimeout(deadline)) < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    if (fds[1].revents != 0) {
+      uint64_t count = 0;
+      [[maybe_unused]] ssize_t n = ::read(wake_.get(), &count, sizeof(count));
+    }
+    if (!isValid()) break;
+    const short ready = fds[0].revents;
+    if ((ready & (POLLOUT | POLLERR | POLLHUP)) != 0 && queued > 0) {
+      std::lock_guard lock(outMutex_);
+      if (!flushLocked()) break;
+    }
+    if ((ready & (POLLIN | POLLERR | POLLHUP)) != 0 && reading && !receive(inbox, peerClosed)) break;
+  }
+  invalidate();
+}
+
+bool Connection::receive(std::string& inbox, bool& peerClosed) {
+  // Grows with what arrives, never with what a header announces; a few
+  // chunks at a time, so that what waits to be sent gets its turn.
+  char chunk[kReadChunk];
+  for (int round = 0; round < kReadRounds; ++round) {
+    ssize_t n = ::recv(fd_.get(), chunk, sizeof(chunk), 0);
+    if (n < 0) return errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK;
+    if (n == 0) {
+      peerClosed = true;
+      return true;
+    }
+    inbox.append(chunk, static_cast<size_t>(n));
+    if (static_cast<size_t>(n) < sizeof(chunk)) return true;
   }
   return true;
 }
 
-void Connection::readLoop() {
-  for (;;) {
-    unsigned char header[kFrameHeaderSize];
-    if (!readFull(header, sizeof(header))) break;
-    uint32_t length = frameBodyLength(header);
+bool Connection::dispatchInbox(std::string& inbox, size_t maxCallsInHand) {
+  size_t used = 0;
+  bool ok = true;
+  while (inbox.size() - used >= kFrameHeaderSize) {
+    if (maxCallsInHand != 0 && callsInHand_ >= maxCallsInHand) break;
+    uint32_t length = frameBodyLength(reinterpret_cast<const unsigned char*>(inbox.data() + used));
     if (length == 0 || length > maxMessageSize_) {
-      violation("message of " + std::to_string(length) + " bytes refused");
+      ok = violation("message of " + std::to_string(length) + " bytes refused");
       break;
     }
-    std::string body(length, '\0');
-    if (!readFull(body.data(), length)) break;
+    if (inbox.size() - used - kFrameHeaderSize < length) break;
     std::string why;
-    auto message = decodeBody(body, &why);
+    auto message = decodeBody(std::string_view(inbox).substr(used + kFrameHeaderSize, length), &why);
+    used += kFrameHeaderSize + length;
     if (!message) {
-      violation("malformed message: " + why);
+      ok = violation("malformed message: " + why);
       break;
     }
-    if (!isValid() || !handle(std::move(*message))) break;
+    lastActivity_ = ticksNow();
+    if (!isValid() || !handle(std::move(*message))) {
+      ok = false;
+      break;
+    }
   }
-  invalidate();
+  if (!ok) {
+    std::string().swap(inbox);
+    return false;
+  }
+  inbox.erase(0, used);
+  if (inbox.capacity() > kKeptInboxCapacity && inbox.size() < inbox.capacity() / 4) inbox.shrink_to_fit();
+  return true;
 }
 
 bool Connection::violation(std::string reason) {
@@ -314,8 +456,13 @@ bool Connection::handleCall(Message message) {
   state->callId = message.id;
   state->wantsReply = wantsReply;
   state->arguments = std::move(message.arguments);
-  queue_->async([object = std::move(object), invocation = Invocation(std::move(state))] {
+  callsInHand_.fetch_add(1);
+  queue_->async([object = std::move(object), invocation = Invocation(std::move(state))]() mutable {
     object->dispatch(invocation);
+    auto connection = invocation.connection();
+    // The invocation goes first: an unanswered call sends its error reply.
+    invocation = Invocation(nullptr);
+    connection->callEnded();
   });
   return true;
 }
@@ -370,21 +517,55 @@ bool Connection::write(const Message& message) {
   };
   auto frame = encodeFrame(message, maxMessageSize_, exporter);
   if (!frame) return false;
-  if (!isValid()) return false;
-  std::unique_lock lock(writeMutex_);
-  const char* p = frame->data();
-  size_t left = frame->size();
-  while (left > 0) {
-    ssize_t n = ::send(fd_.get(), p, left, MSG_NOSIGNAL);
-    if (n > 0) {
-      p += n;
-      left -= static_cast<size_t>(n);
-      continue;
+  size_t maxQueued;
+  {
+    std::lock_guard lock(mutex_);
+    if (!valid_) return false;
+    maxQueued = limits_.maxQueuedBytes;
+  }
+  std::string failure;
+  bool startSending = false;
+  {
+    std::lock_guard lock(outMutex_);
+    if (outBytes_ > 0 && outBytes_ + frame->size() > maxQueued) {
+      failure = "the peer left more than " + std::to_string(maxQueued) + " bytes unread";
+    } else {
+      const bool wasEmpty = outBytes_ == 0;
+      outBytes_ += frame->size();
+      out_.push_back(std::move(*frame));
+      if (wasEmpty) lastSendProgress_ = std::chrono::steady_clock::now();
+      if (!flushLocked()) {
+        failure = "connection closed";
+      } else {
+        // The event loop takes over what the socket did not take now.
+        startSending = wasEmpty && outBytes_ > 0;
+      }
     }
-    if (n < 0 && errno == EINTR) continue;
-    lock.unlock();
-    invalidate();
+  }
+  if (!failure.empty()) {
+    invalidateWithReason(failure == "connection closed" ? std::string() : failure);
     return false;
+  }
+  if (startSending) wake();
+  return true;
+}
+
+bool Connection::flushLocked() {
+  while (!out_.empty()) {
+    const std::string& front = out_.front();
+    ssize_t n = ::send(fd_.get(), front.data() + outOffset_, front.size() - outOffset_, MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno == EAGAIN || errno == EWOULDBLOCK;
+    }
+    lastSendProgress_ = std::chrono::steady_clock::now();
+    outOffset_ += static_cast<size_t>(n);
+    outBytes_ -= static_cast<size_t>(n);
+    if (outOffset_ == front.size()) {
+      out_.pop_front();
+      outOffset_ = 0;
+      if (out_.empty()) lastActivity_ = ticksNow();
+    }
   }
   return true;
 }

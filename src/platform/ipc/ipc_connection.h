@@ -9,12 +9,14 @@
 // progress receiver, for example).
 //
 // Life: made by connect() (client) or by a Listener (server), configured, then
-// resume()d, which starts its reader thread. From then on the connection keeps
-// itself alive until it is invalidated: by invalidate(), by the peer closing,
-// or by a malformed message, which closes this connection and nothing else.
-// Every incoming call, reply and the invalidation handler run one at a time,
-// in arrival order, on the connection's own serial queue. Sends may come from
-// any thread.
+// resume()d, which starts its event loop on a thread of its own. From then on
+// the connection keeps itself alive until it is invalidated: by invalidate(),
+// by the peer closing, by a malformed message, or by a peer that breaks its
+// Limits; each closes this connection and nothing else. Every incoming call,
+// reply and the invalidation handler run one at a time, in arrival order, on
+// the connection's own serial queue. Sends may come from any thread and never
+// wait for the peer: a message goes into the connection's outgoing queue,
+// which the event loop hands to the socket as the peer takes it.
 //
 //   auto c = Connection::connect(path);
 //   c->setRemoteInterface(helperInterface());
@@ -23,6 +25,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -127,6 +130,22 @@ class Connection : public std::enable_shared_from_this<Connection> {
   static constexpr size_t kDefaultMaxMessageSize = size_t{32} << 20;
   using InvalidationHandler = std::function<void(const std::string& reason)>;
 
+  // What a peer may cost this side before it is dropped.
+  struct Limits {
+    // Bytes waiting for the peer to read them. A message of any size the
+    // connection allows still goes into an empty queue.
+    size_t maxQueuedBytes = kDefaultMaxMessageSize;
+    // A peer that takes none of what waits for it for this long is dropped.
+    std::chrono::milliseconds sendStall = std::chrono::seconds(30);
+    // Incoming calls whose handlers have not returned; at this many the
+    // connection stops reading until one returns (0: no limit). Only for an
+    // exported object whose handlers never wait for a reply from this peer.
+    size_t maxCallsInHand = 0;
+    // Closed once nothing was received, no call was in hand and nothing
+    // waited to be sent for this long (0: never).
+    std::chrono::milliseconds idle{0};
+  };
+
   // Connects to the listening socket at `path`. Null, with `error` set, when
   // nothing listens there.
   static std::shared_ptr<Connection> connect(const std::string& path, std::string* error = nullptr);
@@ -145,6 +164,10 @@ class Connection : public std::enable_shared_from_this<Connection> {
   void setInvalidationHandler(InvalidationHandler handler);
   // Largest message body accepted or sent, in bytes.
   void setMaxMessageSize(size_t bytes);
+  void setLimits(const Limits& limits);
+  // Holds `token` until the connection is invalidated (a listener's count of
+  // open connections); dropped at once when it already is.
+  void keepWhileOpen(std::shared_ptr<void> token);
 
   void resume();
   // Closes the connection; pending calls get their error handlers.
@@ -170,8 +193,11 @@ class Connection : public std::enable_shared_from_this<Connection> {
 
   Connection(UniqueFd fd, std::string label);
 
-  void readLoop();
-  bool readFull(void* buffer, size_t size);
+  void eventLoop();
+  // Takes what the socket holds now; false once the connection must end.
+  bool receive(std::string& inbox, bool& peerClosed);
+  // Hands whole messages of `inbox` to their handlers while calls may be taken.
+  bool dispatchInbox(std::string& inbox, size_t maxCallsInHand);
   bool handle(Message message);
   bool handleCall(Message message);
   bool handleReply(Message message);
@@ -188,13 +214,26 @@ class Connection : public std::enable_shared_from_this<Connection> {
   void sendReplyError(uint64_t callId);
   void sendRelease(uint64_t objectId);
   bool write(const Message& message);
+  // Sends what the socket takes without waiting; false when it failed. Needs outMutex_.
+  bool flushLocked();
+  void wake();
+  void callEnded();
   uint64_t nextId() { return nextId_.fetch_add(1); }
 
   UniqueFd fd_;
+  UniqueFd wake_;  // an eventfd: something changed for the event loop
   dispatch::QueuePtr queue_;
   std::atomic<size_t> maxMessageSize_{kDefaultMaxMessageSize};
   std::atomic<uint64_t> nextId_{1};
-  std::mutex writeMutex_;
+  std::atomic<size_t> callsInHand_{0};
+  // Steady-clock ticks of the last message received, call ended or queue emptied.
+  std::atomic<int64_t> lastActivity_{0};
+
+  std::mutex outMutex_;  // guards the outgoing queue
+  std::deque<std::string> out_;
+  size_t outOffset_ = 0;  // bytes of out_.front() already sent
+  size_t outBytes_ = 0;   // bytes still to send
+  std::chrono::steady_clock::time_point lastSendProgress_;
 
   mutable std::mutex mutex_;  // guards everything below
   bool resumed_ = false;
@@ -202,6 +241,8 @@ class Connection : public std::enable_shared_from_this<Connection> {
   std::shared_ptr<ExportedObject> exported_;
   std::shared_ptr<const Interface> remoteInterface_;
   InvalidationHandler invalidationHandler_;
+  Limits limits_;
+  std::shared_ptr<void> openToken_;
   std::map<uint64_t, Pending> pending_;
   // Our objects that the peer holds proxies of, by the id it knows them by.
   std::map<uint64_t, std::shared_ptr<ExportedObject>> objects_;

@@ -14,24 +14,49 @@
 
 namespace platform::ipc {
 
-// Shared by the listener and its accepting thread, which may outlive it by
-// one accept.
-struct Listener::Core {
+// Shared by the listener, its accepting thread, which may outlive it by one
+// accept, and the tokens of the connections it took.
+struct Listener::Core : std::enable_shared_from_this<Core> {
   UniqueFd socket;
   UniqueFd wakeRead;
   UniqueFd wakeWrite;
   Delegate delegate;
   std::atomic<bool> stopped{false};
   std::atomic<bool> resumed{false};
+  std::atomic<size_t> maxConnections{0};
+  std::atomic<size_t> open{0};
+
+  void wake() {
+    char byte = 1;
+    [[maybe_unused]] ssize_t n = ::write(wakeWrite.get(), &byte, 1);
+  }
+
+  // Counts one taken connection until it closes.
+  std::shared_ptr<void> openToken() {
+    open.fetch_add(1);
+    return std::shared_ptr<void>(nullptr, [weak = weak_from_this()](void*) {
+      if (auto core = weak.lock()) {
+        core->open.fetch_sub(1);
+        core->wake();
+      }
+    });
+  }
 
   void acceptLoop() {
-    pollfd fds[2] = {{socket.get(), POLLIN, 0}, {wakeRead.get(), POLLIN, 0}};
     while (!stopped) {
+      const size_t cap = maxConnections;
+      const bool full = cap != 0 && open >= cap;
+      pollfd fds[2] = {{full ? -1 : socket.get(), POLLIN, 0}, {wakeRead.get(), POLLIN, 0}};
       if (::poll(fds, 2, -1) < 0) {
         if (errno == EINTR) continue;
         return;
       }
-      if (stopped || fds[1].revents != 0) return;
+      if (fds[1].revents != 0) {
+        char bytes[64];
+        while (::read(wakeRead.get(), bytes, sizeof(bytes)) > 0) {
+        }
+        continue;  // stopped, or a connection closed: look again
+      }
       if ((fds[0].revents & (POLLERR | POLLNVAL)) != 0) return;
       if ((fds[0].revents & POLLIN) == 0) continue;
       UniqueFd client(::accept4(socket.get(), nullptr, nullptr, SOCK_CLOEXEC));
@@ -41,6 +66,9 @@ struct Listener::Core {
         continue;
       }
       auto connection = Connection::adopt(std::move(client), "ipc connection");
+      // Counted from before the delegate resumes it, so that it can never
+      // close uncounted.
+      connection->keepWhileOpen(openToken());
       bool accepted = false;
       try {
         accepted = delegate(connection);
@@ -57,7 +85,7 @@ std::shared_ptr<Listener> Listener::create(UniqueFd listeningSocket, Delegate sh
   core->socket = std::move(listeningSocket);
   core->delegate = std::move(shouldAcceptNewConnection);
   int pipeFds[2];
-  if (::pipe2(pipeFds, O_CLOEXEC) == 0) {
+  if (::pipe2(pipeFds, O_CLOEXEC | O_NONBLOCK) == 0) {
     core->wakeRead = UniqueFd(pipeFds[0]);
     core->wakeWrite = UniqueFd(pipeFds[1]);
   }
@@ -69,6 +97,8 @@ std::shared_ptr<Listener> Listener::create(UniqueFd listeningSocket, Delegate sh
 
 Listener::~Listener() { invalidate(); }
 
+void Listener::setMaxConnections(size_t count) { core_->maxConnections = count; }
+
 void Listener::resume() {
   if (core_->resumed.exchange(true) || !core_->wakeRead.valid()) return;
   std::thread([core = core_] { core->acceptLoop(); }).detach();
@@ -76,10 +106,7 @@ void Listener::resume() {
 
 void Listener::invalidate() {
   if (core_->stopped.exchange(true)) return;
-  if (core_->wakeWrite.valid()) {
-    char byte = 1;
-    [[maybe_unused]] ssize_t n = ::write(core_->wakeWrite.get(), &byte, 1);
-  }
+  if (core_->wakeWrite.valid()) core_->wake();
 }
 
 std::string Listener::endpoint() const { return localSocketPath(core_->socket.get()); }

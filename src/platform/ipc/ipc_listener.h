@@ -10,7 +10,8 @@
 //
 // Life: created over a socket that is already listening, resume()d once,
 // invalidate()d (or destroyed) to stop accepting; connections already taken
-// carry on.
+// carry on. With a cap on open connections, a peer beyond it waits in the
+// socket's backlog until a taken connection closes.
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -30,6 +31,8 @@ class Listener : public std::enable_shared_from_this<Listener> {
   Listener(const Listener&) = delete;
   Listener& operator=(const Listener&) = delete;
 
+  // Set before resume(); 0 (the default) means no cap.
+  void setMaxConnections(size_t count);
   void resume();
   void invalidate();
 

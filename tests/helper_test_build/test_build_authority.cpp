@@ -1,4 +1,4 @@
-#include "helper/test_build_authority.h"
+#include "test_build_authority.h"
 
 #include <fcntl.h>
 #include <unistd.h>

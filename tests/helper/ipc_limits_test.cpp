@@ -1,0 +1,208 @@
+// What a peer may cost one end of a connection: sends never wait for it, a
+// peer that reads nothing or stays silent is dropped after its bound, a peer
+// with calls in hand is not read further, and a listener takes no more than
+// its cap of connections. The helper's own connections run under these.
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <future>
+#include <mutex>
+#include <thread>
+
+#include "platform/ipc/ipc_connection.h"
+#include "platform/ipc/ipc_listener.h"
+#include "platform/ipc/socket_activation.h"
+#include "support/temp_dir.h"
+
+namespace ipc = platform::ipc;
+using namespace std::chrono_literals;
+
+namespace {
+
+const auto kInterface = std::make_shared<const ipc::Interface>(
+    "Limits", std::vector<ipc::Method>{{"put:", {ipc::Arg::data()}}, {"block", {}}});
+
+// The end of a connection whose invalidation reason a test waits for. The
+// handler may run after the test let go of the connection.
+struct Closed {
+  std::shared_ptr<std::promise<std::string>> promise = std::make_shared<std::promise<std::string>>();
+  std::future<std::string> future = promise->get_future();
+  ipc::Connection::InvalidationHandler handler() {
+    return [promise = promise](const std::string& reason) { promise->set_value(reason); };
+  }
+  std::optional<std::string> within(std::chrono::milliseconds timeout) {
+    if (future.wait_for(timeout) != std::future_status::ready) return std::nullopt;
+    return future.get();
+  }
+};
+
+// A connection under test, and the raw socket of its peer.
+struct Limited {
+  ipc::UniqueFd peer;
+  std::shared_ptr<ipc::Connection> connection;
+  Closed closed;
+
+  explicit Limited(const ipc::Connection::Limits& limits, std::shared_ptr<ipc::ExportedObject> exported = nullptr) {
+    int fds[2];
+    EXPECT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds), 0);
+    peer = ipc::UniqueFd(fds[0]);
+    connection = ipc::Connection::adopt(ipc::UniqueFd(fds[1]), "limited");
+    connection->setLimits(limits);
+    connection->setRemoteInterface(kInterface);
+    if (exported) connection->setExportedObject(std::move(exported));
+    connection->setInvalidationHandler(closed.handler());
+    connection->resume();
+  }
+  ~Limited() { connection->invalidate(); }
+
+  bool put(size_t bytes) { return connection->remoteObjectProxy()->send("put:", {ipc::Value::Bytes(bytes, 7)}); }
+  void peerSends(const ipc::Message& message) {
+    auto frame = ipc::encodeFrame(message, ipc::Connection::kDefaultMaxMessageSize, nullptr);
+    ASSERT_TRUE(frame);
+    ASSERT_EQ(::write(peer.get(), frame->data(), frame->size()), ssize_t(frame->size()));
+  }
+  // Reads what waits for the peer; the count of bytes, 0 at the end.
+  size_t peerReads(size_t most) {
+    std::string buffer(most, '\0');
+    ssize_t n = ::recv(peer.get(), buffer.data(), most, MSG_DONTWAIT);
+    return n > 0 ? static_cast<size_t>(n) : 0;
+  }
+};
+
+ipc::Connection::Limits limits(std::chrono::milliseconds stall, size_t queued = size_t{4} << 20) {
+  ipc::Connection::Limits l;
+  l.sendStall = stall;
+  l.maxQueuedBytes = queued;
+  return l;
+}
+
+}  // namespace
+
+TEST(ConnectionLimits, SendsNeverWaitAndAPeerThatLeavesTooMuchUnreadIsDropped) {
+  Limited limited(limits(60s, size_t{1} << 20));
+  // Far more than a socket buffer holds: each send returns at once.
+  int sent = 0;
+  while (sent < 64 && limited.put(64 << 10)) ++sent;
+  EXPECT_GT(sent, 4) << "the socket buffer and the queue take several";
+  EXPECT_LT(sent, 64) << "the queue stops at its bound";
+  auto reason = limited.closed.within(5s);
+  ASSERT_TRUE(reason);
+  EXPECT_EQ(*reason, "the peer left more than 1048576 bytes unread");
+}
+
+TEST(ConnectionLimits, APeerIsDroppedOnlyWhenItTakesNothingForTheWholeBound) {
+  {
+    Limited slow(limits(400ms));
+    ASSERT_TRUE(slow.put(size_t{2} << 20));
+    // Reading a little at a time keeps it open well past the bound.
+    size_t taken = 0;
+    for (int i = 0; i < 60 && taken < (size_t{2} << 20); ++i) {
+      std::this_thread::sleep_for(25ms);
+      taken += slow.peerReads(64 << 10);
+    }
+    EXPECT_GT(taken, size_t{2} << 20) << "all of it arrived";
+    EXPECT_TRUE(slow.connection->isValid());
+  }
+  Limited silent(limits(400ms));
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_TRUE(silent.put(size_t{2} << 20));
+  auto reason = silent.closed.within(10s);
+  ASSERT_TRUE(reason);
+  EXPECT_EQ(*reason, "the peer took nothing for 400 ms");
+  EXPECT_GE(std::chrono::steady_clock::now() - start, 400ms);
+}
+
+// While its calls are in hand the connection reads nothing more of the peer:
+// the garbage behind the call is only found once the call has returned.
+TEST(ConnectionLimits, CallsBeyondTheCapStayWithThePeer) {
+  std::mutex mutex;
+  std::condition_variable cv;
+  bool started = false;
+  bool release = false;
+  auto exported = std::make_shared<ipc::ExportedObject>(kInterface);
+  exported->on("block", [&](const ipc::Invocation&) {
+    std::unique_lock lock(mutex);
+    started = true;
+    cv.notify_all();
+    cv.wait(lock, [&] { return release; });
+  });
+  auto l = limits(60s);
+  l.maxCallsInHand = 1;
+  Limited limited(l, exported);
+  limited.peerSends({ipc::MessageKind::OneWay, 1, 0, "block", {}});
+  {
+    std::unique_lock lock(mutex);
+    ASSERT_TRUE(cv.wait_for(lock, 5s, [&] { return started; }));
+  }
+  const std::string garbage("\x00\x00\x00\x02\xff\xff", 6);
+  ASSERT_EQ(::write(limited.peer.get(), garbage.data(), garbage.size()), ssize_t(garbage.size()));
+  EXPECT_FALSE(limited.closed.within(300ms)) << "nothing more was read";
+  {
+    std::lock_guard lock(mutex);
+    release = true;
+    cv.notify_all();
+  }
+  auto reason = limited.closed.within(5s);
+  ASSERT_TRUE(reason);
+  EXPECT_NE(reason->find("malformed message"), std::string::npos) << *reason;
+}
+
+TEST(ConnectionLimits, ASilentPeerIsDroppedButNotWhileItsCallIsInHand) {
+  std::atomic<bool> done{false};
+  auto exported = std::make_shared<ipc::ExportedObject>(kInterface);
+  exported->on("block", [&](const ipc::Invocation&) {
+    std::this_thread::sleep_for(700ms);
+    done = true;
+  });
+  auto l = limits(60s);
+  l.idle = 300ms;
+  Limited limited(l, exported);
+  // Half a message is not something received.
+  ASSERT_EQ(::write(limited.peer.get(), "\x00\x00", 2), 2);
+  auto reason = limited.closed.within(5s);
+  ASSERT_TRUE(reason);
+  EXPECT_EQ(*reason, "idle for 300 ms");
+
+  Limited busy(l, exported);
+  busy.peerSends({ipc::MessageKind::OneWay, 1, 0, "block", {}});
+  reason = busy.closed.within(5s);
+  ASSERT_TRUE(reason);
+  EXPECT_TRUE(done) << "closed only after the call returned and the bound passed again";
+}
+
+TEST(ListenerCap, APeerBeyondTheCapWaitsUntilATakenConnectionCloses) {
+  testsupport::TempDir dir;
+  auto socket = platform::bindListeningSocket(dir.str() + "/socket");
+  ASSERT_TRUE(socket.valid());
+  std::mutex mutex;
+  std::vector<std::shared_ptr<ipc::Connection>> taken;
+  auto listener = ipc::Listener::create(std::move(socket), [&](const std::shared_ptr<ipc::Connection>& c) {
+    c->resume();
+    std::lock_guard lock(mutex);
+    taken.push_back(c);
+    return true;
+  });
+  listener->setMaxConnections(2);
+  listener->resume();
+  auto count = [&] {
+    std::lock_guard lock(mutex);
+    return taken.size();
+  };
+  std::vector<std::shared_ptr<ipc::Connection>> clients;
+  for (int i = 0; i < 3; ++i) clients.push_back(ipc::Connection::connect(dir.str() + "/socket"));
+  for (int i = 0; i < 200 && count() < 2; ++i) std::this_thread::sleep_for(10ms);
+  std::this_thread::sleep_for(200ms);
+  EXPECT_EQ(count(), 2u);
+  {
+    std::lock_guard lock(mutex);
+    taken.front()->invalidate();
+  }
+  for (int i = 0; i < 200 && count() < 3; ++i) std::this_thread::sleep_for(10ms);
+  EXPECT_EQ(count(), 3u);
+  listener->invalidate();
+  std::lock_guard lock(mutex);
+  for (auto& c : taken) c->invalidate();
+}
