@@ -40,7 +40,7 @@ struct Screened {
 // Keeps the count of open descriptors under kOpenFiles.
 class OpenFiles {
  public:
-  explicit OpenFiles(const std::vector<BucketFile>& files) : files_(files) {}
+  explicit OpenFiles(std::span<const BucketFile> files) : files_(files) {}
   bool use(Screened& s) {
     if (s.file.isOpen()) return true;
     if (!s.file.reopen(files_[s.index].path)) return false;
@@ -56,13 +56,13 @@ class OpenFiles {
   bool full() const { return open_ >= kOpenFiles; }
 
  private:
-  const std::vector<BucketFile>& files_;
+  std::span<const BucketFile> files_;
   size_t open_ = 0;
 };
 
 }  // namespace
 
-std::vector<std::pair<std::string, size_t>> digestFiles(const std::vector<BucketFile>& files) {
+std::vector<std::pair<std::string, size_t>> digestFiles(std::span<const BucketFile> files) {
   std::vector<Screened> screened;
   screened.reserve(files.size());
   OpenFiles open(files);
@@ -146,21 +146,26 @@ std::vector<std::pair<std::string, size_t>> digestFiles(const std::vector<Bucket
 }
 
 std::vector<std::pair<std::string, std::string>> digestBucket(const std::vector<std::string>& urls) {
-  std::vector<BucketFile> files;
+  std::vector<std::string> paths;
+  std::vector<platform::FileIdentity> identities;
   std::vector<const std::string*> urlOf;
   for (const auto& url : urls) {
     std::string path = model::Services::handleString(url);
     const auto identity = platform::fileIdentity(path);
     if (!identity) continue;  // nothing there
-    files.push_back({std::move(path), *identity});
+    paths.push_back(std::move(path));
+    identities.push_back(*identity);
     urlOf.push_back(&url);
   }
+  std::vector<BucketFile> files;
+  for (size_t i = 0; i < paths.size(); ++i) files.push_back({paths[i].c_str(), identities[i]});
   std::vector<std::pair<std::string, std::string>> out;
   for (auto& [digest, index] : digestFiles(files)) out.emplace_back(std::move(digest), *urlOf[index]);
   return out;
 }
 
 void hashSizeBuckets(SizeBuckets sizeBuckets, std::function<void(MD5AndPath)> collated) {
+  sizeBuckets.seal();
   constexpr int kHashingQueues = 5;
   struct Queues {
     std::array<dispatch::QueuePtr, kHashingQueues> hashing;
@@ -181,11 +186,12 @@ void hashSizeBuckets(SizeBuckets sizeBuckets, std::function<void(MD5AndPath)> co
   // big files at the end.
   struct Bucket {
     int64_t bytes;
-    const std::vector<BucketFile>* files;
+    std::span<const BucketFile> files;
   };
   std::vector<Bucket> order;
-  for (const auto& [size, files] : *buckets) {
-    if (files.size() >= 2) order.push_back({size * static_cast<int64_t>(files.size()), &files});
+  for (size_t b = 0; b < buckets->bucketCount(); ++b) {
+    const auto files = buckets->bucket(b);
+    order.push_back({buckets->bucketSize(b) * static_cast<int64_t>(files.size()), files});
   }
   std::sort(order.begin(), order.end(), [](const Bucket& a, const Bucket& b) { return a.bytes > b.bytes; });
 
@@ -193,15 +199,15 @@ void hashSizeBuckets(SizeBuckets sizeBuckets, std::function<void(MD5AndPath)> co
   constexpr int64_t kItemBytes = 4 << 20;
   constexpr int64_t kCostPerFile = 16 << 10;  // opening and screening, in bytes read
   std::array<int64_t, kHashingQueues> load{};
-  auto submit = [&](std::vector<const std::vector<BucketFile>*> item, int64_t cost) {
+  auto submit = [&](std::vector<std::span<const BucketFile>> item, int64_t cost) {
     const auto least = std::min_element(load.begin(), load.end()) - load.begin();
     load[least] += cost;
     group.async(queues.hashing[least], [group, collation = queues.collation, table, buckets,
                                         item = std::move(item)]() mutable {
       std::vector<std::pair<std::string, std::string>> found;
-      for (const auto* files : item) {
-        for (auto& [digest, index] : digestFiles(*files))
-          found.emplace_back(std::move(digest), platform::Url::fileURLWithPath((*files)[index].path).absoluteString());
+      for (const auto files : item) {
+        for (auto& [digest, index] : digestFiles(files))
+          found.emplace_back(std::move(digest), platform::Url::fileURLWithPath(files[index].path).absoluteString());
       }
       if (found.empty()) return;
       // Submitted before this task leaves the group, so the group cannot
@@ -211,13 +217,13 @@ void hashSizeBuckets(SizeBuckets sizeBuckets, std::function<void(MD5AndPath)> co
       });
     });
   };
-  std::vector<const std::vector<BucketFile>*> item;
+  std::vector<std::span<const BucketFile>> item;
   size_t itemFiles = 0;
   int64_t itemCost = 0;
   for (const Bucket& bucket : order) {
     item.push_back(bucket.files);
-    itemFiles += bucket.files->size();
-    itemCost += bucket.bytes + kCostPerFile * static_cast<int64_t>(bucket.files->size());
+    itemFiles += bucket.files.size();
+    itemCost += bucket.bytes + kCostPerFile * static_cast<int64_t>(bucket.files.size());
     if (itemFiles >= kItemFiles || itemCost >= kItemBytes) {
       submit(std::move(item), itemCost);
       item = {};
@@ -241,11 +247,10 @@ void hashSizeBuckets(SizeBuckets sizeBuckets, std::function<void(MD5AndPath)> co
 void hashBuckets(SizeAndPath sizeAndPath, std::function<void(MD5AndPath)> collated) {
   SizeBuckets buckets;
   for (auto& [size, urls] : sizeAndPath) {
-    auto& files = buckets[size];
     for (const auto& url : urls) {
-      std::string path = model::Services::handleString(url);
+      const std::string path = model::Services::handleString(url);
       const auto identity = platform::fileIdentity(path);
-      if (identity) files.push_back({std::move(path), *identity});
+      if (identity) buckets.add(size, path, *identity);
     }
   }
   hashSizeBuckets(std::move(buckets), std::move(collated));

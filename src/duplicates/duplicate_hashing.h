@@ -12,7 +12,9 @@
 #include <utility>
 #include <vector>
 
-#include "platform/md5.h"
+#include <span>
+
+#include "duplicates/size_buckets.h"
 
 namespace duplicates {
 
@@ -20,14 +22,6 @@ namespace duplicates {
 using SizeAndPath = std::unordered_map<int64_t, std::vector<std::string>>;
 // MD5 text -> file URL strings with that digest.
 using MD5AndPath = std::unordered_map<std::string, std::vector<std::string>>;
-
-// A file of a bucket as the walk saw it: the walk's one look at it gave its
-// size (the bucket), device and inode.
-struct BucketFile {
-  std::string path;
-  platform::FileIdentity identity;
-};
-using SizeBuckets = std::unordered_map<int64_t, std::vector<BucketFile>>;
 
 // A file whose first kPrefixBytes no other file of its bucket shares cannot
 // have a twin, so its whole-file digest is never computed.
@@ -39,13 +33,13 @@ inline constexpr uint64_t kPrefixBytes = 4096;
 // first of one file (hard links, a second mount). Each file is opened once;
 // its digest is the MD5 of its whole content, though copies proven
 // byte-identical are digested once.
-std::vector<std::pair<std::string, size_t>> digestFiles(const std::vector<BucketFile>& files);
+std::vector<std::pair<std::string, size_t>> digestFiles(std::span<const BucketFile> files);
 // The same for URL strings: (digest, URL string) pairs.
 std::vector<std::pair<std::string, std::string>> digestBucket(const std::vector<std::string>& urls);
 
 // Hashes every bucket holding two or more files and runs `collated` once,
 // on one of the stage's queues, with the finished digest table. Returns at
-// once. A file alone at its size is never read.
+// once. A file alone at its size is never read. The table is sealed here.
 void hashSizeBuckets(SizeBuckets buckets, std::function<void(MD5AndPath)> collated);
 void hashBuckets(SizeAndPath sizeAndPath, std::function<void(MD5AndPath)> collated);
 

@@ -68,7 +68,7 @@ void DuplicateService::scan(model::FolderInfo::ProgressHandler progress,
   // cost more than the walk itself on large trees.
   walk.run(*reporter, {.wantsName = {}, .sizeAbove = sizeLimit(kibibytes)}, [&](CandidateBatch batch) {
     insertions.async(queue, [buckets, batch = std::move(batch)]() mutable {
-      for (auto& file : batch) (*buckets)[file.size].push_back({std::move(file.path), file.identity});
+      for (const auto& file : batch) buckets->add(file.size, file.path, file.identity);
     });
   });
 
@@ -79,9 +79,7 @@ void DuplicateService::scan(model::FolderInfo::ProgressHandler progress,
       if (callbacks.progress) callbacks.progress(text, 0);
       if (callbacks.showPercent) callbacks.showPercent(share);
     });
-    dispatch::globalQueue()->async([table = std::move(*buckets), reporter]() mutable {
-      analysisSizeAndPathData(std::move(table), reporter);
-    });
+    dispatch::globalQueue()->async([buckets, reporter] { analysisSizeAndPathData(std::move(*buckets), reporter); });
   });
 }
 
