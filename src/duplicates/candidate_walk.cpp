@@ -42,12 +42,12 @@ class Batcher {
  public:
   Batcher(size_t size, const std::function<void(CandidateBatch)>& deliver) : size_(size), deliver_(deliver) {}
   ~Batcher() { flush(); }
-  void add(std::string path, int64_t fileSize, platform::FileIdentity identity) {
-    batch_.push_back({std::move(path), fileSize, identity});
-    if (batch_.size() >= size_) flush();
+  void add(std::string_view folder, std::string_view name, int64_t fileSize, platform::FileIdentity identity) {
+    batch_.add(folder, name, fileSize, identity);
+    if (batch_.count() >= size_) flush();
   }
   void flush() {
-    if (batch_.empty()) return;
+    if (batch_.count() == 0) return;
     deliver_(std::move(batch_));
     batch_ = {};
   }
@@ -107,11 +107,8 @@ void walkFolder(const std::string& root, const WalkRules& rules, Batcher& out) {
     if (rules.wantsName && !rules.wantsName(name)) continue;
     if (!statted && fstatat(dirFd, item->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
     if (!S_ISREG(st.st_mode) || st.st_size <= rules.sizeAbove) continue;
-    std::string filePath;
-    filePath.reserve(level.pathLength + 1 + name.size());
-    filePath.append(path, 0, level.pathLength).push_back('/');
-    filePath.append(name);
-    out.add(std::move(filePath), static_cast<int64_t>(st.st_size), identityOf(st));
+    out.add(std::string_view(path).substr(0, level.pathLength), name, static_cast<int64_t>(st.st_size),
+            identityOf(st));
   }
 }
 
@@ -121,6 +118,17 @@ std::string withoutTrailingSlash(std::string path) {
 }
 
 }  // namespace
+
+void CandidateBatch::add(std::string_view folder, std::string_view name, int64_t size,
+                         const platform::FileIdentity& identity) {
+  files_.push_back({paths_.size(), size, identity});
+  paths_.insert(paths_.end(), folder.begin(), folder.end());
+  if (!name.empty()) {
+    paths_.push_back('/');
+    paths_.insert(paths_.end(), name.begin(), name.end());
+  }
+  paths_.push_back('\0');
+}
 
 CandidateWalk::CandidateWalk(const std::string& folder) {
   const std::string root = withoutTrailingSlash(folder);
@@ -162,7 +170,7 @@ void CandidateWalk::run(ScanReporter& reporter, const WalkRules& rules,
     }
     const bool qualifies = item.isRegularFile && item.size > rules.sizeAbove &&
                            (!rules.wantsName || rules.wantsName(name));
-    if (qualifies) out.add(item.path, item.size, item.identity);
+    if (qualifies) out.add(item.path, {}, item.size, item.identity);
     if (qualifies || rules.sharePerListedItem) reporter.postShare();
   }
 }

@@ -23,11 +23,29 @@
 
 namespace duplicates {
 
-// A regular file as the walk saw it.
-struct Candidate {
-  std::string path;
-  int64_t size = 0;
-  platform::FileIdentity identity;
+// Regular files as the walk saw them, handed out together: their paths sit
+// in one block, so a batch costs two allocations however many files it has.
+class CandidateBatch {
+ public:
+  struct File {
+    size_t pathOffset;  // into the block; the path ends with a NUL
+    int64_t size;
+    platform::FileIdentity identity;
+  };
+
+  // The path is `folder` + "/" + `name`, or `folder` alone when `name` is empty.
+  void add(std::string_view folder, std::string_view name, int64_t size, const platform::FileIdentity& identity);
+
+  size_t count() const { return files_.size(); }
+  const std::vector<File>& files() const { return files_; }
+  const char* path(const File& file) const { return paths_.data() + file.pathOffset; }
+  // The block itself, for a table that keeps the paths where they are (the
+  // offsets stay valid in it).
+  std::vector<char> takePaths() { return std::move(paths_); }
+
+ private:
+  std::vector<char> paths_;
+  std::vector<File> files_;
 };
 
 struct WalkRules {
@@ -41,8 +59,6 @@ struct WalkRules {
   bool sharePerListedItem = false;
   size_t batchSize = 512;
 };
-
-using CandidateBatch = std::vector<Candidate>;
 
 class CandidateWalk {
  public:

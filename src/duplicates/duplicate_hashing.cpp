@@ -23,7 +23,8 @@ namespace {
 // files beyond it are opened again when needed (rare: a bucket of many large
 // files).
 constexpr size_t kOpenFiles = 64;
-// Copies of one first block kept as references to compare the next file with.
+// Classes of equal content kept per first block, each compared with the next
+// file of that block.
 constexpr size_t kRepresentatives = 3;
 
 std::string hexOf(const platform::Md5::Digest& digest) { return platform::toHex(digest.data(), digest.size()); }
@@ -62,7 +63,7 @@ class OpenFiles {
 
 }  // namespace
 
-std::vector<std::pair<std::string, size_t>> digestFiles(std::span<const BucketFile> files) {
+std::vector<std::pair<std::string, size_t>> digestFiles(std::span<const BucketFile> files, bool onlyTwins) {
   std::vector<Screened> screened;
   screened.reserve(files.size());
   OpenFiles open(files);
@@ -101,46 +102,75 @@ std::vector<std::pair<std::string, size_t>> digestFiles(std::span<const BucketFi
     screened.push_back(std::move(s));
   }
 
-  // A file that is all head has its digest already. A longer file proven
-  // byte-identical to one already digested shares its digest, so a set of
-  // copies costs one digest and cheap comparisons; a few such
-  // representatives are kept per first block, and a file unlike all of them
-  // is digested itself. A file that is all head is never the equal of a
-  // longer one that begins with it (one that grew since the walk).
-  std::unordered_map<uint64_t, std::vector<Screened*>> representatives;
-  std::vector<std::pair<std::string, size_t>> digests;
+  // A file that is all head has its digest already. Longer files with one
+  // first block are sorted into classes of equal content by comparing each
+  // with the first file of every class so far, so a set of copies costs one
+  // digest and cheap comparisons. A few classes are kept per first block; a
+  // file unlike all of them is digested itself. A file that is all head is
+  // never the equal of a longer one that begins with it (one that grew since
+  // the walk).
+  struct Class {
+    Screened* first;
+    std::vector<Screened*> members;  // the first among them
+  };
+  std::unordered_map<uint64_t, std::vector<Class>> classes;
   for (auto& s : screened) {
     if (headCount[s.headKey] < 2) {
       open.release(s);
       continue;
     }
-    if (s.wholeFile) {
-      digests.emplace_back(hexOf(s.digest), s.index);
-      continue;
-    }
-    if (!open.use(s)) continue;
-    auto& known = representatives[s.headKey];
-    for (Screened* other : known) {
-      if (open.use(*other) && s.file.sameContent(other->file)) {
-        s.digest = other->digest;
-        s.digested = true;
+    if (s.wholeFile || !open.use(s)) continue;
+    auto& known = classes[s.headKey];
+    Class* same = nullptr;
+    for (auto& c : known) {
+      if (open.use(*c.first) && s.file.sameContent(c.first->file)) {
+        same = &c;
         break;
       }
-      if (open.full()) open.release(*other);
+      if (open.full()) open.release(*c.first);
     }
-    if (!s.digested) {
-      const auto digest = s.file.digest();
-      if (!digest) {
-        open.release(s);
-        continue;
-      }
+    if (same) {
+      same->members.push_back(&s);
+      open.release(s);
+    } else if (known.size() < kRepresentatives) {
+      known.push_back({&s, {&s}});
+      if (open.full()) open.release(s);
+    } else if (const auto digest = s.file.digest()) {
       s.digest = *digest;
       s.digested = true;
-      if (known.size() < kRepresentatives) known.push_back(&s);
+      open.release(s);
+    } else {
+      open.release(s);
     }
+  }
+  // One digest per class, through its first file. A class of one file is
+  // unlike every other file of its first block, so when only files with a
+  // twin are wanted it is not digested at all.
+  for (auto& [key, known] : classes) {
+    for (auto& c : known) {
+      if (onlyTwins && c.members.size() < 2) continue;
+      if (!open.use(*c.first)) continue;
+      const auto digest = c.first->file.digest();
+      open.release(*c.first);
+      if (!digest) continue;
+      for (Screened* member : c.members) {
+        member->digest = *digest;
+        member->digested = true;
+      }
+    }
+  }
+
+  std::unordered_map<std::string_view, int> digestCount;
+  auto digestKey = [](const Screened& s) {
+    return std::string_view(reinterpret_cast<const char*>(s.digest.data()), s.digest.size());
+  };
+  for (const auto& s : screened)
+    if (s.digested && headCount[s.headKey] >= 2) ++digestCount[digestKey(s)];
+  std::vector<std::pair<std::string, size_t>> digests;
+  for (const auto& s : screened) {
+    if (!s.digested || headCount[s.headKey] < 2) continue;
+    if (onlyTwins && digestCount[digestKey(s)] < 2) continue;
     digests.emplace_back(hexOf(s.digest), s.index);
-    const bool representative = std::find(known.begin(), known.end(), &s) != known.end();
-    if (!representative || open.full()) open.release(s);
   }
   return digests;
 }
@@ -160,7 +190,7 @@ std::vector<std::pair<std::string, std::string>> digestBucket(const std::vector<
   std::vector<BucketFile> files;
   for (size_t i = 0; i < paths.size(); ++i) files.push_back({paths[i].c_str(), identities[i]});
   std::vector<std::pair<std::string, std::string>> out;
-  for (auto& [digest, index] : digestFiles(files)) out.emplace_back(std::move(digest), *urlOf[index]);
+  for (auto& [digest, index] : digestFiles(files, false)) out.emplace_back(std::move(digest), *urlOf[index]);
   return out;
 }
 
@@ -206,7 +236,7 @@ void hashSizeBuckets(SizeBuckets sizeBuckets, std::function<void(MD5AndPath)> co
                                         item = std::move(item)]() mutable {
       std::vector<std::pair<std::string, std::string>> found;
       for (const auto files : item) {
-        for (auto& [digest, index] : digestFiles(files))
+        for (auto& [digest, index] : digestFiles(files, /*onlyTwins=*/true))
           found.emplace_back(std::move(digest), platform::Url::fileURLWithPath(files[index].path).absoluteString());
       }
       if (found.empty()) return;

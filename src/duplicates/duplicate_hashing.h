@@ -32,9 +32,11 @@ inline constexpr uint64_t kPrefixBytes = 4096;
 // first block no other file of the bucket shares, and every name after the
 // first of one file (hard links, a second mount). Each file is opened once;
 // its digest is the MD5 of its whole content, though copies proven
-// byte-identical are digested once.
-std::vector<std::pair<std::string, size_t>> digestFiles(std::span<const BucketFile> files);
-// The same for URL strings: (digest, URL string) pairs.
+// byte-identical are digested once. With `onlyTwins`, only files with a twin
+// in the bucket are given, and a file proven unlike all others is never
+// digested.
+std::vector<std::pair<std::string, size_t>> digestFiles(std::span<const BucketFile> files, bool onlyTwins);
+// Every file that may have a twin, for URL strings: (digest, URL string) pairs.
 std::vector<std::pair<std::string, std::string>> digestBucket(const std::vector<std::string>& urls);
 
 // Hashes every bucket holding two or more files and runs `collated` once,

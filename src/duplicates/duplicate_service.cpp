@@ -68,7 +68,7 @@ void DuplicateService::scan(model::FolderInfo::ProgressHandler progress,
   // cost more than the walk itself on large trees.
   walk.run(*reporter, {.wantsName = {}, .sizeAbove = sizeLimit(kibibytes)}, [&](CandidateBatch batch) {
     insertions.async(queue, [buckets, batch = std::move(batch)]() mutable {
-      for (const auto& file : batch) buckets->add(file.size, file.path, file.identity);
+      buckets->add(std::move(batch));
     });
   });
 
@@ -103,35 +103,70 @@ void DuplicateService::organizeData(MD5AndPath md5AndPath, std::shared_ptr<ScanR
   });
 }
 
-std::vector<model::Category> DuplicateService::buildGroups(const MD5AndPath& md5AndPath) {
-  std::vector<model::Category> groups;
-  for (const auto& [digest, urls] : md5AndPath) {
-    if (urls.size() < 2) continue;
-    std::vector<std::string> sorted = urls;
-    std::sort(sorted.begin(), sorted.end(), std::greater<>());
+namespace {
 
-    std::vector<model::FolderInfoPtr> copies;
-    std::optional<fs::Entry> first;
-    for (size_t i = 0; i < sorted.size(); ++i) {
-      const std::string filePath = Services::handleString(sorted[i]);
-      auto entry = fs::entryAt(filePath);
-      if (i == 0) first = entry;
-      copies.push_back(memberNode(filePath, entry, static_cast<int64_t>(i)));
+// One group from the URL strings of its copies: sorted greatest first, each
+// copy's current values read.
+model::Category groupOf(const std::vector<std::string>& urls) {
+  std::vector<std::string> sorted = urls;
+  std::sort(sorted.begin(), sorted.end(), std::greater<>());
+
+  std::vector<model::FolderInfoPtr> copies;
+  std::optional<fs::Entry> first;
+  for (size_t i = 0; i < sorted.size(); ++i) {
+    const std::string filePath = model::Services::handleString(sorted[i]);
+    auto entry = fs::entryAt(filePath);
+    if (i == 0) first = entry;
+    copies.push_back(memberNode(filePath, entry, static_cast<int64_t>(i)));
+  }
+  return model::Category{
+      .title = first ? first->name : "file",
+      .image = std::string(DuplicateService::defaultIcon),
+      .size = first ? first->fileSize.value_or(0) : 0,  // one copy's size
+      .description = std::to_string(copies.size()) + " Item Files",
+      .url = model::FolderUrl{.url = ""},
+      .urls = {},
+      .type = first ? std::string(first->typeIdentifier()) : "other",
+      .files = std::move(copies),
+      .state = model::kUnchecked,
+      .realImage = first ? first->effectiveIcon() : bundleImage(DuplicateService::defaultIcon),
+      .finder = 0,
+  };
+}
+
+}  // namespace
+
+std::vector<model::Category> DuplicateService::buildGroups(const MD5AndPath& md5AndPath) {
+  std::vector<const std::vector<std::string>*> sets;
+  for (const auto& [digest, urls] : md5AndPath) {
+    if (urls.size() >= 2) sets.push_back(&urls);
+  }
+  // Reading every copy's values is most of the work: large results are
+  // built in a few parts at once, then joined in the table's order.
+  constexpr size_t kParts = 4;
+  constexpr size_t kSetsPerPart = 256;
+  const size_t parts = std::clamp<size_t>(sets.size() / kSetsPerPart, 1, kParts);
+  const size_t perPart = (sets.size() + parts - 1) / parts;
+  std::vector<std::vector<model::Category>> built(parts);
+  auto build = [&sets, &built, perPart](size_t part) {
+    for (size_t i = part * perPart; i < std::min(sets.size(), (part + 1) * perPart); ++i)
+      built[part].push_back(groupOf(*sets[i]));
+  };
+  if (parts == 1) {
+    build(0);
+  } else {
+    dispatch::Group group;
+    for (size_t part = 0; part < parts; ++part) group.async(dispatch::globalQueue(), [&build, part] { build(part); });
+    group.wait();
+  }
+
+  std::vector<model::Category> groups;
+  groups.reserve(sets.size());
+  for (auto& part : built) {
+    for (auto& group : part) {
+      group.finder = static_cast<int64_t>(groups.size());
+      groups.push_back(std::move(group));
     }
-    model::Category group{
-        .title = first ? first->name : "file",
-        .image = std::string(defaultIcon),
-        .size = first ? first->fileSize.value_or(0) : 0,  // one copy's size
-        .description = std::to_string(copies.size()) + " Item Files",
-        .url = model::FolderUrl{.url = ""},
-        .urls = {},
-        .type = first ? std::string(first->typeIdentifier()) : "other",
-        .files = std::move(copies),
-        .state = model::kUnchecked,
-        .realImage = first ? first->effectiveIcon() : bundleImage(defaultIcon),
-        .finder = static_cast<int64_t>(groups.size()),
-    };
-    groups.push_back(std::move(group));
   }
   return groups;
 }

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -20,6 +21,16 @@ uint8_t* chunkBuffer(int which) {
   return buffers[which].data();
 }
 
+// The C library's fstat goes through fstatat with an empty path, which costs
+// a path copy per call; thousands of files are opened here.
+int statOpened(int fd, struct stat& st) {
+#ifdef SYS_fstat
+  return static_cast<int>(::syscall(SYS_fstat, fd, &st));
+#else
+  return ::fstat(fd, &st);
+#endif
+}
+
 }  // namespace
 
 HashedFile::HashedFile(const std::string& path) {
@@ -27,7 +38,7 @@ HashedFile::HashedFile(const std::string& path) {
   platform::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW));
   if (!fd.valid()) return;
   struct stat st {};
-  if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return;
+  if (statOpened(fd.get(), st) != 0 || !S_ISREG(st.st_mode)) return;
   identity_ = {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
   sizeWhenOpened_ = static_cast<int64_t>(st.st_size);
   fd_ = std::move(fd);
@@ -42,17 +53,13 @@ bool HashedFile::reopen(const std::string& path) {
 }
 
 int64_t HashedFile::readAt(uint8_t* buffer, size_t length, uint64_t offset) {
-  size_t got = 0;
-  while (got < length) {
-    const ssize_t n = ::pread(fd_.get(), buffer + got, length - got, static_cast<off_t>(offset + got));
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return -1;
-    }
-    if (n == 0) break;
-    got += static_cast<size_t>(n);
+  // A regular file gives fewer bytes than asked only at its end, so one call
+  // is enough (a small file would otherwise cost a second one that reads 0).
+  for (;;) {
+    const ssize_t n = ::pread(fd_.get(), buffer, length, static_cast<off_t>(offset));
+    if (n >= 0) return n;
+    if (errno != EINTR) return -1;
   }
-  return static_cast<int64_t>(got);
 }
 
 int64_t HashedFile::readHead(uint8_t* buffer, size_t capacity, bool& wholeFile) {

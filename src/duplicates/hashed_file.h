@@ -41,7 +41,7 @@ class HashedFile {
   bool reopen(const std::string& path);
 
  private:
-  // Fills up to `length` bytes from `offset`: the count (short only at the
+  // Reads up to `length` bytes from `offset`: the count (short only at the
   // end), or -1 on an error.
   int64_t readAt(uint8_t* buffer, size_t length, uint64_t offset);
 

@@ -109,11 +109,11 @@ void SimilarService::scan(model::FolderInfo::ProgressHandler progress,
   // the end of the run. The picture test's read is the decode's own: a file
   // that cannot be read is left out there.
   std::array<int64_t, kHashingQueues> load{};
-  auto updateData = [&](const Candidate& picture) {
+  auto updateData = [&](std::string picturePath, int64_t size) {
     const auto least = std::min_element(load.begin(), load.end()) - load.begin();
-    load[least] += picture.size + kCostPerPicture;
+    load[least] += size + kCostPerPicture;
     group.async(queues.hashing[least], [group, insertQueue = queues.insert, table, tree,
-                                        picturePath = picture.path]() mutable {
+                                        picturePath = std::move(picturePath)]() mutable {
       auto hash = DHAAlgorithm::hashOfReadablePicture(picturePath, kHashWidth, kHashHeight);
       if (!hash) return;
       group.async(insertQueue, [table, tree, picturePath, hash = std::move(*hash)] {
@@ -124,8 +124,9 @@ void SimilarService::scan(model::FolderInfo::ProgressHandler progress,
   };
   const WalkRules rules{.wantsName = hasPictureName, .sharePerListedItem = true, .batchSize = 64};
   walk.run(*reporter, rules, [&](CandidateBatch batch) {
-    std::stable_sort(batch.begin(), batch.end(), [](const Candidate& a, const Candidate& b) { return a.size > b.size; });
-    for (const auto& picture : batch) updateData(picture);
+    auto pictures = batch.files();
+    std::stable_sort(pictures.begin(), pictures.end(), [](const auto& a, const auto& b) { return a.size > b.size; });
+    for (const auto& picture : pictures) updateData(batch.path(picture), picture.size);
   });
 
   // One completion run per queue, the insert queue's first; the last of the

@@ -28,12 +28,20 @@ void SizeBuckets::add(int64_t size, std::string_view path, const platform::FileI
   files_.push_back({size, files_.size(), {keep(path), identity}});
 }
 
+void SizeBuckets::add(CandidateBatch batch) {
+  const std::vector<char>& block = batchBlocks_.emplace_back(batch.takePaths());
+  for (const auto& file : batch.files())
+    files_.push_back({file.size, files_.size(), {block.data() + file.pathOffset, file.identity}});
+}
+
 void SizeBuckets::seal() {
   std::sort(files_.begin(), files_.end(),
             [](const Entry& a, const Entry& b) { return a.size != b.size ? a.size < b.size : a.order < b.order; });
   // The survivors' paths move to fresh blocks, so the paths of the files
   // alone at their size are freed with the old ones.
   auto oldBlocks = std::move(blocks_);
+  auto oldBatchBlocks = std::move(batchBlocks_);
+  batchBlocks_.clear();
   blocks_.clear();
   blockUsed_ = blockSize_ = 0;
   bucketStart_.clear();

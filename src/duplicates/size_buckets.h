@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "duplicates/candidate_walk.h"
 #include "platform/md5.h"
 
 namespace duplicates {
@@ -25,6 +26,8 @@ struct BucketFile {
 class SizeBuckets {
  public:
   void add(int64_t size, std::string_view path, const platform::FileIdentity& identity);
+  // Every file of a walk batch; its path block is kept as it is.
+  void add(CandidateBatch batch);
 
   // Gathers the files by size, in the order they came within a size, and
   // drops every file alone at its size. Later add() calls are not allowed.
@@ -49,6 +52,7 @@ class SizeBuckets {
   std::vector<size_t> bucketStart_;  // into sealed_, one past the last bucket at the end
   std::vector<int64_t> bucketSizes_;
   std::vector<std::unique_ptr<char[]>> blocks_;
+  std::vector<std::vector<char>> batchBlocks_;
   size_t blockUsed_ = 0, blockSize_ = 0;
 };
 
