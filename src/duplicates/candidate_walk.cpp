@@ -9,8 +9,8 @@
 #include <memory>
 
 #include "duplicates/duplicate_service.h"
-#include "platform/type_identifier.h"
-#include "platform/url.h"
+#include "platform/fs/type_identifier.h"
+#include "platform/fs/url.h"
 
 namespace duplicates {
 namespace {

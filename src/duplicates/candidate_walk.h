@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "duplicates/scan_reporter.h"
-#include "platform/md5.h"
+#include "platform/media/md5.h"
 
 namespace duplicates {
 

@@ -10,8 +10,8 @@
 
 #include "duplicates/hashed_file.h"
 #include "model/services.h"
-#include "platform/dispatch.h"
-#include "platform/url.h"
+#include "platform/core/dispatch.h"
+#include "platform/fs/url.h"
 
 namespace duplicates {
 

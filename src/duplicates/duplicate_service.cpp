@@ -10,8 +10,8 @@
 #include "duplicates/scan_settings.h"
 #include "model/app_module_service.h"
 #include "model/language_bundle.h"
-#include "platform/dispatch.h"
-#include "platform/fs.h"
+#include "platform/core/dispatch.h"
+#include "platform/fs/fs.h"
 
 namespace duplicates {
 namespace {

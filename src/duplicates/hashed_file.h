@@ -10,8 +10,8 @@
 #include <optional>
 #include <string>
 
-#include "platform/md5.h"
-#include "platform/unique_fd.h"
+#include "platform/core/unique_fd.h"
+#include "platform/media/md5.h"
 
 namespace duplicates {
 

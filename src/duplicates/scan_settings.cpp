@@ -1,6 +1,6 @@
 #include "duplicates/scan_settings.h"
 
-#include "platform/system_path.h"
+#include "platform/fs/system_path.h"
 
 namespace duplicates {
 

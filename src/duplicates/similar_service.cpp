@@ -4,19 +4,19 @@
 #include <array>
 #include <atomic>
 
+#include "cleaning/module_clean_service.h"
 #include "duplicates/candidate_walk.h"
 #include "duplicates/dha_algorithm.h"
 #include "duplicates/duplicate_service.h"
-#include "cleaning/module_clean_service.h"
 #include "duplicates/group_nodes.h"
 #include "duplicates/path_name.h"
 #include "duplicates/scan_settings.h"
 #include "model/app_module_service.h"
 #include "model/language_bundle.h"
-#include "platform/dispatch.h"
-#include "platform/fs.h"
-#include "platform/md5.h"
-#include "platform/system_path.h"
+#include "platform/core/dispatch.h"
+#include "platform/fs/fs.h"
+#include "platform/fs/system_path.h"
+#include "platform/media/md5.h"
 
 namespace duplicates {
 namespace {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "duplicates/candidate_walk.h"
-#include "platform/md5.h"
+#include "platform/media/md5.h"
 
 namespace duplicates {
 

@@ -7,7 +7,7 @@
 
 #include "duplicates/duplicate_hashing.h"
 #include "duplicates/file_hash.h"
-#include "platform/md5.h"
+#include "platform/media/md5.h"
 #include "support/temp_dir.h"
 
 namespace {
