@@ -3,32 +3,19 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
-#include <memory>
 
 #include "duplicates/duplicate_service.h"
+#include "platform/fs/dir_handle.h"
 #include "platform/fs/type_identifier.h"
 #include "platform/fs/url.h"
 
 namespace duplicates {
 namespace {
 
-constexpr int kOpenDirFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
-
-struct DirCloser {
-  void operator()(DIR* dir) const { closedir(dir); }
-};
-using DirHandle = std::unique_ptr<DIR, DirCloser>;
-
-// Takes ownership of fd in every case.
-DirHandle adoptDirectory(int fd) {
-  if (fd < 0) return nullptr;
-  DIR* dir = fdopendir(fd);
-  if (!dir) close(fd);
-  return DirHandle(dir);
-}
+using platform::fs::DirHandle;
+using platform::fs::openDirectoryNoFollow;
 
 bool isHiddenName(std::string_view name) { return !name.empty() && name.front() == '.'; }
 bool isDotOrDotDot(std::string_view name) { return name == "." || name == ".."; }
@@ -68,7 +55,7 @@ void walkFolder(const std::string& root, const WalkRules& rules, Batcher& out) {
   };
   std::vector<Level> stack;
   std::string path = root;
-  DirHandle top = adoptDirectory(open(root.c_str(), kOpenDirFlags));
+  DirHandle top = openDirectoryNoFollow(AT_FDCWD, root.c_str());
   if (!top) return;  // a folder that cannot be walked contributes nothing
   stack.push_back({std::move(top), path.size()});
 
@@ -94,7 +81,7 @@ void walkFolder(const std::string& root, const WalkRules& rules, Batcher& out) {
     if (type == DT_DIR) {
       // Packages are listed but never entered; a package is no file either.
       if (platform::isPackageExtension(platform::extensionOf(name))) continue;
-      DirHandle child = adoptDirectory(openat(dirFd, item->d_name, kOpenDirFlags));
+      DirHandle child = openDirectoryNoFollow(dirFd, item->d_name);
       if (!child) continue;
       path.resize(level.pathLength);
       path.push_back('/');
@@ -133,7 +120,7 @@ void CandidateBatch::add(std::string_view folder, std::string_view name, int64_t
 CandidateWalk::CandidateWalk(const std::string& folder) {
   const std::string root = withoutTrailingSlash(folder);
   if (root.empty()) return;
-  DirHandle dir = adoptDirectory(open(root.c_str(), kOpenDirFlags));
+  DirHandle dir = openDirectoryNoFollow(AT_FDCWD, root.c_str());
   if (!dir) return;
   const std::string prefix = root == "/" ? "" : root;
   for (;;) {
