@@ -1,22 +1,29 @@
 #!/usr/bin/env bash
 # Measures the Duplicate and Similar engines against the programs users pick
-# today, on the same generated trees, in one run: wall time and peak memory of
-# each, the ratio to ours, and whether the groups are the same.
+# today, on the same generated trees, in one run: wall time, CPU time (user
+# and system) and peak memory of each, the ratio to ours, and whether the
+# groups are the same; then the Duplicate scan's peak resident size on a tree
+# of --memory-files small files.
 #
 #   bench/compare_peers.sh [--files N] [--pictures N] [--runs N] [--seed N]
+#                          [--picture-peer-runs N] [--memory-files N]
 #                          [--work DIR] [--build DIR]
 #
 # Peers come from Debian and are installed here when missing (jdupes, rdfind,
 # fdupes, rmlint; findimagedupes for pictures); one that cannot be installed
 # is skipped with a note. Trees are rebuilt only when their size or seed
-# changes. Times are the best of --runs warm-cache runs (pictures: one run,
-# findimagedupes being slow).
+# changes. Every figure is the median of --runs warm-cache runs (default 5),
+# taken in rounds that run every program once, so a busy machine weighs on
+# all of them alike; findimagedupes, being slow, runs --picture-peer-runs
+# times (default 1). --memory-files 0 leaves the memory tree out.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 files=100000
 pictures=500
-runs=3
+runs=5
+picture_peer_runs=1
+memory_files=1000000
 seed=1
 work=/tmp/sweepora-bench
 build=build-bench
@@ -26,9 +33,12 @@ while [ $# -gt 0 ]; do
     --pictures) pictures=$2; shift 2 ;;
     --runs) runs=$2; shift 2 ;;
     --seed) seed=$2; shift 2 ;;
+    --picture-peer-runs) picture_peer_runs=$2; shift 2 ;;
+    --memory-files) memory_files=$2; shift 2 ;;
     --work) work=$2; shift 2 ;;
     --build) build=$2; shift 2 ;;
-    *) echo "usage: $0 [--files N] [--pictures N] [--runs N] [--seed N] [--work DIR] [--build DIR]" >&2; exit 2 ;;
+    *) echo "usage: $0 [--files N] [--pictures N] [--runs N] [--seed N] [--picture-peer-runs N]" \
+            "[--memory-files N] [--work DIR] [--build DIR]" >&2; exit 2 ;;
   esac
 done
 export LC_ALL=C
@@ -55,7 +65,7 @@ has() { [[ " ${peers[*]} " == *" $1 "* ]]; }
 
 scripts/deps
 cmake -S . -B "$build" -G Ninja -Wno-dev -DCMAKE_BUILD_TYPE=Release -DSWEEPORA_UI=OFF >/dev/null
-cmake --build "$build" --target sweepora_groups sweepora_bench_tree >/dev/null
+cmake --build "$build" -j3 --target sweepora_groups sweepora_bench_tree >/dev/null
 build=$(cd "$build" && pwd -P)
 ours="$build/bench/sweepora_groups"
 maketree="$build/bench/sweepora_bench_tree"
@@ -65,7 +75,12 @@ mkdir -p "$work"
 work=$(cd "$work" && pwd -P)
 tree_files="$work/files-$files-$seed"
 tree_pictures="$work/pictures-$pictures-$seed"
+tree_many="$work/many-$memory_files-$seed"
 [ -d "$tree_files" ] || { echo "building $tree_files"; "$maketree" files "$tree_files" "$files" "$seed"; }
+[ "$memory_files" -eq 0 ] || [ -d "$tree_many" ] || {
+  echo "building $tree_many"
+  "$maketree" many "$tree_many" "$memory_files" "$seed"
+}
 [ -d "$tree_pictures" ] || { echo "building $tree_pictures"; "$maketree" pictures "$tree_pictures" "$pictures" "$seed"; }
 # Warm the page cache so every program sees the same cache.
 find "$tree_files" "$tree_pictures" -type f -print0 | xargs -0 cat > /dev/null
@@ -88,54 +103,53 @@ canonical() {  # stdin: pairs
 }
 
 # ---- runs ----
-declare -A wall mem groups same
-measure() {  # <name> <runs> <command...>: best wall time, its peak memory
-  local name=$1 n=$2
-  shift 2
-  local best="" bestmem=""
-  for ((r = 0; r < n; r++)); do
-    rm -f "$out/$name.raw"
-    /usr/bin/time -f '%e %M' -o "$out/$name.time" "$@" > "$out/$name.stdout" 2> "$out/$name.stderr" || true
-    read -r t m < <(tail -n 1 "$out/$name.time")
-    if [ -z "$best" ] || awk -v a="$t" -v b="$best" 'BEGIN { exit !(a < b) }'; then best=$t bestmem=$m; fi
-  done
-  wall[$name]=$best
-  mem[$name]=$bestmem
+declare -A wall cpu mem groups same
+run_once() {  # <name> <command...>: one run, its wall, peak KiB and CPU seconds appended to $out/<name>.runs
+  local name=$1
+  shift
+  rm -f "$out/$name.raw"
+  /usr/bin/time -f '%e %M %U %S' -o "$out/$name.time" "$@" > "$out/$name.stdout" 2> "$out/$name.stderr" || true
+  tail -n 1 "$out/$name.time" | awk '{ printf "%s %s %.2f\n", $1, $2, $3 + $4 }' >> "$out/$name.runs"
+}
+median() {  # <file> <column>
+  sort -n -k "$2,$2" "$1" | awk -v c="$2" '{ v[NR] = $c } END { print v[int((NR + 1) / 2)] }'
+}
+settle() {  # <name>: the medians of its runs
+  wall[$1]=$(median "$out/$1.runs" 1)
+  mem[$1]=$(median "$out/$1.runs" 2)
+  cpu[$1]=$(median "$out/$1.runs" 3)
 }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "-" }'; }
 mib() { awk -v k="$1" 'BEGIN { printf "%.1f", k / 1024 }'; }
 group_count() { awk 'NF == 0 { g++ } END { if (NR) g++; print g + 0 }' "$1"; }
 
 echo "== duplicate files: $(find "$tree_files" -type f | wc -l) files in $tree_files"
-measure ours "$runs" "$ours" duplicate "$tree_files"
+for ((r = 0; r < runs; r++)); do
+  run_once ours "$ours" duplicate "$tree_files"
+  has jdupes && run_once jdupes jdupes -r -q -A "$tree_files"
+  has fdupes && run_once fdupes fdupes -r -q "$tree_files"
+  has rdfind && run_once rdfind rdfind -makeresultsfile true -outputname "$out/rdfind.raw" "$tree_files"
+  has rmlint && run_once rmlint rmlint -T duplicates -o "fdupes:$out/rmlint.raw" "$tree_files"
+done
 pairs_from_blank_separated < "$out/ours.stdout" | canonical > "$out/ours.groups"
-if has jdupes; then
-  measure jdupes "$runs" jdupes -r -q "$tree_files"
-  pairs_from_blank_separated < "$out/jdupes.stdout" | canonical > "$out/jdupes.groups"
-fi
-if has fdupes; then
-  measure fdupes "$runs" fdupes -r -q "$tree_files"
-  pairs_from_blank_separated < "$out/fdupes.stdout" | canonical > "$out/fdupes.groups"
-fi
-if has rdfind; then
-  measure rdfind "$runs" rdfind -makeresultsfile true -outputname "$out/rdfind.raw" "$tree_files"
-  pairs_from_rdfind < "$out/rdfind.raw" | canonical > "$out/rdfind.groups"
-fi
-if has rmlint; then
-  measure rmlint "$runs" rmlint -T duplicates -o "fdupes:$out/rmlint.raw" "$tree_files"
-  pairs_from_blank_separated < "$out/rmlint.raw" | canonical > "$out/rmlint.groups"
-fi
+if has jdupes; then pairs_from_blank_separated < "$out/jdupes.stdout" | canonical > "$out/jdupes.groups"; fi
+if has fdupes; then pairs_from_blank_separated < "$out/fdupes.stdout" | canonical > "$out/fdupes.groups"; fi
+if has rdfind; then pairs_from_rdfind < "$out/rdfind.raw" | canonical > "$out/rdfind.groups"; fi
+if has rmlint; then pairs_from_blank_separated < "$out/rmlint.raw" | canonical > "$out/rmlint.groups"; fi
 
-printf '\n%-10s %9s %10s %14s %8s  %s\n' program "wall s" "peak MiB" "time vs ours" groups "same groups as ours"
+printf '\n%-10s %9s %8s %10s %14s %8s  %s\n' program "wall s" "cpu s" "peak MiB" "time vs ours" groups \
+  "same groups as ours"
 for name in ours jdupes fdupes rdfind rmlint; do
-  [ -n "${wall[$name]:-}" ] || continue
+  [ -f "$out/$name.runs" ] || continue
+  settle "$name"
   verdict=-
   if [ "$name" != ours ]; then
     if cmp -s "$out/$name.groups" "$out/ours.groups"; then verdict=yes; else verdict="NO (diff $out/$name.groups $out/ours.groups)"; fi
   fi
-  printf '%-10s %9s %10s %13sx %8s  %s\n' "$name" "${wall[$name]}" "$(mib "${mem[$name]}")" \
+  printf '%-10s %9s %8s %10s %13sx %8s  %s\n' "$name" "${wall[$name]}" "${cpu[$name]}" "$(mib "${mem[$name]}")" \
     "$(ratio "${wall[$name]}" "${wall[ours]}")" "$(group_count "$out/$name.groups")" "$verdict"
 done
+echo "ours / jdupes (wall): $(ratio "${wall[ours]}" "${wall[jdupes]:-0}")"
 
 # ---- pictures ----
 planted="$tree_pictures.planted"
@@ -150,19 +164,32 @@ found() {  # <pairs file>: planted groups whose pictures all stand in one group
 }
 echo
 echo "== similar pictures: $(find "$tree_pictures" -type f | wc -l) pictures in $tree_pictures"
-measure similar 1 "$ours" similar "$tree_pictures"
-pairs_from_blank_separated < "$out/similar.stdout" > "$out/similar.pairs"
-if has findimagedupes; then
-  measure findimagedupes 1 findimagedupes -R -q "$tree_pictures"
-  pairs_from_lines < "$out/findimagedupes.stdout" > "$out/findimagedupes.pairs"
-fi
-printf '\n%-15s %9s %10s %14s %8s  %s\n' program "wall s" "peak MiB" "time vs ours" groups "planted groups found"
-for name in similar findimagedupes; do
-  [ -n "${wall[$name]:-}" ] || continue
-  count=$(cut -f1 "$out/$name.pairs" | sort -u | wc -l)
-  printf '%-15s %9s %10s %13sx %8s  %s\n' "$([ $name = similar ] && echo ours || echo $name)" "${wall[$name]}" \
-    "$(mib "${mem[$name]}")" "$(ratio "${wall[$name]}" "${wall[similar]}")" "$count" "$(found "$out/$name.pairs")"
+for ((r = 0; r < runs; r++)); do
+  run_once similar "$ours" similar "$tree_pictures"
+  if has findimagedupes && [ "$r" -lt "$picture_peer_runs" ]; then
+    run_once findimagedupes findimagedupes -R -q "$tree_pictures"
+  fi
 done
+pairs_from_blank_separated < "$out/similar.stdout" > "$out/similar.pairs"
+if has findimagedupes; then pairs_from_lines < "$out/findimagedupes.stdout" > "$out/findimagedupes.pairs"; fi
+printf '\n%-15s %9s %8s %10s %14s %8s  %s\n' program "wall s" "cpu s" "peak MiB" "time vs ours" groups \
+  "planted groups found"
+for name in similar findimagedupes; do
+  [ -f "$out/$name.runs" ] || continue
+  settle "$name"
+  count=$(cut -f1 "$out/$name.pairs" | sort -u | wc -l)
+  printf '%-15s %9s %8s %10s %13sx %8s  %s\n' "$([ $name = similar ] && echo ours || echo $name)" "${wall[$name]}" \
+    "${cpu[$name]}" "$(mib "${mem[$name]}")" "$(ratio "${wall[$name]}" "${wall[similar]}")" "$count" \
+    "$(found "$out/$name.pairs")"
+done
+echo "ours / findimagedupes (wall): $(ratio "${wall[similar]}" "${wall[findimagedupes]:-0}")"
+
+# ---- memory ----
+if [ "$memory_files" -gt 0 ]; then
+  echo
+  echo "== memory: the Duplicate scan of $memory_files small files in $tree_many"
+  "$ours" duplicate "$tree_many" --peak 2>&1 > /dev/null | grep 'peak resident size'
+fi
 
 for note in "${notes[@]}"; do echo "note: $note"; done
 echo "outputs: $out"

@@ -2,8 +2,12 @@
 // and prints the groups it publishes: one path a line, a blank line between
 // groups, paths sorted within a group, groups sorted by their first path.
 //
-//   sweepora_groups duplicate FOLDER [--size KIB]
-//   sweepora_groups similar FOLDER [--threshold N]
+//   sweepora_groups duplicate FOLDER [--size KIB] [--peak]
+//   sweepora_groups similar FOLDER [--threshold N] [--peak]
+//
+// --peak prints the process's peak resident size (getrusage) to stderr.
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -22,8 +26,8 @@
 namespace {
 
 int usage() {
-  std::cerr << "usage: sweepora_groups duplicate FOLDER [--size KIB]\n"
-               "       sweepora_groups similar FOLDER [--threshold N]\n";
+  std::cerr << "usage: sweepora_groups duplicate FOLDER [--size KIB] [--peak]\n"
+               "       sweepora_groups similar FOLDER [--threshold N] [--peak]\n";
   return 2;
 }
 
@@ -35,12 +39,15 @@ int main(int argc, char** argv) {
   const std::string folder = argv[2];
   int64_t size = 0;
   int64_t threshold = duplicates::SimilarService::threshold();
-  for (int i = 3; i + 1 < argc; i += 2) {
+  bool printPeak = false;
+  for (int i = 3; i < argc; ++i) {
     const std::string_view option = argv[i];
-    if (option == "--size") {
-      size = std::atoll(argv[i + 1]);
-    } else if (option == "--threshold") {
-      threshold = std::atoll(argv[i + 1]);
+    if (option == "--peak") {
+      printPeak = true;
+    } else if (option == "--size" && i + 1 < argc) {
+      size = std::atoll(argv[++i]);
+    } else if (option == "--threshold" && i + 1 < argc) {
+      threshold = std::atoll(argv[++i]);
     } else {
       return usage();
     }
@@ -86,6 +93,11 @@ int main(int argc, char** argv) {
     for (const auto& path : groups[g]) out += path + '\n';
   }
   std::fwrite(out.data(), 1, out.size(), stdout);
+  if (printPeak) {
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    std::fprintf(stderr, "peak resident size: %.1f MiB\n", static_cast<double>(usage.ru_maxrss) / 1024.0);
+  }
   // The engines' queues may still hold idle threads: leave without tearing down.
   std::fflush(stdout);
   std::_Exit(0);

@@ -6,6 +6,10 @@
 //     COUNT files of mixed sizes in nested folders: about 10% are copies of
 //     earlier files, about 5% are same-size twins with other content (half
 //     of them differing only in their last byte).
+//   sweepora_bench_tree many FOLDER COUNT [SEED]
+//     COUNT small files for the memory benchmark: nine in ten are sparse
+//     files each alone at its size (never read), one in ten real content in
+//     pairs of copies of 64 to 2048 bytes.
 //   sweepora_bench_tree pictures FOLDER COUNT [SEED]
 //     COUNT original pictures (JPEG and PNG, 320 to 1600 pixels wide), every
 //     third one with a resized, a recompressed and a brightened variant.
@@ -28,7 +32,7 @@ namespace {
 namespace fs = std::filesystem;
 
 int usage() {
-  std::cerr << "usage: sweepora_bench_tree files|pictures FOLDER COUNT [SEED]\n";
+  std::cerr << "usage: sweepora_bench_tree files|many|pictures FOLDER COUNT [SEED]\n";
   return 2;
 }
 
@@ -95,6 +99,34 @@ int makeFiles(const fs::path& root, int count, uint32_t seed) {
   return 0;
 }
 
+int makeMany(const fs::path& root, int count, uint32_t seed) {
+  std::mt19937_64 random(seed);
+  std::string content;
+  for (int i = 0; i < count; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "/f%07d", i);
+    const std::string path = folderFor(root, i) + name;
+    if (i % 10 == 9) {
+      // The copy of the file made just before.
+      fs::copy_file(folderFor(root, i - 1) + [&] {
+        std::snprintf(name, sizeof name, "/f%07d", i - 1);
+        return std::string(name);
+      }(), path);
+      continue;
+    }
+    if (i % 10 == 8) {
+      content.resize(64 + random() % 1985);
+      for (auto& c : content) c = static_cast<char>(random());
+      writeBytes(path, content);
+      continue;
+    }
+    // Sparse, at a size no other file has: its size is all that is read.
+    std::ofstream(path, std::ios::binary).close();
+    fs::resize_file(path, 1'000'000 + static_cast<uintmax_t>(i));
+  }
+  return 0;
+}
+
 int makePictures(const fs::path& root, int count, uint32_t seed) {
   std::mt19937 random(seed);
   std::ofstream planted(root.string() + ".planted");
@@ -143,5 +175,6 @@ int main(int argc, char** argv) {
   fs::create_directories(root);
   if (kind == "files") return makeFiles(root, count, seed);
   if (kind == "pictures") return makePictures(root, count, seed);
+  if (kind == "many") return makeMany(root, count, seed);
   return usage();
 }

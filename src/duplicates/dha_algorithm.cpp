@@ -35,4 +35,17 @@ PictureHash DHAAlgorithm::grayImage(const std::string& path, int width, int heig
   return differenceHash(*grey, width, height);
 }
 
+std::optional<PictureHash> DHAAlgorithm::hashOfReadablePicture(const std::string& path, int width, int height) {
+  const auto picture = platform::readGreyPicture(path, width, height);
+  switch (picture.outcome) {
+    case platform::PictureRead::unreadable:
+      return std::nullopt;
+    case platform::PictureRead::undecodable:
+      return undecodableHash(width, height);
+    case platform::PictureRead::decoded:
+      break;
+  }
+  return differenceHash(picture.grey, width, height);
+}
+
 }  // namespace duplicates

@@ -6,6 +6,7 @@
 // values from 0 to 4 instead, which lie far from every real hash. Stateless;
 // runs on several hashing queues at once.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,9 @@ class DHAAlgorithm {
   DHAAlgorithm() = delete;
 
   static PictureHash grayImage(const std::string& path, int width, int height);
+  // The same, read once for the picture test as well: absent when the file
+  // cannot be opened and read at all (it is no picture then).
+  static std::optional<PictureHash> hashOfReadablePicture(const std::string& path, int width, int height);
 
   // The two halves of grayImage, for a bitmap already in hand.
   static PictureHash differenceHash(const std::vector<uint8_t>& grey, int width, int height);

@@ -1,19 +1,17 @@
 #include "duplicates/duplicate_service.h"
 
 #include <algorithm>
-#include <atomic>
 #include <limits>
-#include <mutex>
 #include <optional>
 
 #include "cleaning/module_clean_service.h"
+#include "duplicates/candidate_walk.h"
 #include "duplicates/group_nodes.h"
-#include "duplicates/path_name.h"
+#include "duplicates/scan_settings.h"
 #include "model/app_module_service.h"
 #include "model/language_bundle.h"
 #include "platform/core/dispatch.h"
 #include "platform/fs/fs.h"
-#include "platform/fs/system_path.h"
 
 namespace duplicates {
 namespace {
@@ -21,9 +19,10 @@ namespace {
 namespace dispatch = platform::dispatch;
 namespace fs = platform::fs;
 
-std::mutex gPathMutex;
-std::optional<std::string> gPath;  // unset: the default below the home folder
-std::atomic<int64_t> gSize{0};
+ScanSettings& settings() {
+  static ScanSettings instance("/Documents", 0);
+  return instance;
+}
 
 // size KiB in bytes, saturating instead of overflowing.
 int64_t sizeLimit(int64_t kibibytes) {
@@ -40,26 +39,11 @@ void publish(std::vector<model::Category> categories) {
 
 }  // namespace
 
-std::string DuplicateService::path() {
-  std::lock_guard lock(gPathMutex);
-  return gPath ? *gPath : platform::homeDirectory() + "/Documents";
-}
-
-void DuplicateService::setPath(std::string folder) {
-  std::lock_guard lock(gPathMutex);
-  gPath = std::move(folder);
-}
-
-int64_t DuplicateService::size() { return gSize.load(); }
-void DuplicateService::setSize(int64_t kibibytes) { gSize.store(kibibytes); }
-
-void DuplicateService::resetSettingsForTesting() {
-  {
-    std::lock_guard lock(gPathMutex);
-    gPath.reset();
-  }
-  gSize.store(0);
-}
+std::string DuplicateService::path() { return settings().folder(); }
+void DuplicateService::setPath(std::string folder) { settings().setFolder(std::move(folder)); }
+int64_t DuplicateService::size() { return settings().value(); }
+void DuplicateService::setSize(int64_t kibibytes) { settings().setValue(kibibytes); }
+void DuplicateService::resetSettingsForTesting() { settings().reset(); }
 
 bool DuplicateService::nameAllowed(std::string_view name) {
   return std::none_of(Back_List.begin(), Back_List.end(),
@@ -72,74 +56,35 @@ void DuplicateService::scan(model::FolderInfo::ProgressHandler progress,
                             model::FolderInfo::PercentHandler showPercent, std::function<void()> done) {
   auto queue = dispatch::makeSerialQueue("Duplicate-Queue");
   dispatch::Group insertions;
-  const std::string folder = path();
-  const int64_t limit = sizeLimit(size());
+  const auto [folder, kibibytes] = settings().snapshot();
 
-  const auto listing = fs::contentsOfDirectory(folder, /*skipsHiddenFiles=*/true);
-  const int64_t itemCount = listing ? static_cast<int64_t>(listing->size()) : 0;
+  const CandidateWalk walk(folder);
   auto reporter = std::make_shared<ScanReporter>(
       ScanCallbacks{std::move(progress), std::move(showPercent), std::move(done)},
-      1.0f / static_cast<float>(itemCount + 2));
-  auto sizeAndPath = std::make_shared<SizeAndPath>();  // written on `queue` only
+      1.0f / static_cast<float>(walk.itemCount() + 2));
+  auto buckets = std::make_shared<SizeBuckets>();  // written on `queue` only
 
-  // Insertions go to the queue in batches: one task per file would cost more
-  // than the walk itself on large trees.
-  using Batch = std::vector<std::pair<int64_t, std::string>>;
-  constexpr size_t kBatchSize = 512;
-  Batch batch;
-  auto flush = [&] {
-    if (batch.empty()) return;
-    insertions.async(queue, [sizeAndPath, batch = std::move(batch)]() mutable {
-      for (auto& [fileSize, url] : batch) (*sizeAndPath)[fileSize].push_back(std::move(url));
+  // Insertions go to the queue a batch at a time: one task per file would
+  // cost more than the walk itself on large trees.
+  walk.run(*reporter, {.wantsName = {}, .sizeAbove = sizeLimit(kibibytes)}, [&](CandidateBatch batch) {
+    insertions.async(queue, [buckets, batch = std::move(batch)]() mutable {
+      buckets->add(std::move(batch));
     });
-    batch = {};
-  };
-  auto insert = [&](int64_t fileSize, const std::string& filePath) {
-    batch.emplace_back(fileSize, platform::Url::fileURLWithPath(filePath).absoluteString());
-    if (batch.size() == kBatchSize) flush();
-  };
+  });
 
-  for (const fs::Entry& item : listing ? *listing : std::vector<fs::Entry>{}) {
-    reporter->postProgress(item.url().absoluteString(), 0);
-    if (!nameAllowed(item.name)) {
-      reporter->postShare();
-      continue;
-    }
-    if (item.isDirectory) {
-      fs::Enumerator walk(item.path, {.skipsPackageDescendants = true, .skipsHiddenFiles = true});
-      while (walk.next()) {
-        if (!nameAllowed(nameOfPath(walk.path()))) {
-          walk.skipDescendants();
-          continue;
-        }
-        const fs::Entry* entry = walk.entry();
-        if (!entry || !entry->isRegularFile) continue;
-        const int64_t fileSize = entry->fileSize.value_or(0);
-        if (fileSize > limit) insert(fileSize, entry->path);
-      }
-      reporter->postShare();
-    } else if (item.isRegularFile && item.fileSize.value_or(0) > limit) {
-      insert(item.fileSize.value_or(0), item.path);
-      reporter->postShare();
-    }
-  }
-
-  flush();
-  insertions.notify(queue, [sizeAndPath, reporter] {
+  insertions.notify(queue, [buckets, reporter] {
     const float share = reporter->takeShare();
     dispatch::mainQueue()->async([reporter, share, text = model::LanguageBundle::localized("Analyzing Data")] {
       const auto& callbacks = reporter->callbacks();
       if (callbacks.progress) callbacks.progress(text, 0);
       if (callbacks.showPercent) callbacks.showPercent(share);
     });
-    dispatch::globalQueue()->async([table = std::move(*sizeAndPath), reporter]() mutable {
-      analysisSizeAndPathData(std::move(table), reporter);
-    });
+    dispatch::globalQueue()->async([buckets, reporter] { analysisSizeAndPathData(std::move(*buckets), reporter); });
   });
 }
 
-void DuplicateService::analysisSizeAndPathData(SizeAndPath sizeAndPath, std::shared_ptr<ScanReporter> reporter) {
-  hashBuckets(std::move(sizeAndPath), [reporter](MD5AndPath md5AndPath) {
+void DuplicateService::analysisSizeAndPathData(SizeBuckets sizeAndPath, std::shared_ptr<ScanReporter> reporter) {
+  hashSizeBuckets(std::move(sizeAndPath), [reporter](MD5AndPath md5AndPath) {
     reporter->postProgress(model::LanguageBundle::localized("Collating data"), 0);
     organizeData(std::move(md5AndPath), reporter);
   });
@@ -158,35 +103,70 @@ void DuplicateService::organizeData(MD5AndPath md5AndPath, std::shared_ptr<ScanR
   });
 }
 
-std::vector<model::Category> DuplicateService::buildGroups(const MD5AndPath& md5AndPath) {
-  std::vector<model::Category> groups;
-  for (const auto& [digest, urls] : md5AndPath) {
-    if (urls.size() < 2) continue;
-    std::vector<std::string> sorted = urls;
-    std::sort(sorted.begin(), sorted.end(), std::greater<>());
+namespace {
 
-    std::vector<model::FolderInfoPtr> copies;
-    std::optional<fs::Entry> first;
-    for (size_t i = 0; i < sorted.size(); ++i) {
-      const std::string filePath = Services::handleString(sorted[i]);
-      auto entry = fs::entryAt(filePath);
-      if (i == 0) first = entry;
-      copies.push_back(memberNode(filePath, entry, static_cast<int64_t>(i)));
+// One group from the URL strings of its copies: sorted greatest first, each
+// copy's current values read.
+model::Category groupOf(const std::vector<std::string>& urls) {
+  std::vector<std::string> sorted = urls;
+  std::sort(sorted.begin(), sorted.end(), std::greater<>());
+
+  std::vector<model::FolderInfoPtr> copies;
+  std::optional<fs::Entry> first;
+  for (size_t i = 0; i < sorted.size(); ++i) {
+    const std::string filePath = model::Services::handleString(sorted[i]);
+    auto entry = fs::entryAt(filePath);
+    if (i == 0) first = entry;
+    copies.push_back(memberNode(filePath, entry, static_cast<int64_t>(i)));
+  }
+  return model::Category{
+      .title = first ? first->name : "file",
+      .image = std::string(DuplicateService::defaultIcon),
+      .size = first ? first->fileSize.value_or(0) : 0,  // one copy's size
+      .description = std::to_string(copies.size()) + " Item Files",
+      .url = model::FolderUrl{.url = ""},
+      .urls = {},
+      .type = first ? std::string(first->typeIdentifier()) : "other",
+      .files = std::move(copies),
+      .state = model::kUnchecked,
+      .realImage = first ? first->effectiveIcon() : bundleImage(DuplicateService::defaultIcon),
+      .finder = 0,
+  };
+}
+
+}  // namespace
+
+std::vector<model::Category> DuplicateService::buildGroups(const MD5AndPath& md5AndPath) {
+  std::vector<const std::vector<std::string>*> sets;
+  for (const auto& [digest, urls] : md5AndPath) {
+    if (urls.size() >= 2) sets.push_back(&urls);
+  }
+  // Reading every copy's values is most of the work: large results are
+  // built in a few parts at once, then joined in the table's order.
+  constexpr size_t kParts = 4;
+  constexpr size_t kSetsPerPart = 256;
+  const size_t parts = std::clamp<size_t>(sets.size() / kSetsPerPart, 1, kParts);
+  const size_t perPart = (sets.size() + parts - 1) / parts;
+  std::vector<std::vector<model::Category>> built(parts);
+  auto build = [&sets, &built, perPart](size_t part) {
+    for (size_t i = part * perPart; i < std::min(sets.size(), (part + 1) * perPart); ++i)
+      built[part].push_back(groupOf(*sets[i]));
+  };
+  if (parts == 1) {
+    build(0);
+  } else {
+    dispatch::Group group;
+    for (size_t part = 0; part < parts; ++part) group.async(dispatch::globalQueue(), [&build, part] { build(part); });
+    group.wait();
+  }
+
+  std::vector<model::Category> groups;
+  groups.reserve(sets.size());
+  for (auto& part : built) {
+    for (auto& group : part) {
+      group.finder = static_cast<int64_t>(groups.size());
+      groups.push_back(std::move(group));
     }
-    model::Category group{
-        .title = first ? first->name : "file",
-        .image = std::string(defaultIcon),
-        .size = first ? first->fileSize.value_or(0) : 0,  // one copy's size
-        .description = std::to_string(copies.size()) + " Item Files",
-        .url = model::FolderUrl{.url = ""},
-        .urls = {},
-        .type = first ? std::string(first->typeIdentifier()) : "other",
-        .files = std::move(copies),
-        .state = model::kUnchecked,
-        .realImage = first ? first->effectiveIcon() : bundleImage(defaultIcon),
-        .finder = static_cast<int64_t>(groups.size()),
-    };
-    groups.push_back(std::move(group));
   }
   return groups;
 }

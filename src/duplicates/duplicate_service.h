@@ -2,7 +2,7 @@
 // DuplicateService: the engine of the "Duplicate" module. scan() finds
 // regular files with identical content below the chosen folder, in stages:
 //
-//   walk (caller's thread)          -> SizeAndPath  files by exact byte size
+//   walk (caller's thread)          -> SizeBuckets  files by exact byte size
 //   bucket insertions               on "Duplicate-Queue"
 //   hashing / collation             -> MD5AndPath   (duplicate_hashing.h)
 //   group building                  -> one Category per set of identical files
@@ -73,7 +73,7 @@ class DuplicateService : public model::Services {
   static bool nameAllowed(std::string_view name);
 
   // The stages after the walk, each handing the next its table.
-  static void analysisSizeAndPathData(SizeAndPath sizeAndPath, std::shared_ptr<ScanReporter> reporter);
+  static void analysisSizeAndPathData(SizeBuckets sizeAndPath, std::shared_ptr<ScanReporter> reporter);
   static void organizeData(MD5AndPath md5AndPath, std::shared_ptr<ScanReporter> reporter);
 
   // One group per digest held by two or more files: copies sorted by URL

@@ -3,14 +3,14 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
-#include <mutex>
-#include <optional>
 
 #include "cleaning/module_clean_service.h"
+#include "duplicates/candidate_walk.h"
 #include "duplicates/dha_algorithm.h"
 #include "duplicates/duplicate_service.h"
 #include "duplicates/group_nodes.h"
 #include "duplicates/path_name.h"
+#include "duplicates/scan_settings.h"
 #include "model/app_module_service.h"
 #include "model/language_bundle.h"
 #include "platform/core/dispatch.h"
@@ -27,10 +27,27 @@ namespace fs = platform::fs;
 constexpr int kHashWidth = 9;
 constexpr int kHashHeight = 8;
 constexpr int kHashingQueues = 4;
+// What a decode costs beyond its bytes, in bytes, when spreading pictures.
+constexpr int64_t kCostPerPicture = 16 << 10;
 
-std::mutex gPathMutex;
-std::optional<std::string> gPath;  // unset: the default below the home folder
-std::atomic<int64_t> gThreshold{3};
+ScanSettings& settings() {
+  static ScanSettings instance("/Desktop", 3);
+  return instance;
+}
+
+// The queues of one scan, by their work.
+struct ScanQueues {
+  std::array<dispatch::QueuePtr, kHashingQueues> hashing;  // "Similar-Serial-Queue1" to 4
+  dispatch::QueuePtr insert;                               // "Similar-Serial-Queue5"
+};
+
+ScanQueues makeScanQueues() {
+  ScanQueues queues;
+  for (int i = 0; i < kHashingQueues; ++i)
+    queues.hashing[i] = dispatch::makeSerialQueue("Similar-Serial-Queue" + std::to_string(i + 1));
+  queues.insert = dispatch::makeSerialQueue("Similar-Serial-Queue" + std::to_string(kHashingQueues + 1));
+  return queues;
+}
 
 constexpr std::array<std::string_view, 6> kPictureExtensions = {".JPG", ".JPEG", ".jpeg", ".jpg", ".PNG", ".png"};
 
@@ -47,26 +64,11 @@ void publish(std::vector<model::Category> categories) {
 
 }  // namespace
 
-std::string SimilarService::path() {
-  std::lock_guard lock(gPathMutex);
-  return gPath ? *gPath : platform::homeDirectory() + "/Desktop";
-}
-
-void SimilarService::setPath(std::string folder) {
-  std::lock_guard lock(gPathMutex);
-  gPath = std::move(folder);
-}
-
-int64_t SimilarService::threshold() { return gThreshold.load(); }
-void SimilarService::setThreshold(int64_t distance) { gThreshold.store(distance); }
-
-void SimilarService::resetSettingsForTesting() {
-  {
-    std::lock_guard lock(gPathMutex);
-    gPath.reset();
-  }
-  gThreshold.store(3);
-}
+std::string SimilarService::path() { return settings().folder(); }
+void SimilarService::setPath(std::string folder) { settings().setFolder(std::move(folder)); }
+int64_t SimilarService::threshold() { return settings().value(); }
+void SimilarService::setThreshold(int64_t distance) { settings().setValue(distance); }
+void SimilarService::resetSettingsForTesting() { settings().reset(); }
 
 bool SimilarService::similarFilter(const platform::Url& url) {
   return DuplicateService::nameAllowed(url.lastPathComponent());
@@ -90,79 +92,60 @@ bool SimilarService::checkPicture(const platform::Url& filePath) {
 
 void SimilarService::scan(model::FolderInfo::ProgressHandler progress,
                           model::FolderInfo::PercentHandler showPercent, std::function<void()> done) {
-  const std::string folder = path();
-  const int64_t distance = threshold();
-  const auto listing = fs::contentsOfDirectory(folder, /*skipsHiddenFiles=*/true);
-
-  std::array<dispatch::QueuePtr, kHashingQueues + 1> queues;
-  for (int i = 0; i < kHashingQueues + 1; ++i)
-    queues[i] = dispatch::makeSerialQueue("Similar-Serial-Queue" + std::to_string(i + 1));
-  const dispatch::QueuePtr& insertQueue = queues[kHashingQueues];
+  const auto [folder, distance] = settings().snapshot();
+  const CandidateWalk walk(folder);
+  const ScanQueues queues = makeScanQueues();
   dispatch::Group group;
 
-  const int64_t itemCount = listing ? static_cast<int64_t>(listing->size()) : 0;
   auto reporter = std::make_shared<ScanReporter>(
       ScanCallbacks{std::move(progress), std::move(showPercent), std::move(done)},
-      1.0f / static_cast<float>(itemCount + 2));
+      1.0f / static_cast<float>(walk.itemCount() + 2));
   // Written on the insert queue only, read after the group has emptied.
   auto table = std::make_shared<PictureHashTable>();
   auto tree = std::make_shared<BKTreeService>();
 
-  int next = 0;
-  auto updateData = [&](const std::string& picturePath) {
-    group.async(queues[next], [group, insertQueue, table, tree, picturePath]() mutable {
-      auto hash = DHAAlgorithm::grayImage(picturePath, kHashWidth, kHashHeight);
-      group.async(insertQueue, [table, tree, picturePath, hash = std::move(hash)] {
+  // Each picture goes to the hashing queue with the fewest bytes so far, the
+  // largest of each batch first, so that one large picture does not hold up
+  // the end of the run. The picture test's read is the decode's own: a file
+  // that cannot be read is left out there.
+  std::array<int64_t, kHashingQueues> load{};
+  auto updateData = [&](std::string picturePath, int64_t size) {
+    const auto least = std::min_element(load.begin(), load.end()) - load.begin();
+    load[least] += size + kCostPerPicture;
+    group.async(queues.hashing[least], [group, insertQueue = queues.insert, table, tree,
+                                        picturePath = std::move(picturePath)]() mutable {
+      auto hash = DHAAlgorithm::hashOfReadablePicture(picturePath, kHashWidth, kHashHeight);
+      if (!hash) return;
+      group.async(insertQueue, [table, tree, picturePath, hash = std::move(*hash)] {
         tree->put(hash, picturePath);
         (*table)[picturePath] = hash;
       });
     });
-    next = (next + 1) % kHashingQueues;
   };
+  const WalkRules rules{.wantsName = hasPictureName, .sharePerListedItem = true, .batchSize = 64};
+  walk.run(*reporter, rules, [&](CandidateBatch batch) {
+    auto pictures = batch.files();
+    std::stable_sort(pictures.begin(), pictures.end(), [](const auto& a, const auto& b) { return a.size > b.size; });
+    for (const auto& picture : pictures) updateData(batch.path(picture), picture.size);
+  });
 
-  for (const fs::Entry& item : listing ? *listing : std::vector<fs::Entry>{}) {
-    reporter->postProgress(item.url().absoluteString(), 0);
-    if (!DuplicateService::nameAllowed(item.name)) {
-      reporter->postShare();
-      continue;
-    }
-    bool walked = false;
-    if (item.isDirectory) {
-      fs::Enumerator walk(item.path, {.skipsPackageDescendants = true, .skipsHiddenFiles = true});
-      walked = walk.isOpen();
-      while (walk.next()) {
-        if (!DuplicateService::nameAllowed(nameOfPath(walk.path()))) {
-          walk.skipDescendants();
-          continue;
-        }
-        const fs::Entry* entry = walk.entry();
-        const bool isDirectory = entry && entry->isDirectory;
-        if (!isDirectory && checkPicturePath(walk.path())) updateData(walk.path());
-      }
-    }
-    // A folder that cannot be walked is tested like a file, and fails.
-    if (!walked && checkPicturePath(item.path)) updateData(item.path);
-    reporter->postShare();
-  }
-
-  // One completion run per queue; the last of the five hands over, once.
+  // One completion run per queue, the insert queue's first; the last of the
+  // five hands over, once.
   auto finished = std::make_shared<std::atomic<int>>(0);
-  const std::array<dispatch::QueuePtr, kHashingQueues + 1> order = {queues[4], queues[0], queues[1], queues[2],
-                                                                    queues[3]};
-  for (const auto& queue : order) {
-    group.notify(queue, [finished, table, tree, reporter, folder, distance] {
-      if (finished->fetch_add(1, std::memory_order_acq_rel) + 1 != kHashingQueues + 1) return;
-      const float share = reporter->takeShare();
-      dispatch::mainQueue()->async([reporter, share, text = model::LanguageBundle::localized("Analyzing Data")] {
-        const auto& callbacks = reporter->callbacks();
-        if (callbacks.progress) callbacks.progress(text, 0);
-        if (callbacks.showPercent) callbacks.showPercent(share);
-      });
-      dispatch::globalQueue()->async([table, tree, reporter, folder, distance] {
-        analyzingData(table, tree, reporter, folder, distance);
-      });
+  auto complete = [finished, table, tree, reporter, folder, distance] {
+    if (finished->fetch_add(1, std::memory_order_acq_rel) + 1 != kHashingQueues + 1) return;
+    const float share = reporter->takeShare();
+    dispatch::mainQueue()->async([reporter, share, text = model::LanguageBundle::localized("Analyzing Data")] {
+      const auto& callbacks = reporter->callbacks();
+      if (callbacks.progress) callbacks.progress(text, 0);
+      if (callbacks.showPercent) callbacks.showPercent(share);
     });
-  }
+    dispatch::globalQueue()->async([table, tree, reporter, folder, distance] {
+      analyzingData(table, tree, reporter, folder, distance);
+    });
+  };
+  group.notify(queues.insert, complete);
+  for (const auto& queue : queues.hashing) group.notify(queue, complete);
 }
 
 void SimilarService::analyzingData(std::shared_ptr<PictureHashTable> data, std::shared_ptr<BKTreeService> bkTree,

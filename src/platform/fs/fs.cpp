@@ -9,29 +9,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/fs/dir_handle.h"
 #include "platform/fs/type_identifier.h"
 
 namespace platform::fs {
 namespace {
-
-constexpr int kOpenDirFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
-
-struct DirCloser {
-  void operator()(DIR* dir) const { closedir(dir); }
-};
-using DirHandle = std::unique_ptr<DIR, DirCloser>;
-
-// Takes ownership of fd in every case.
-DirHandle adoptDirectory(int fd) {
-  if (fd < 0) return nullptr;
-  DIR* dir = fdopendir(fd);
-  if (dir == nullptr) {
-    int saved = errno;
-    close(fd);
-    errno = saved;
-  }
-  return DirHandle(dir);
-}
 
 // "/a/b/" -> "/a/b"; "/" stays.
 std::string withoutTrailingSlash(std::string path) {
@@ -140,8 +122,7 @@ struct Enumerator::State {
 
   // Opens the current item as the next level. False when the walk must end.
   bool descend() {
-    int fd = openat(dirfd(stack.back().dir.get()), name.c_str(), kOpenDirFlags);
-    DirHandle dir = adoptDirectory(fd);
+    DirHandle dir = openDirectoryNoFollow(dirfd(stack.back().dir.get()), name.c_str());
     if (!dir) return reportError(path, lastError());
     stack.push_back(Level{std::move(dir), path});
     return true;
@@ -201,7 +182,7 @@ Enumerator::Enumerator(const std::string& rootPath, EnumerationOptions options, 
   state_->onError = std::move(onError);
   std::string root = withoutTrailingSlash(rootPath);
   if (root.empty()) return;
-  DirHandle dir = adoptDirectory(open(root.c_str(), kOpenDirFlags));
+  DirHandle dir = openDirectoryNoFollow(AT_FDCWD, root.c_str());
   if (!dir) return;
   state_->stack.push_back(State::Level{std::move(dir), std::move(root)});
   state_->opened = true;

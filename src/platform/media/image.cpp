@@ -4,12 +4,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include <jpeglib.h>
-#include <png.h>
+#include <spng.h>
 
 #include "platform/media/image_downsampler.h"
 
@@ -20,34 +23,63 @@ namespace {
 // coefficients, and those that would need more are refused.
 constexpr long kJpegMemoryLimit = 256L * 1024 * 1024;
 
-class UniqueFile {
- public:
-  explicit UniqueFile(FILE* file) : file_(file) {}
-  ~UniqueFile() {
-    if (file_) std::fclose(file_);
-  }
-  UniqueFile(const UniqueFile&) = delete;
-  UniqueFile& operator=(const UniqueFile&) = delete;
-  FILE* get() const { return file_; }
+// Files up to this size are read whole, in one go; larger ones are streamed.
+constexpr int64_t kWholeFileLimit = 64L * 1024 * 1024;
 
- private:
-  FILE* file_;
+struct FileCloser {
+  void operator()(FILE* file) const { std::fclose(file); }
 };
 
-// Regular files only, opened without blocking on a FIFO.
-FILE* openPicture(const std::string& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-  if (fd < 0) return nullptr;
+// The picture file as read: all its bytes, or a stream at its start.
+struct PictureSource {
+  std::vector<uint8_t> bytes;
+  std::unique_ptr<FILE, FileCloser> stream;
+  uint8_t magic[8] = {};
+  size_t magicLength = 0;
+};
+
+// Regular files only (no link followed), opened without blocking on a FIFO.
+// False when the file cannot be opened or read.
+bool readPicture(const std::string& path, PictureSource& source) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW);
+  if (fd < 0) return false;
   struct stat st{};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
-    return nullptr;
+    return false;
   }
   int flags = ::fcntl(fd, F_GETFL);
   if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-  FILE* file = ::fdopen(fd, "rb");
-  if (!file) ::close(fd);
-  return file;
+  if (st.st_size > kWholeFileLimit) {
+    source.stream.reset(::fdopen(fd, "rb"));
+    if (!source.stream) {
+      ::close(fd);
+      return false;
+    }
+    source.magicLength = std::fread(source.magic, 1, sizeof source.magic, source.stream.get());
+    if (std::ferror(source.stream.get())) return false;
+    std::rewind(source.stream.get());
+    return true;
+  }
+  // One more byte than the size asks for, to see the end in the same read.
+  source.bytes.resize(static_cast<size_t>(st.st_size) + 1);
+  size_t got = 0;
+  for (;;) {
+    if (got == source.bytes.size()) source.bytes.resize(got * 2);  // it grew meanwhile
+    const ssize_t n = ::read(fd, source.bytes.data() + got, source.bytes.size() - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      ::close(fd);
+      return false;
+    }
+    if (n == 0) break;
+    got += static_cast<size_t>(n);
+  }
+  ::close(fd);
+  source.bytes.resize(got);
+  source.magicLength = std::min(got, sizeof source.magic);
+  std::memcpy(source.magic, source.bytes.data(), source.magicLength);
+  return true;
 }
 
 bool tooLarge(uint64_t width, uint64_t height, uint64_t maxPixels) {
@@ -71,7 +103,7 @@ struct JpegError {
 
 void jpegSilent(j_common_ptr) {}
 
-bool decodeJpeg(FILE* file, uint64_t maxPixels, GreyDownsampler& sampler, int width, int height) {
+bool decodeJpeg(PictureSource& source, uint64_t maxPixels, GreyDownsampler& sampler, int width, int height) {
   jpeg_decompress_struct cinfo;
   JpegError error;
   cinfo.err = jpeg_std_error(&error.manager);
@@ -83,7 +115,11 @@ bool decodeJpeg(FILE* file, uint64_t maxPixels, GreyDownsampler& sampler, int wi
   }
   jpeg_create_decompress(&cinfo);
   cinfo.mem->max_memory_to_use = kJpegMemoryLimit;
-  jpeg_stdio_src(&cinfo, file);
+  if (source.stream) {
+    jpeg_stdio_src(&cinfo, source.stream.get());
+  } else {
+    jpeg_mem_src(&cinfo, source.bytes.data(), static_cast<unsigned long>(source.bytes.size()));
+  }
   jpeg_read_header(&cinfo, TRUE);
   if (tooLarge(cinfo.image_width, cinfo.image_height, maxPixels)) {
     jpeg_destroy_decompress(&cinfo);
@@ -131,87 +167,86 @@ bool decodeJpeg(FILE* file, uint64_t maxPixels, GreyDownsampler& sampler, int wi
 
 // ---- PNG ----
 
-[[noreturn]] void pngError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
-void pngWarning(png_structp, png_const_charp) {}
-
-struct PngHandles {
-  png_structp png = nullptr;
-  png_infop info = nullptr;
-  ~PngHandles() {
-    if (png) png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
-  }
+struct SpngFree {
+  void operator()(spng_ctx* ctx) const { spng_ctx_free(ctx); }
 };
 
-bool decodePng(FILE* file, uint64_t maxPixels, GreyDownsampler& sampler, int width, int height,
-               std::vector<png_byte>& row) {
-  PngHandles handles;
-  handles.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, pngError, pngWarning);
-  if (!handles.png) return false;
-  handles.info = png_create_info_struct(handles.png);
-  if (!handles.info) return false;
-  png_structp png = handles.png;
-  png_infop info = handles.info;
-  if (setjmp(png_jmpbuf(png))) return false;
+// Where each Adam7 pass starts and how far apart its columns are.
+constexpr int kPassStart[7] = {0, 4, 0, 2, 0, 1, 0};
+constexpr int kPassStep[7] = {8, 8, 4, 4, 2, 2, 1};
 
-  png_init_io(png, file);
-  // A damaged stream still gives a picture, as far as it goes; the checksum
-  // over all the data costs more than it tells a hash.
-  png_set_option(png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
-  png_read_info(png, info);
-  const png_uint_32 imageWidth = png_get_image_width(png, info);
-  const png_uint_32 imageHeight = png_get_image_height(png, info);
-  if (tooLarge(imageWidth, imageHeight, maxPixels)) return false;
+bool decodePng(PictureSource& source, uint64_t maxPixels, GreyDownsampler& sampler, int width, int height,
+               std::vector<uint8_t>& row) {
+  // The checksum over all the data costs more than it tells a hash.
+  std::unique_ptr<spng_ctx, SpngFree> owner(spng_ctx_new(SPNG_CTX_IGNORE_ADLER32));
+  spng_ctx* ctx = owner.get();
+  if (!ctx) return false;
+  const int set = source.stream ? spng_set_png_file(ctx, source.stream.get())
+                                : spng_set_png_buffer(ctx, source.bytes.data(), source.bytes.size());
+  if (set != 0) return false;
+  spng_ihdr ihdr{};
+  if (spng_get_ihdr(ctx, &ihdr) != 0 || tooLarge(ihdr.width, ihdr.height, maxPixels)) return false;
 
-  png_set_expand(png);  // palette and low bit depths to 8 bits, tRNS to alpha
-  png_set_strip_16(png);
-  png_set_gray_to_rgb(png);
-  png_read_update_info(png, info);
-  const int channels = png_get_channels(png, info);
-  if (channels != 3 && channels != 4) return false;
-  row.resize(png_get_rowbytes(png, info));
+  // Alpha only where the picture has some: opaque pictures skip the
+  // premultiplication. Palette, grey and 16-bit samples all come out as
+  // 8-bit colour; no gamma is applied.
+  spng_trns trns{};
+  const bool alpha = ihdr.color_type == SPNG_COLOR_TYPE_TRUECOLOR_ALPHA ||
+                     ihdr.color_type == SPNG_COLOR_TYPE_GRAYSCALE_ALPHA || spng_get_trns(ctx, &trns) == 0;
+  const int channels = alpha ? 4 : 3;
+  if (spng_decode_image(ctx, nullptr, 0, alpha ? SPNG_FMT_RGBA8 : SPNG_FMT_RGB8,
+                        SPNG_DECODE_PROGRESSIVE | (alpha ? SPNG_DECODE_TRNS : 0)) != 0)
+    return false;
+  row.resize(static_cast<size_t>(ihdr.width) * channels);
 
-  sampler.reset(static_cast<int>(imageWidth), static_cast<int>(imageHeight), width, height);
-  // Interlaced pictures are read pass by pass as small sub-images; every
-  // pixel arrives once, at its own place, so no full-size buffer is needed.
-  const bool interlaced = png_get_interlace_type(png, info) == PNG_INTERLACE_ADAM7;
-  const int passes = interlaced ? 7 : 1;
-  for (int pass = 0; pass < passes; ++pass) {
-    const png_uint_32 rows = interlaced ? PNG_PASS_ROWS(imageHeight, pass) : imageHeight;
-    const png_uint_32 cols = interlaced ? PNG_PASS_COLS(imageWidth, pass) : imageWidth;
-    if (rows == 0 || cols == 0) continue;
-    const int x0 = interlaced ? static_cast<int>(PNG_PASS_START_COL(pass)) : 0;
-    const int step = interlaced ? 1 << PNG_PASS_COL_SHIFT(pass) : 1;
-    for (png_uint_32 r = 0; r < rows; ++r) {
-      png_read_row(png, row.data(), nullptr);
-      const int y = static_cast<int>(interlaced ? PNG_ROW_FROM_PASS_ROW(r, pass) : r);
-      sampler.addRow(y, row.data(), static_cast<int>(cols), channels, x0, step);
-    }
-  }
+  const int imageWidth = static_cast<int>(ihdr.width);
+  sampler.reset(imageWidth, static_cast<int>(ihdr.height), width, height);
+  // Interlaced pictures come pass by pass as small sub-images; every pixel
+  // arrives once, at its own place, so no full-size buffer is needed.
+  const bool interlaced = ihdr.interlace_method == SPNG_INTERLACE_ADAM7;
+  int status = 0;
+  do {
+    spng_row_info info{};
+    if (spng_get_row_info(ctx, &info) != 0) return false;
+    status = spng_decode_scanline(ctx, row.data(), row.size());
+    if (status != 0 && status != SPNG_EOI) return false;
+    const int pass = interlaced ? std::clamp(info.pass, 0, 6) : 6;
+    const int x0 = kPassStart[pass], step = kPassStep[pass];
+    const int count = (imageWidth - x0 + step - 1) / step;
+    sampler.addRow(static_cast<int>(info.row_num), row.data(), count, channels, x0, step);
+  } while (status == 0);
   return true;
 }
 
 }  // namespace
 
-std::optional<std::vector<uint8_t>> decodeGreyBitmap(const std::string& path, int width, int height,
-                                                     uint64_t maxPixels) {
-  if (width <= 0 || height <= 0) return std::nullopt;
-  UniqueFile file(openPicture(path));
-  if (!file.get()) return std::nullopt;
+GreyPicture readGreyPicture(const std::string& path, int width, int height, uint64_t maxPixels) {
+  GreyPicture picture;
+  PictureSource source;
+  if (!readPicture(path, source)) return picture;
+  picture.outcome = PictureRead::undecodable;
+  if (width <= 0 || height <= 0) return picture;
 
-  unsigned char magic[8] = {};
-  const size_t got = std::fread(magic, 1, sizeof magic, file.get());
-  std::rewind(file.get());
-
+  const uint8_t* magic = source.magic;
   GreyDownsampler sampler;
   bool decoded = false;
-  if (got >= 3 && magic[0] == 0xFF && magic[1] == 0xD8 && magic[2] == 0xFF) {
-    decoded = decodeJpeg(file.get(), maxPixels, sampler, width, height);
-  } else if (got == 8 && png_sig_cmp(magic, 0, 8) == 0) {
-    std::vector<png_byte> row;
-    decoded = decodePng(file.get(), maxPixels, sampler, width, height, row);
+  if (source.magicLength >= 3 && magic[0] == 0xFF && magic[1] == 0xD8 && magic[2] == 0xFF) {
+    decoded = decodeJpeg(source, maxPixels, sampler, width, height);
+  } else if (source.magicLength == 8 && std::memcmp(magic, "\x89PNG\r\n\x1a\n", 8) == 0) {
+    std::vector<uint8_t> row;
+    decoded = decodePng(source, maxPixels, sampler, width, height, row);
   }
-  if (!decoded) return std::nullopt;
-  return sampler.grey();
+  if (!decoded) return picture;
+  picture.outcome = PictureRead::decoded;
+  picture.grey = sampler.grey();
+  return picture;
+}
+
+std::optional<std::vector<uint8_t>> decodeGreyBitmap(const std::string& path, int width, int height,
+                                                     uint64_t maxPixels) {
+  auto picture = readGreyPicture(path, width, height, maxPixels);
+  if (picture.outcome != PictureRead::decoded) return std::nullopt;
+  return std::move(picture.grey);
 }
 
 }  // namespace platform

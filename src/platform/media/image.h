@@ -1,11 +1,12 @@
 #pragma once
 // Decodes JPEG and PNG pictures straight into a tiny grey bitmap, for picture
-// hashes. JPEGs are decoded at an eighth of their size in the DCT domain
-// (less only for tiny ones) and both kinds are fed row by row into a
-// GreyDownsampler, so a decode needs a few kilobytes plus one source row
-// whatever the picture's size. The format is told by the file's first
-// bytes, not by its name. No state is shared: any number of decodes may run
-// at once.
+// hashes. The file is read once (whole, unless it is very large, when it is
+// streamed). JPEGs are decoded at an eighth of their size in the DCT domain
+// (less only for tiny ones), PNGs scanline by scanline with libspng, and both
+// are fed row by row into a GreyDownsampler, so a decode needs one source row
+// besides the file whatever the picture's size. The format is told by the
+// file's first bytes, not by its name. No state is shared: any number of
+// decodes may run at once.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -15,6 +16,21 @@ namespace platform {
 
 // Pictures with more source pixels than this are not decoded.
 inline constexpr uint64_t kMaxPicturePixels = 200'000'000;
+
+enum class PictureRead {
+  decoded,
+  undecodable,  // read, but not a JPEG or PNG that decodes (an empty file, say)
+  unreadable,   // missing, not a regular file (a link included), or no read permission
+};
+
+struct GreyPicture {
+  PictureRead outcome = PictureRead::unreadable;
+  std::vector<uint8_t> grey;  // width × height values when decoded
+};
+
+// As below, telling a file that cannot be read from one that does not decode.
+GreyPicture readGreyPicture(const std::string& path, int width, int height,
+                            uint64_t maxPixels = kMaxPicturePixels);
 
 // width × height grey values, row-major, top row first (see
 // GreyDownsampler::grey). Empty when the file is missing, not a regular file,

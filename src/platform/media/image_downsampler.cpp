@@ -44,6 +44,22 @@ void GreyDownsampler::reset(int sourceWidth, int sourceHeight, int width, int he
                                two ? static_cast<float>(first[1].weight) : 0.0f});
     }
   }
+  // Whole columns of one cell in runs; a column split between two cells is
+  // a run of its own, split by addFullRow.
+  columnRuns_.clear();
+  for (int x = 0; x < static_cast<int>(columnSplits_.size()); ++x) {
+    const ColumnSplit& split = columnSplits_[x];
+    const bool whole = split.second == 0.0f;
+    if (whole && !columnRuns_.empty()) {
+      ColumnRun& last = columnRuns_.back();
+      const ColumnSplit& previous = columnSplits_[x - 1];
+      if (last.cell == split.cell && last.end == x && previous.second == 0.0f) {
+        ++last.end;
+        continue;
+      }
+    }
+    columnRuns_.push_back({split.cell, x, x + 1, split.first});
+  }
   // One spare cell: the second share of the last column lands there, at 0.
   rowSums_.assign(static_cast<size_t>(width_ + 1) * 3, 0.0f);
   rowWeights_.assign(static_cast<size_t>(width_ + 1), 0.0f);
@@ -64,7 +80,9 @@ void GreyDownsampler::addRow(int y, const uint8_t* pixels, int count, int channe
     }
   };
 
-  if (!columnSplits_.empty()) {
+  if (!columnSplits_.empty() && x0 == 0 && step == 1 && count == sourceWidth_) {
+    addFullRow(pixels, channels);
+  } else if (!columnSplits_.empty()) {
     // Neighbouring columns mostly feed the same cell: sum them in registers
     // and write a cell out when the row moves on to the next one.
     int current = -1;
@@ -112,6 +130,39 @@ void GreyDownsampler::addRow(int y, const uint8_t* pixels, int count, int channe
       for (int c = 0; c < 3; ++c) cellSums_[cell * 3 + c] += rowSums_[static_cast<size_t>(cx) * 3 + c] * row.weight;
       cellWeights_[cell] += rowWeights_[cx] * row.weight;
     }
+  }
+}
+
+void GreyDownsampler::addFullRow(const uint8_t* pixels, int channels) {
+  for (const ColumnRun& run : columnRuns_) {
+    const ColumnSplit& split = columnSplits_[run.begin];
+    float* sum = &rowSums_[static_cast<size_t>(run.cell) * 3];
+    if (run.end - run.begin == 1 && split.second != 0.0f) {
+      // One column shared by two cells.
+      const uint8_t* p = pixels + static_cast<size_t>(run.begin) * channels;
+      const float alpha = channels == 4 ? p[3] * (1.0f / 255.0f) : 1.0f;
+      const float r = p[0] * alpha, g = p[1] * alpha, b = p[2] * alpha;
+      sum[0] += r * split.first, sum[1] += g * split.first, sum[2] += b * split.first;
+      sum[3] += r * split.second, sum[4] += g * split.second, sum[5] += b * split.second;
+      rowWeights_[run.cell] += split.first;
+      rowWeights_[run.cell + 1] += split.second;
+      continue;
+    }
+    // Whole columns: integer sums (premultiplied by alpha × 255 when there
+    // is one), weighed once.
+    uint64_t r = 0, g = 0, b = 0;
+    const uint8_t* p = pixels + static_cast<size_t>(run.begin) * channels;
+    const uint8_t* end = pixels + static_cast<size_t>(run.end) * channels;
+    float scale = run.weight;
+    if (channels == 4) {
+      for (; p < end; p += 4) r += p[0] * p[3], g += p[1] * p[3], b += p[2] * p[3];
+      scale *= 1.0f / 255.0f;
+    } else {
+      for (; p < end; p += channels) r += p[0], g += p[1], b += p[2];
+    }
+    sum[0] += static_cast<float>(r) * scale, sum[1] += static_cast<float>(g) * scale;
+    sum[2] += static_cast<float>(b) * scale;
+    rowWeights_[run.cell] += run.weight * static_cast<float>(run.end - run.begin);
   }
 }
 

@@ -43,7 +43,17 @@ class GreyDownsampler {
     float second;
   };
 
+  // A run of whole source columns that all fall inside one cell: a full row
+  // sums them as integers and weighs the sum once.
+  struct ColumnRun {
+    int cell;
+    int begin, end;  // source columns [begin, end)
+    float weight;    // of one column
+  };
+  void addFullRow(const uint8_t* pixels, int channels);
+
   int sourceWidth_ = 0, sourceHeight_ = 0, width_ = 0, height_ = 0;
+  std::vector<ColumnRun> columnRuns_;  // with the columns split between two cells as runs of one
   std::vector<ColumnSplit> columnSplits_;  // empty when the picture is stretched
   std::vector<uint32_t> columnStart_;      // index into columnSpans_, one more than columns
   std::vector<Span> columnSpans_;
