@@ -21,13 +21,6 @@ namespace {
 // The product's slide length, put back after each test.
 constexpr int kSlideMs = 250;
 
-// Refuses every connection, so a clean meant for the root helper ends as
-// failed instead of starting the real relay.
-cleaning::XPCServiceConnector refusingConnector() {
-  return [](const std::string&, std::shared_ptr<cleaning::XPCServiceChannel::Events>)
-             -> std::shared_ptr<cleaning::XPCServiceChannel> { return nullptr; };
-}
-
 }  // namespace
 
 QApplication* ensureApplication() {
@@ -52,11 +45,11 @@ PageFixture::PageFixture() {
   shell::TabSwitchController::setAnimationDuration(0);
   pages::Dialogs::setCurrentForTesting(&dialogs_);
   pages::Workspace::setCurrentForTesting(&workspace_);
-  cleaning::XPCUtil::main().setConnectorForTesting(refusingConnector());
+  refuseHelperRequests();
 }
 
 PageFixture::~PageFixture() {
-  cleaning::XPCUtil::main().setConnectorForTesting(refusingConnector());
+  refuseHelperRequests();
   // What pages posted on their way out runs while the fakes still answer.
   settle();
   pages::Workspace::setCurrentForTesting(nullptr);
