@@ -12,6 +12,9 @@
 #include <string>
 
 #include <QLabel>
+#include <QLayout>
+#include <QMainWindow>
+#include <QPixmap>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -22,6 +25,7 @@
 #include "model/page_table.h"
 #include "overview/fake_proc.h"
 #include "pages/framework/dialogs.h"
+#include "pages/framework/scan_animation_view.h"
 #include "pages/overview/bottom_overview_page.h"
 #include "pages/overview/shredder_overview_pages.h"
 #include "pages/overview/top_overview_page.h"
@@ -91,8 +95,17 @@ TEST(OverviewWalk, ScansOpensChoosesAndWarns) {
   walk.clickSidebarRow(2);
   ASSERT_TRUE(w.shows("Junk File Overview"));
   walk.shot("overview_01_junk_file");
-  walk.click(w.bottom("Junk File")->scanBtn());
-  walk.shot("overview_02_junk_file_scanning");
+  // Pressed without running the event loop, so the picture is taken before
+  // the (small) scan's end comes through the main queue.
+  // A still, full ring: the moving one starts as a dot.
+  w.top("Junk File")->animationView()->setDurations(std::chrono::milliseconds(0), std::chrono::milliseconds(0));
+  w.bottom("Junk File")->scanBtn()->click();
+  EXPECT_EQ(w.bottom("Junk File")->scanBtn()->text(), "Scanning");
+  EXPECT_TRUE(w.top("Junk File")->animationView()->isVisible());
+  w.top("Junk File")->layout()->activate();
+  w.bottom("Junk File")->layout()->activate();
+  const auto scanning = fs::path(SWEEPORA_WALK_ARTIFACT_DIR) / "overview_02_junk_file_scanning.png";
+  EXPECT_TRUE(walk.window()->grab().save(QString::fromStdString(scanning.string())));
   ASSERT_TRUE(w.shows("Junk File Detail"));
   EXPECT_EQ(state("Junk File"), -1);
   walk.shot("overview_03_junk_file_detail");

@@ -42,6 +42,8 @@ TopOverviewPage::TopOverviewPage(const OverviewMember& member, QWidget* parent)
   imageViews_->setAlignment(Qt::AlignCenter);
   animationView_ = new ScanAnimationView(this);
   animationView_->hide();
+  // Picture and ring take turns in one place: the texts do not jump.
+  imageViews_->setMinimumHeight(animationView_->sizeHint().height());
   percentLabel_ = new QLabel(this);
   percentLabel_->hide();
 
