@@ -8,11 +8,9 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QTest>
-#include <QThread>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -20,6 +18,7 @@
 #include "model/page_table.h"
 #include "pages/framework/dialogs.h"
 #include "pages/framework/workspace.h"
+#include "pages_support/event_loop.h"
 #include "pages_support/page_statics.h"
 #include "platform/core/dispatch.h"
 #include "shell/left_table_view_controller.h"
@@ -127,19 +126,10 @@ shell::RightSplitController* XvfbWalk::split() const {
 }
 
 bool XvfbWalk::waitFor(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
-  QElapsedTimer clock;
-  clock.start();
-  while (!done()) {
-    if (clock.elapsed() > timeout.count()) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    QThread::usleep(500);  // what is awaited may happen on another thread
-  }
-  return true;
+  return runEventsUntil(done, timeout);
 }
 
-void XvfbWalk::pump(std::chrono::milliseconds time) {
-  waitFor([] { return false; }, time);
-}
+void XvfbWalk::pump(std::chrono::milliseconds time) { runEventsFor(time); }
 
 std::vector<std::string> XvfbWalk::shownPages() {
   std::vector<std::string> names;
