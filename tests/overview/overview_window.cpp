@@ -7,28 +7,15 @@
 #include <nlohmann/json.hpp>
 
 #include "model/page_table.h"
+#include "pages_support/no_status_item.h"
 #include "shell/left_table_view_controller.h"
 #include "shell/right_split_controller.h"
 #include "shell/root_view_controller.h"
-#include "shell/status_item.h"
 
 namespace overviewtest {
-namespace {
-
-class NoStatusItem : public shell::StatusItem {
- public:
-  bool hasButton() const override { return false; }
-  void setImage(const QIcon&) override {}
-  void setAction(std::function<void()>) override {}
-  void setMenu(QMenu*) override {}
-  QRect buttonGeometry() const override { return {}; }
-};
-
-}  // namespace
-
 OverviewWindow::OverviewWindow(shell::PageMakerTable rows) {
   shell::setPageMakersForTesting(std::move(rows));
-  app_ = shell::launchApplication(std::make_unique<NoStatusItem>(), {.crashReporting = false});
+  app_ = shell::launchApplication(std::make_unique<pagetest::NoStatusItem>(), {.crashReporting = false});
 }
 
 OverviewWindow::~OverviewWindow() {
