@@ -225,7 +225,7 @@ TEST_F(PagesCleanDone, CleanEndsThroughTheHelper) {
 }
 
 TEST(PagesFactory, CleanDoneSlotHoldsTheRealPairAndTestRowsReplaceOthers) {
-  pagetest::ensureApplication();
+  settingstest::ensureQtApp();
   const int64_t cleanDone = *model::PageTable::childIndex("cleanDoneView");
   std::unique_ptr<shell::ViewController> top(shell::makeTopPage(cleanDone));
   std::unique_ptr<shell::ViewController> bottom(shell::makeBottomPage(cleanDone));

@@ -133,6 +133,7 @@ TEST(PagesEndToEnd, ScanCheckSortCleanAndBack) {
   walk.click(back->backBtn());
   EXPECT_EQ(walk.shownPages(), (std::vector<std::string>{"Junk File Detail", "Junk File Detail"}));
   EXPECT_EQ(top->detailDD.rowCount(), 1) << "only the unchecked file is left";
+  EXPECT_EQ(junk[static_cast<size_t>(cacheIndex)].state, 0) << "its box shows what is left: nothing checked";
   walk.shot("9_back_to_detail");
   shell::setPageMakersForTesting({});
 }

@@ -28,8 +28,8 @@ class NavigationTest : public shelltest::ShellTest {
          {static_cast<shell::TabSwitchController*>(split_->rightTopController()),
           static_cast<shell::TabSwitchController*>(split_->rightBottomController())}) {
       EXPECT_EQ(PageTable::pageName(half->shownIndex()), page);
-      // Placeholders and the module pages are named after their page.
-      auto* shown = half->shownPage();
+      // Stand-ins and real pages alike are named after their page.
+      shell::ViewController* shown = half->shownPage();
       ASSERT_NE(shown, nullptr);
       EXPECT_EQ(shown->objectName().toStdString(), page);
       EXPECT_TRUE(shown->isVisible());
