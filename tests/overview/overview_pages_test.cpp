@@ -246,6 +246,15 @@ TEST_F(OverviewPages, ScanWhileScanningStartsNothing) {
   ASSERT_TRUE(waitFor([&] { return state("Junk File") == -1; }));
 }
 
+TEST_F(OverviewPages, AModuleWithoutAScanDoesNotStayScanning) {
+  ScriptedScans scans;  // no script for Clutter: its scan cannot start
+  openOverview(3);
+  bottom(3)->scanBtn()->click();
+  ASSERT_TRUE(waitFor([&] { return state("Clutter") == -1; }));
+  EXPECT_TRUE(bottom(3)->scanBtn()->isEnabled());
+  EXPECT_EQ(bottom(3)->look(), OverviewLook::review);
+}
+
 TEST_F(OverviewPages, APageGoneWithItsScanRunningIsNotCalled) {
   ScriptedScans scans;
   scans.script(2, ScriptedScans::evenSteps(3));
