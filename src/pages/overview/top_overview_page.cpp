@@ -39,7 +39,7 @@ TopOverviewPage::TopOverviewPage(const OverviewMember& member, QWidget* parent)
   descLabel_ = new QLabel(this);
   descLabel_->setWordWrap(true);
   imageViews_ = new QLabel(this);
-  imageViews_->setAlignment(Qt::AlignCenter);
+  imageViews_->setAlignment(Qt::AlignHCenter | Qt::AlignBottom);
   animationView_ = new ScanAnimationView(this);
   animationView_->hide();
   // Picture and ring take turns in one place: the texts do not jump.
