@@ -13,6 +13,7 @@
 #include "settings/widgets/language_controller.h"
 #include "settings/widgets/ui_util.h"
 #include "pages/framework/clean_done_pages.h"
+#include "pages/overview/overview_page_makers.h"
 #include "shell/main_window_controller.h"
 #include "shell/placeholder_page.h"
 
@@ -38,11 +39,15 @@ const PageMakers* rowFor(int64_t index) {
 }  // namespace
 
 const PageMakerTable& pageMakers() {
-  static const PageMakerTable rows = {
-      {*model::PageTable::childIndex(model::PageTable::kCleanDoneView),
-       {[]() -> ViewController* { return new pages::RightTopCleanDoneViewController(); },
-        []() -> ViewController* { return new pages::RightBottomCleanDoneViewController(); }}},
-  };
+  static const PageMakerTable rows = [] {
+    PageMakerTable table = {
+        {*model::PageTable::childIndex(model::PageTable::kCleanDoneView),
+         {[]() -> ViewController* { return new pages::RightTopCleanDoneViewController(); },
+          []() -> ViewController* { return new pages::RightBottomCleanDoneViewController(); }}},
+    };
+    pages::addOverviewPageMakers(table);
+    return table;
+  }();
   return rows;
 }
 

@@ -36,10 +36,11 @@ ListText listText(std::string_view utf8, size_t limit) {
   return {std::string(utf8.substr(0, cutAt)) + "...", true};
 }
 
-std::string scanPercentText(double fraction) {
+int64_t wholeScanPercent(double fraction) {
   if (std::isnan(fraction)) fraction = 0;
-  const double held = std::clamp(fraction, 0.0, 1.0);
-  return std::to_string(std::lround(held * 100)) + "%";
+  return std::lround(std::clamp(fraction, 0.0, 1.0) * 100);
 }
+
+std::string scanPercentText(double fraction) { return std::to_string(wholeScanPercent(fraction)) + "%"; }
 
 }  // namespace pages

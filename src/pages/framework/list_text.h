@@ -2,6 +2,7 @@
 // The texts lists and overview pages build from values: long names cut to a
 // list's width, and the scan percentage. Any thread.
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -22,5 +23,7 @@ ListText listText(std::string_view utf8, size_t limit = kListTextLimit);
 // the fraction held to 0...1 (a scan's shares add up to exactly 1, so
 // anything outside is rounding or a fault), NaN as 0.
 std::string scanPercentText(double fraction);
+// Its number: round(min(1, max(0, fraction)) x 100).
+int64_t wholeScanPercent(double fraction);
 
 }  // namespace pages

@@ -39,7 +39,35 @@ CpuArch archOfMachineName(std::string_view machine) {
   return CpuArch::unknown;
 }
 
+std::string_view baseName(std::string_view path) {
+  size_t slash = path.rfind('/');
+  return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+std::string exeTarget(const std::string& link) {
+  std::string target(4096, '\0');
+  ssize_t n = ::readlink(link.c_str(), target.data(), target.size());
+  if (n <= 0 || static_cast<size_t>(n) >= target.size()) return {};
+  target.resize(static_cast<size_t>(n));
+  constexpr std::string_view kDeleted = " (deleted)";
+  if (target.size() > kDeleted.size() && target.ends_with(kDeleted)) target.resize(target.size() - kDeleted.size());
+  return target;
+}
+
 }  // namespace
+
+std::string readProcessExecutableName(const std::string& root, int64_t pid, std::string_view shortName) {
+  const std::string exe = exeTarget(procPath(root, pid, "exe"));
+  if (std::string_view name = baseName(exe); !name.empty()) return textOfField(name.data(), name.size());
+  // The arguments are separated by NULs; a program that rewrites its command
+  // line may put all of it, blanks included, into the first.
+  if (auto cmdline = readHostFile(procPath(root, pid, "cmdline")); cmdline.ok()) {
+    std::string_view first(cmdline.value.c_str());
+    if (auto w = words(first); !w.empty() && !baseName(w[0]).empty())
+      return textOfField(baseName(w[0]).data(), baseName(w[0]).size());
+  }
+  return std::string(shortName);
+}
 
 Reading<std::vector<int64_t>> readProcessIds(const std::string& root) {
   auto names = listFolder(hostPath(root, "/proc"));

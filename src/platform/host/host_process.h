@@ -2,6 +2,7 @@
 // The host's processes, from the numbered folders of <root>/proc.
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/host/host_read.h"
@@ -26,6 +27,15 @@ struct ProcessRecord {
 // Fails (ENOENT) for a process that has gone, or (EINVAL) for a record that
 // does not parse.
 Reading<ProcessRecord> readProcess(const std::string& root, int64_t pid);
+
+// The name a process is known by, for telling which program runs: the base
+// name of the executable its <root>/proc/<pid>/exe link points at (readable
+// for the user's own processes; " (deleted)" after a replaced executable is
+// dropped), else the base name of the first word of its command line, else
+// `shortName`. The short name alone is not enough: a program may rename its
+// threads and processes (Firefox's main process shows "GeckoMain", its
+// children "Web Content"), while they all run the same executable.
+std::string readProcessExecutableName(const std::string& root, int64_t pid, std::string_view shortName);
 
 enum class CpuArch { unknown, x86, x86_64, arm, arm64, powerpc, powerpc64 };
 
