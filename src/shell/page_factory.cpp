@@ -8,6 +8,8 @@
 
 #include "model/language_bundle.h"
 #include "model/page_table.h"
+#include "pages/status/status_top_overview_contoller.h"
+#include "pages/status/status_view_controller.h"
 #include "settings/setting_info.h"
 #include "settings/ui_info.h"
 #include "settings/widgets/language_controller.h"
@@ -24,27 +26,14 @@ std::string nameOf(int64_t index) { return model::PageTable::pageName(index).val
 
 }  // namespace
 
-ViewController* makeTopPage(int64_t index) { return new PlaceholderPage(nameOf(index), true); }
+ViewController* makeTopPage(int64_t index) {
+  if (nameOf(index) == "System Status Overview") return new pages::status::StatusTopOverviewContoller();
+  return new PlaceholderPage(nameOf(index), true);
+}
 
 ViewController* makeBottomPage(int64_t index) { return new PlaceholderPage(nameOf(index), false); }
 
-QWidget* makeStatusViewController() {
-  auto* page = new QWidget();
-  page->setObjectName("StatusViewController");
-  page->setMinimumWidth(260);
-  auto* title = new QLabel(page);
-  settings::UIUtil::setTextAttribute(
-      title, QString::fromStdString(settings::SettingInfo::localizedValueOf("product_name")),
-      settings::UIInfo::nsMyUI("module_title_font"));
-  auto* open = new QPushButton(page);
-  settings::UIUtil::setBtnAttribute(open, L("Open Main Window"), settings::UIInfo::nsMyUI("detail_scan_button_font"));
-  QObject::connect(open, &QPushButton::clicked, page, [] { mainWindowController::bringMainWindowsToFront(); });
-  auto* layout = new QVBoxLayout(page);
-  layout->setContentsMargins(20, 16, 20, 16);
-  layout->addWidget(title);
-  layout->addWidget(open);
-  return page;
-}
+QWidget* makeStatusViewController() { return new pages::status::StatusViewController(); }
 
 QDialog* makeConfigureWindow() {
   auto* window = new QDialog();
