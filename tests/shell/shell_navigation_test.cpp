@@ -29,9 +29,9 @@ class NavigationTest : public shelltest::ShellTest {
          {static_cast<shell::TabSwitchController*>(split_->rightTopController()),
           static_cast<shell::TabSwitchController*>(split_->rightBottomController())}) {
       EXPECT_EQ(PageTable::pageName(half->shownIndex()), page);
-      auto* shown = qobject_cast<shell::PlaceholderPage*>(half->shownPage());
+      auto* shown = half->shownPage();
       ASSERT_NE(shown, nullptr);
-      EXPECT_EQ(shown->pageName(), page);
+      EXPECT_EQ(shown->objectName().toStdString(), page);
       EXPECT_TRUE(shown->isVisible());
     }
   }

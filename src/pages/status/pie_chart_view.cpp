@@ -7,6 +7,7 @@
 #include <QPieSeries>
 #include <QPieSlice>
 #include <QResizeEvent>
+#include <QVariantAnimation>
 
 namespace pages::status {
 
@@ -15,7 +16,13 @@ PieChartView::PieChartView(QWidget* parent)
       series_(new QPieSeries()),
       ring_(new QPieSeries()),
       hole_(new QPieSeries()),
-      center_(new QLabel(this)) {
+      center_(new QLabel(this)),
+      buildUp_(new QVariantAnimation(this)) {
+  buildUp_->setStartValue(0.0);
+  buildUp_->setEndValue(360.0);
+  buildUp_->setEasingCurve(QEasingCurve::OutCubic);
+  connect(buildUp_, &QVariantAnimation::valueChanged, this,
+          [this](const QVariant& angle) { series_->setPieEndAngle(angle.toDouble()); });
   auto* chart = new QChart();
   chart->legend()->setVisible(false);
   chart->setBackgroundRoundness(0);
@@ -67,7 +74,6 @@ void PieChartView::applyRing() {
 
 void PieChartView::setData(const std::vector<Slice>& slices) {
   slices_ = slices;
-  chart()->setAnimationOptions(QChart::NoAnimation);
   fillSlices();
 }
 
@@ -100,15 +106,15 @@ QColor PieChartView::centerColor() const { return center_->palette().color(QPale
 
 void PieChartView::animate(std::chrono::milliseconds duration) {
   ++animations_;
+  buildUp_->stop();
   if (duration.count() <= 0) {
-    chart()->setAnimationOptions(QChart::NoAnimation);
+    series_->setPieEndAngle(360);
     return;
   }
-  chart()->setAnimationDuration(static_cast<int>(duration.count()));
-  chart()->setAnimationOptions(QChart::SeriesAnimations);
-  // Re-adding the slices makes the chart grow them from nothing; the next
-  // setData() turns the animation off again.
-  fillSlices();
+  // The slices sweep out from the top; the chart's own series animations
+  // are left off (they fail when slices are replaced while they run).
+  buildUp_->setDuration(static_cast<int>(duration.count()));
+  buildUp_->start();
 }
 
 void PieChartView::resizeEvent(QResizeEvent* event) {

@@ -19,6 +19,7 @@
 
 class QLabel;
 class QPieSeries;
+class QVariantAnimation;
 
 namespace pages::status {
 
@@ -73,6 +74,7 @@ class PieChartView : public QChartView {
   QPieSeries* ring_;
   QPieSeries* hole_;
   QLabel* center_;
+  QVariantAnimation* buildUp_;
   PieSettings settings_;
   std::vector<Slice> slices_;
   int animations_ = 0;
