@@ -2,7 +2,7 @@
 
 #include <chrono>
 
-#include "platform/bundle.h"
+#include "platform/resources/bundle.h"
 
 namespace duplicates {
 

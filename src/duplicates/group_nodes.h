@@ -9,7 +9,7 @@
 
 #include "model/catalogue_records.h"
 #include "model/folder_info.h"
-#include "platform/fs.h"
+#include "platform/fs/fs.h"
 
 namespace duplicates {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "model/folder_info.h"
-#include "platform/types.h"
+#include "platform/core/types.h"
 #include "privacy/privacy_folder_info.h"
 
 namespace privacy::reader {

@@ -1,7 +1,7 @@
 // The "iTunes" category: one entry per device backup folder.
 #include <string>
 
-#include "platform/plist.h"
+#include "platform/resources/plist.h"
 #include "scanners/application_junk_folder_info.h"
 
 namespace scanners {

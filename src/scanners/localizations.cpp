@@ -2,7 +2,7 @@
 // languages the user does not use.
 #include <string>
 
-#include "platform/locales.h"
+#include "platform/resources/locales.h"
 #include "scanners/application_junk_folder_info.h"
 #include "scanners/application_junk_service.h"
 #include "uninstall/uninstall_constants.h"

@@ -9,14 +9,14 @@
 #include <sstream>
 
 #include "cleaning_support.h"
-#include "platform/socket_activation.h"
-#include "platform/url.h"
+#include "platform/ipc/socket_activation.h"
+#include "platform/fs/url.h"
 #include "support/temp_dir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using cleaningtest::kNobody;
+using testsupport::kNobody;
 
 std::string slurp(const fs::path& path) {
   std::ifstream in(path);

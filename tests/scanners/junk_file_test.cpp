@@ -3,8 +3,8 @@
 
 #include <filesystem>
 
-#include "platform/os_version.h"
-#include "platform/url.h"
+#include "platform/core/os_version.h"
+#include "platform/fs/url.h"
 #include "scanner_harness.h"
 #include "scanners/junk_file_service.h"
 

@@ -11,7 +11,7 @@
 #include <memory>
 
 #include "pages/status/battery_box.h"
-#include "platform/dispatch.h"
+#include "platform/core/dispatch.h"
 
 namespace pages::status {
 

@@ -2,7 +2,6 @@
 
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QHideEvent>
 #include <QLabel>
 #include <QProgressBar>
 #include <QTableView>
@@ -41,7 +40,7 @@ void showPicture(QLabel* label, const std::string& name) { label->setPixmap(shel
 StatusTopOverviewContoller::StatusTopOverviewContoller() : StatusTopOverviewContoller(Options{}) {}
 
 StatusTopOverviewContoller::StatusTopOverviewContoller(Options options, QWidget* parent)
-    : shell::ViewController(parent),
+    : RightTopViewController(parent),
       options_(std::move(options)),
       timers_(options_.timers ? *options_.timers : qtTimers(), [this](const std::string& tag) { startTimer(tag); }),
       battery_(std::make_unique<BatterySampler>([this](const BatterySnapshot& snapshot) { showBattery(snapshot); },
@@ -150,7 +149,7 @@ PieSettings StatusTopOverviewContoller::chartSettings(const std::string& edition
 }
 
 void StatusTopOverviewContoller::viewWillAppear() {
-  shell::ViewController::viewWillAppear();
+  RightTopViewController::viewWillAppear();
   const QColor background = settings::UIUtil::themeColor("right_main_view_color");
   shell::setBackgroundColor(this, background);
   for (QTableView* table : {cpuTableView, memoryTableView, diskTableView}) shell::setBackgroundColor(table, background);
@@ -230,12 +229,6 @@ void StatusTopOverviewContoller::startTimer(const std::string& tag) {
 }
 
 void StatusTopOverviewContoller::viewDidDisappear() { timers_.stop(); }
-
-// Stand-in until the page framework reports disappearances itself.
-void StatusTopOverviewContoller::hideEvent(QHideEvent* event) {
-  shell::ViewController::hideEvent(event);
-  if (!event->spontaneous()) viewDidDisappear();
-}
 
 void StatusTopOverviewContoller::setBattery() { battery_->request(); }
 

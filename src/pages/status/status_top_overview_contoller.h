@@ -26,7 +26,7 @@
 #include "pages/status/chart_rows.h"
 #include "pages/status/pie_chart_view.h"
 #include "pages/status/refresh_timers.h"
-#include "shell/view_controller.h"
+#include "pages/framework/right_top_view_controller.h"
 
 class QLabel;
 class QProgressBar;
@@ -36,7 +36,7 @@ namespace pages::status {
 
 class SystemStatusTableView;
 
-class StatusTopOverviewContoller : public shell::ViewController {
+class StatusTopOverviewContoller : public RightTopViewController {
   Q_OBJECT
 
  public:
@@ -70,7 +70,7 @@ class StatusTopOverviewContoller : public shell::ViewController {
   bool hasBattery = true;
 
   void viewWillAppear() override;
-  void viewDidDisappear();
+  void viewDidDisappear() override;
 
   void firstShowView();
   // A refresh timer's tick: "cpu", "memory", "disk" or "battery".
@@ -89,9 +89,6 @@ class StatusTopOverviewContoller : public shell::ViewController {
   size_t liveTimerCount() const { return timers_.liveCount(); }
   const std::optional<BatterySnapshot>& lastBattery() const { return lastBattery_; }
   bool batteryReadingInFlight() const { return battery_->inFlight(); }
-
- protected:
-  void hideEvent(QHideEvent* event) override;
 
  private:
   struct Kind {

@@ -1,7 +1,6 @@
 #include "pages/status/status_view_controller.h"
 
 #include <QHBoxLayout>
-#include <QHideEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -84,12 +83,6 @@ void StatusViewController::viewDidAppear() {
 }
 
 void StatusViewController::viewDidDisappear() { timers_.stop(); }
-
-// Stand-in until the page framework reports disappearances itself.
-void StatusViewController::hideEvent(QHideEvent* event) {
-  shell::ViewController::hideEvent(event);
-  if (!event->spontaneous()) viewDidDisappear();
-}
 
 void StatusViewController::startTimer(const std::string& tag) {
   if (tag == "cpu") return cpuView->redraw();

@@ -39,15 +39,12 @@ class StatusViewController : public shell::ViewController {
 
   void viewDidLoad() override;
   void viewDidAppear() override;
-  void viewDidDisappear();
+  void viewDidDisappear() override;
   // A refresh timer's tick.
   void startTimer(const std::string& tag);
   void showMainWindow();
 
   size_t liveTimerCount() const { return timers_.liveCount(); }
-
- protected:
-  void hideEvent(QHideEvent* event) override;
 
  private:
   RefreshTimers timers_;

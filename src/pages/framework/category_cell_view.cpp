@@ -1,0 +1,82 @@
+#include "pages/framework/category_cell_view.h"
+
+#include <QApplication>
+#include <QPainter>
+
+#include "model/folder_info.h"
+#include "model/language_bundle.h"
+#include "pages/framework/byte_count_text.h"
+#include "pages/framework/category_dd.h"
+#include "settings/ui_info.h"
+#include "settings/widgets/ui_util.h"
+
+namespace pages {
+
+CategoryCellView::CategoryCellView(QObject* parent) : QStyledItemDelegate(parent) {
+  auto style = [](const char* key) {
+    const settings::MyUI myui = settings::UIInfo::nsMyUI(key);
+    return Style{settings::UIUtil::font(myui), settings::UIUtil::textColor(myui)};
+  };
+  title_ = style("category_title_font");
+  description_ = style("category_description_font");
+  size_ = style("category_size_text_font");
+  sizeBackground_ = settings::UIUtil::themeColor("category_size_font");
+}
+
+CategoryCellView::Layout CategoryCellView::layoutOf(const QRect& row) {
+  const int mid = row.top() + row.height() / 2;
+  Layout l;
+  l.check = QRect(row.left() + 8, mid - 9, 18, 18);
+  l.image = QRect(l.check.right() + 10, mid - 20, 40, 40);
+  l.size = QRect(row.right() - 8 - 90, mid - 12, 90, 24);
+  const int textLeft = l.image.right() + 10;
+  const int textWidth = std::max(0, l.size.left() - 10 - textLeft);
+  l.title = QRect(textLeft, row.top() + 10, textWidth, 22);
+  l.description = QRect(textLeft, row.top() + 34, std::min(textWidth, 250), 22);
+  return l;
+}
+
+QSize CategoryCellView::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {
+  return {option.rect.width(), rowHeight()};
+}
+
+void CategoryCellView::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+  auto* dd = qobject_cast<CategoryDD*>(const_cast<QAbstractItemModel*>(index.model()));
+  const CategoryRow* row = dd ? dd->rowAt(index.row()) : nullptr;
+  if (row == nullptr) return;
+  painter->save();
+  paintCell(*painter, option, *dd, *row);
+  painter->restore();
+}
+
+void CategoryCellView::paintCell(QPainter& painter, const QStyleOptionViewItem& option, CategoryDD& dd,
+                                 const CategoryRow& row) const {
+  const Layout l = layoutOf(option.rect);
+  QStyleOptionButton box;
+  box.rect = l.check;
+  box.state = QStyle::State_Enabled;
+  box.state |= row.state == model::kChecked         ? QStyle::State_On
+               : row.state == model::kPartlyChecked ? QStyle::State_NoChange
+                                                    : QStyle::State_Off;
+  QWidget* widget = const_cast<QWidget*>(option.widget);
+  (widget ? widget->style() : QApplication::style())->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, &painter, widget);
+
+  dd.imageOf(row).paint(&painter, l.image);
+
+  auto text = [&painter](const QRect& rect, const QString& s, const Style& style, int flags) {
+    painter.setFont(style.font);
+    painter.setPen(style.color);
+    painter.drawText(rect, flags, QFontMetrics(style.font).elidedText(s, Qt::ElideRight, rect.width()));
+  };
+  text(l.title, QString::fromStdString(model::LanguageBundle::localized(row.title)), title_,
+       Qt::AlignLeft | Qt::AlignVCenter);
+  text(l.description, QString::fromStdString(model::LanguageBundle::localized(row.description)), description_,
+       Qt::AlignLeft | Qt::AlignVCenter);
+
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(sizeBackground_);
+  painter.drawRoundedRect(l.size, 4, 4);
+  text(l.size, QString::fromStdString(byteCountText(row.size)), size_, Qt::AlignCenter);
+}
+
+}  // namespace pages
