@@ -1,12 +1,9 @@
 #include "pages_support/page_fixture.h"
 
-#include <cstdlib>
-
 #include <QApplication>
-#include <QElapsedTimer>
-#include <QThread>
 
 #include "cleaning/xpc_util.h"
+#include "pages_support/event_loop.h"
 #include "pages_support/page_statics.h"
 #include "platform/services/analytics.h"
 #include "platform/resources/bundle.h"
@@ -21,23 +18,7 @@ namespace {
 // The product's slide length, put back after each test.
 constexpr int kSlideMs = 250;
 
-// Refuses every connection, so a clean meant for the root helper ends as
-// failed instead of starting the real relay.
-cleaning::XPCServiceConnector refusingConnector() {
-  return [](const std::string&, std::shared_ptr<cleaning::XPCServiceChannel::Events>)
-             -> std::shared_ptr<cleaning::XPCServiceChannel> { return nullptr; };
-}
-
 }  // namespace
-
-QApplication* ensureApplication() {
-  if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) return app;
-  ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  static int argc = 1;
-  static char name[] = "page_tests";
-  static char* argv[] = {name, nullptr};
-  return new QApplication(argc, argv);  // never deleted: Qt tears down at exit
-}
 
 bool PageFixture::takeMainQueue() {
   platform::dispatch::drainMain();  // this thread owns the main queue
@@ -52,11 +33,11 @@ PageFixture::PageFixture() {
   shell::TabSwitchController::setAnimationDuration(0);
   pages::Dialogs::setCurrentForTesting(&dialogs_);
   pages::Workspace::setCurrentForTesting(&workspace_);
-  cleaning::XPCUtil::main().setConnectorForTesting(refusingConnector());
+  refuseHelperRequests();
 }
 
 PageFixture::~PageFixture() {
-  cleaning::XPCUtil::main().setConnectorForTesting(refusingConnector());
+  refuseHelperRequests();
   // What pages posted on their way out runs while the fakes still answer.
   settle();
   pages::Workspace::setCurrentForTesting(nullptr);
@@ -75,23 +56,9 @@ void PageFixture::useRelay(testsupport::ScriptedRelay& relay) {
 }
 
 bool PageFixture::waitFor(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
-  QElapsedTimer clock;
-  clock.start();
-  while (!done()) {
-    if (clock.elapsed() > timeout.count()) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    QThread::usleep(500);  // what is awaited may happen on another thread
-  }
-  return true;
+  return runEventsUntil(done, timeout);
 }
 
-void PageFixture::settle(std::chrono::milliseconds time) {
-  QElapsedTimer clock;
-  clock.start();
-  while (clock.elapsed() < time.count()) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    QThread::usleep(500);
-  }
-}
+void PageFixture::settle(std::chrono::milliseconds time) { runEventsFor(time); }
 
 }  // namespace pagetest

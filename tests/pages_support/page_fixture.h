@@ -19,10 +19,9 @@
 
 #include "pages_support/fake_dialogs.h"
 #include "pages_support/fake_workspace.h"
+#include "settings/qt_app.h"
 #include "shell/main_queue_bridge.h"
 #include "support/temp_dir.h"
-
-class QApplication;
 
 namespace testsupport {
 class ScriptedRelay;
@@ -30,14 +29,11 @@ class ScriptedRelay;
 
 namespace pagetest {
 
-// The one QApplication of the test process, made on first use.
-QApplication* ensureApplication();
-
 class PageFixture : public ::testing::Test {
  private:
   // First, so the fakes below find the application and the main queue.
   static bool takeMainQueue();
-  QApplication* app_ = ensureApplication();
+  QApplication* app_ = settingstest::ensureQtApp();
   bool mainQueueTaken_ = takeMainQueue();
   testsupport::FakeSystem system_;
   shell::MainQueueBridge mainQueue_;

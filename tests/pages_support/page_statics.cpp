@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "cleaning/xpc_util.h"
 #include "duplicates/duplicate_service.h"
 #include "duplicates/similar_service.h"
 #include "metrics/system_status_service.h"
@@ -33,6 +34,12 @@ void resetPageStatics() {
   scanners::ApplicationJunkService::setLanguageSettingsForTesting(std::nullopt);
   platform::setBrowserLayoutForTesting(std::nullopt);
   platform::setOperatingSystemAtLeastForTesting(std::nullopt);
+}
+
+void refuseHelperRequests() {
+  cleaning::XPCUtil::main().setConnectorForTesting(
+      [](const std::string&, std::shared_ptr<cleaning::XPCServiceChannel::Events>)
+          -> std::shared_ptr<cleaning::XPCServiceChannel> { return nullptr; });
 }
 
 }  // namespace pagetest

@@ -8,4 +8,8 @@ namespace pagetest {
 
 void resetPageStatics();
 
+// Clean requests meant for the root helper are refused from now on (they end
+// as failed), so a test never starts the real relay.
+void refuseHelperRequests();
+
 }  // namespace pagetest

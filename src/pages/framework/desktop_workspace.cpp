@@ -54,7 +54,10 @@ bool DesktopWorkspace::revealFile(const std::string& path) {
 }
 
 bool DesktopWorkspace::sessionBusShowItems(const QString& fileUrl, std::function<void()> failed) {
-  QDBusConnection bus = QDBusConnection::sessionBus();
+  return busShowItems(QDBusConnection::sessionBus(), fileUrl, std::move(failed));
+}
+
+bool DesktopWorkspace::busShowItems(const QDBusConnection& bus, const QString& fileUrl, std::function<void()> failed) {
   if (!bus.isConnected()) return false;
   QDBusMessage call = QDBusMessage::createMethodCall(
       QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),

@@ -16,6 +16,8 @@
 
 #include "pages/framework/workspace.h"
 
+class QDBusConnection;
+
 namespace pages {
 
 class DesktopWorkspace final : public Workspace {
@@ -32,7 +34,9 @@ class DesktopWorkspace final : public Workspace {
 
   bool revealFile(const std::string& path) override;
 
+  // ShowItems over the session bus, or over `bus`.
   static bool sessionBusShowItems(const QString& fileUrl, std::function<void()> failed);
+  static bool busShowItems(const QDBusConnection& bus, const QString& fileUrl, std::function<void()> failed);
   static bool processStartDetached(const QString& program, const QStringList& arguments);
 
  private:

@@ -15,6 +15,8 @@ namespace {
 
 // Alert icons are drawn at the size the desktop uses for its own.
 constexpr int kIconSize = 64;
+// Wide enough for a question on one line and a file path on a few.
+constexpr int kTextWidth = 320;
 
 }  // namespace
 
@@ -24,9 +26,18 @@ int QtDialogs::runModal(QWidget* parent, const DialogText& text) {
   box.setTextFormat(Qt::PlainText);
   box.setText(text.title);
   box.setInformativeText(text.message);
-  // The informative text has no format of its own to set; its label does.
-  if (auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel")))
+  // The title reads as the alert's headline. The informative text has no
+  // format of its own to set, and a width that wraps a short sentence into
+  // a narrow column; its label takes both.
+  if (auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
+    QFont bold = label->font();
+    bold.setBold(true);
+    label->setFont(bold);
+  }
+  if (auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"))) {
     label->setTextFormat(Qt::PlainText);
+    label->setMinimumWidth(kTextWidth);
+  }
   if (!text.icon.isEmpty()) {
     QPixmap icon = shell::bundleImage(text.icon.toStdString());
     if (!icon.isNull()) box.setIconPixmap(icon.scaled(kIconSize, kIconSize, Qt::KeepAspectRatio, Qt::SmoothTransformation));
