@@ -2,6 +2,7 @@
 // look, and the clean receiver.
 #include <thread>
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QPushButton>
 
@@ -60,9 +61,9 @@ TEST_F(PagesBottom, ConfirmationAndButtonLooks) {
   EXPECT_FALSE(page.cleanModule(kJunk));
   EXPECT_FALSE(page.cleanModule(kJunk)) << "closing the alert cancels";
   ASSERT_EQ(dialogs_.shown.size(), 3u);
-  EXPECT_EQ(dialogs_.shown[0].title, "Confirmation");
-  EXPECT_EQ(dialogs_.shown[0].message, "Are you sure to delete selected files?");
-  EXPECT_EQ(dialogs_.shown[0].buttons, (std::vector<QString>{"Confirm", "Cancel"}));
+  EXPECT_EQ(dialogs_.shown[0].text.title, "Confirmation");
+  EXPECT_EQ(dialogs_.shown[0].text.message, "Are you sure to delete selected files?");
+  EXPECT_EQ(dialogs_.shown[0].text.buttons, (std::vector<QString>{"Confirm", "Cancel"}));
 
   QPushButton reScan, clean;
   QLabel total;

@@ -90,6 +90,16 @@ TEST_F(PagesCatalogue, PruningKeepsCategoriesAboveTheBound) {
   EXPECT_FALSE(model::AppModuleService::appModules()[1].categories.has_value());
 }
 
+TEST_F(PagesCatalogue, AfterACleanCategoriesShowWhatIsLeft) {
+  cats() = {cat({file("file:///left", 0)}, -1), cat({}, 1), cat({file("file:///kept", 1)}, -1),
+            cat({file("file:///off", 1)}, 0)};
+  pages::recomputeCategoryStates(2);
+  EXPECT_EQ(cats()[0].state, 0) << "its checked files went";
+  EXPECT_EQ(cats()[1].state, 0) << "emptied";
+  EXPECT_EQ(cats()[2].state, 1) << "what failed stays checked";
+  EXPECT_EQ(cats()[3].state, 0) << "an off category is never turned on";
+}
+
 TEST_F(PagesCatalogue, SameFileTakesTheStateInTheOtherCategoriesOnly) {
   auto shared = file("file:///shared");
   auto folderElsewhere = file("file:///shared2", 0, {file("file:///shared2/x")});

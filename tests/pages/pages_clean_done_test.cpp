@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QMainWindow>
 #include <QPushButton>
@@ -17,6 +18,8 @@
 #include "shell/page_factory.h"
 #include "shell/root_view_controller.h"
 #include "shell/status_item.h"
+#include "support/act_as_nobody.h"
+#include "support/cleaning/scripted_relay.h"
 #include "pages_fixture.h"
 
 namespace pagestest {
@@ -58,15 +61,15 @@ class PagesCleanDone : public PagesTest {
       rows[index] = {nullptr, [module]() -> shell::ViewController* { return new CleaningPage(module); }};
     }
     shell::setPageMakersForTesting(std::move(rows));
-    app_ = shell::launchApplication(std::make_unique<NoStatusItem>(), {.crashReporting = false});
+    application_ = shell::launchApplication(std::make_unique<NoStatusItem>(), {.crashReporting = false});
   }
   ~PagesCleanDone() override {
-    app_.reset();
+    application_.reset();
     shell::setPageMakersForTesting({});
   }
 
   shell::RootViewController* root() const {
-    return qobject_cast<shell::RootViewController*>(app_->windowController->mainWindow()->centralWidget());
+    return qobject_cast<shell::RootViewController*>(application_->windowController->mainWindow()->centralWidget());
   }
   shell::LeftTableViewController* sidebar() const {
     return qobject_cast<shell::LeftTableViewController*>(root()->childViewController(0)->childViewController(0));
@@ -84,7 +87,7 @@ class PagesCleanDone : public PagesTest {
     std::vector<std::filesystem::path> paths;
     std::vector<model::Category> categories;
     for (const auto& [name, size] : files) {
-      auto path = system_.home() / ".cache" / name;
+      auto path = home() / ".cache" / name;
       std::filesystem::create_directories(path.parent_path());
       std::ofstream(path) << std::string(static_cast<size_t>(size), 'x');
       auto n = model::FolderInfo::make({.name = name, .size = size, .url = platform::Url::fileURLWithPath(path.string())});
@@ -96,7 +99,7 @@ class PagesCleanDone : public PagesTest {
     return paths;
   }
 
-  std::unique_ptr<shell::Application> app_;
+  std::unique_ptr<shell::Application> application_;
 };
 
 TEST_F(PagesCleanDone, TwoCleansInARowEndOnTheSecondModuleAndBackReturnsThere) {
@@ -133,6 +136,92 @@ TEST_F(PagesCleanDone, TwoCleansInARowEndOnTheSecondModuleAndBackReturnsThere) {
   bottom->backBtn()->click();
   EXPECT_EQ(shown<CleaningPage>(1), clutterPage);
   EXPECT_EQ(split()->currentRightTopController(), "Clutter Detail");
+}
+
+// The end of a clean as the user sees it, for each way the helper answers:
+// what failed is never shown as done, and stays listed and checked.
+TEST_F(PagesCleanDone, CleanEndsThroughTheHelper) {
+  namespace fs = std::filesystem;
+  using testsupport::ScriptedRelay;
+  ScriptedRelay::Script installFails = [](const ScriptedRelay::Request& request, ScriptedRelay& relay) {
+    relay.installFail(request.id, "1021");
+  };
+  const struct Case {
+    const char* name;
+    ScriptedRelay::Script script;
+    bool withOpenFile;  // a file the clean removes itself
+    bool checked;
+    const char* alert;  // "" for none
+    bool cleanDone;
+    const char* freed;
+    bool lockedStays;  // still listed
+  } cases[] = {
+      {"helper removes all", testsupport::helperRemovesAll(), true, true, "", true, "1 KB", false},
+      {"helper refuses one", testsupport::helperFails({"locked.bin"}), true, true, "Clean Failed", true, "100 bytes", true},
+      {"helper refuses all there was", testsupport::helperFails({"locked.bin"}), false, true, "Clean Failed", false, "", true},
+      {"helper cannot be installed", installFails, false, true, "Clean Failed", false, "", true},
+      {"nothing checked", testsupport::helperRemovesAll(), true, false, "", true, "Zero KB", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    sidebar()->convertToNewView(0, 0);
+    dialogs_.shown.clear();
+    fs::permissions(dir().path(), fs::perms(0755));
+    const fs::path open = dir().path() / "open";
+    const fs::path locked = dir().path() / "locked";
+    for (const fs::path& folder : {open, locked}) {
+      if (fs::exists(folder)) fs::permissions(folder, fs::perms(0777));
+      fs::remove_all(folder);
+      fs::create_directories(folder);
+      fs::permissions(folder, fs::perms(0777));
+    }
+    auto make = [&](const fs::path& path, int size) {
+      std::ofstream(path) << std::string(static_cast<size_t>(size), 'x');
+      auto n = model::FolderInfo::make({.name = path.filename().string(), .size = size,
+                                        .url = platform::Url::fileURLWithPath(path.string())});
+      n->checked = c.checked ? 1 : 0;
+      return n;
+    };
+    std::vector<model::FolderInfoPtr> files;
+    if (c.withOpenFile) files.push_back(make(open / "open.bin", 100));
+    auto lockedFile = make(locked / "locked.bin", 900);
+    files.push_back(lockedFile);
+    fs::permissions(locked, fs::perms(0555));
+    model::AppModuleService::appModules()[2].categories = std::vector<model::Category>{category("User Cache", files, 1000)};
+    ScriptedRelay relay(c.script);
+    useRelay(relay);
+    sidebar()->convertToNewView(2, 1);
+    auto* page = shown<CleaningPage>(1);
+    ASSERT_NE(page, nullptr);
+    dialogs_.answers = {0, 0};
+    {
+      testsupport::ActAsNobody nobody;
+      page->clean();
+      ASSERT_TRUE(waitFor([&] { return page->cleanBtn.isEnabled(); }));
+    }
+    fs::permissions(locked, fs::perms(0777));
+    std::vector<std::string> titles;
+    for (const auto& shownAlert : dialogs_.shown) titles.push_back(shownAlert.text.title.toStdString());
+    std::vector<std::string> expected = {"Confirmation"};
+    if (*c.alert) expected.push_back(c.alert);
+    EXPECT_EQ(titles, expected);
+    if (*c.alert) {
+      const QString wanted = c.name == std::string("helper cannot be installed") ? "could not be installed" : "locked.bin";
+      EXPECT_TRUE(dialogs_.shown.back().text.message.contains(wanted)) << dialogs_.shown.back().text.message.toStdString();
+    }
+    auto* top = shown<pages::RightTopCleanDoneViewController>(0);
+    EXPECT_EQ(top != nullptr, c.cleanDone);
+    if (top) {
+      EXPECT_EQ(top->cleanSizeTextField()->text(), c.freed);
+    }
+    EXPECT_EQ(fs::exists(open / "open.bin"), c.withOpenFile && !c.checked);
+    const auto& left = model::AppModuleService::appModules()[2].categories->front().files;
+    const bool listed = std::find(left.begin(), left.end(), lockedFile) != left.end();
+    EXPECT_EQ(listed, c.lockedStays);
+    if (listed && c.checked) {
+      EXPECT_EQ(lockedFile->checked, 1) << "what stayed keeps its check mark";
+    }
+  }
 }
 
 TEST(PagesFactory, CleanDoneSlotHoldsTheRealPairAndTestRowsReplaceOthers) {

@@ -1,5 +1,6 @@
 // viewDidDisappear: once for every way a shown page stops being shown, and
 // not for a minimise by the window system.
+#include <QCoreApplication>
 #include <QMainWindow>
 
 #include <gtest/gtest.h>

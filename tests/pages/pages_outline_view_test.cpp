@@ -17,6 +17,7 @@ class PagesOutlineView : public PagesTest {
   PagesOutlineView() {
     dd_.reloadData(dd_.files());
     view_.setDetailDD(&dd_);
+    workspace_.result = true;
     view_.resize(600, 300);
     view_.show();
   }
@@ -36,14 +37,14 @@ TEST_F(PagesOutlineView, RevealShowsUnderThePointerAndAlertsWhenItFails) {
   ASSERT_EQ(workspace_.revealed, (std::vector<std::string>{"/data/second.txt"}));
   EXPECT_TRUE(dialogs_.shown.empty());
 
-  workspace_.answer = false;  // the file has gone
+  workspace_.result = false;  // the file has gone
   model::LanguageBundle::set(platform::Bundle(std::string(SWEEPORA_SOURCE_DIR) + "/resources/fr.lproj"));
   QTest::mouseClick(view_.viewport(), Qt::LeftButton, {}, layout.reveal.center());
   ASSERT_EQ(dialogs_.shown.size(), 1u);
-  EXPECT_EQ(dialogs_.shown[0].title, "ERROR");
-  EXPECT_EQ(dialogs_.shown[0].message, "This file can not be opened!");
-  EXPECT_EQ(dialogs_.shown[0].buttons, (std::vector<QString>{"OK"})) << "untranslated in every language";
-  EXPECT_EQ(dialogs_.shown[0].icon, "AppIcon");
+  EXPECT_EQ(dialogs_.shown[0].text.title, "ERROR");
+  EXPECT_EQ(dialogs_.shown[0].text.message, "This file can not be opened!");
+  EXPECT_EQ(dialogs_.shown[0].text.buttons, (std::vector<QString>{"OK"})) << "untranslated in every language";
+  EXPECT_EQ(dialogs_.shown[0].text.icon, "AppIcon");
 
   // The button of a row the pointer is not over does nothing.
   QTest::mouseClick(view_.viewport(), Qt::LeftButton, {}, layoutOfRow(0).reveal.center());

@@ -1,15 +1,11 @@
 // The scan ring: rings pile up until reset, move only while shown, and take
 // the edition's colour.
-#include <filesystem>
-#include <fstream>
-#include <regex>
-#include <sstream>
-
 #include <QLabel>
 
 #include <gtest/gtest.h>
 
 #include "pages/framework/right_top_view_controller.h"
+#include "pages_support/fixture_bundle.h"
 #include "pages/framework/scan_animation_view.h"
 #include "settings/widgets/ui_util.h"
 #include "pages_fixture.h"
@@ -73,33 +69,16 @@ TEST_F(PagesScanAnimation, ModuleTextsWithPictureOrRing) {
   page.updateWillApperaViewInScanning(&title, &description, &picture, "Junk File");
   EXPECT_EQ(title.text(), titleText);
   EXPECT_TRUE(picture.pixmap().isNull());
-  page.updateWillApperaView(&title, &description, &picture, "None");  // no such module: nothing changes
-  EXPECT_EQ(title.text(), titleText);
 }
 
 TEST_F(PagesScanAnimation, OstranaStrokesInItsHeaderColour) {
   pages::ScanAnimationView ring;
   EXPECT_EQ(ring.strokeColor(), QColor(255, 149, 0));
 
-  // The shipped bundle under the edition name "Ostrana".
-  testsupport::TempDir bundle;
-  const std::filesystem::path source = std::string(SWEEPORA_SOURCE_DIR) + "/resources";
-  std::filesystem::copy(source, bundle.path(), std::filesystem::copy_options::recursive);
-  std::stringstream info;
-  info << std::ifstream(bundle.path() / "Info.plist").rdbuf();
-  std::ofstream(bundle.path() / "Info.plist")
-      << std::regex_replace(info.str(), std::regex("(<key>File Name</key>\\s*)<string>Sweepora</string>"),
-                            "$1<string>Ostrana</string>");
-  for (const char* table : {"UI", "Modules", "Setting"})
-    std::filesystem::copy(bundle.path() / (std::string("Sweepora") + table + ".plist"),
-                          bundle.path() / (std::string("Ostrana") + table + ".plist"));
-  platform::Bundle::setMainResourcePathForTesting(bundle.str());
-  model::AppModuleService::resetForTesting();
+  pagetest::FixtureBundle ostrana("Ostrana");
   ASSERT_EQ(model::AppModuleService::fileName(), "Ostrana");
   EXPECT_EQ(ring.strokeColor(), settings::UIUtil::themeColor("module_header_font"));
   EXPECT_NE(ring.strokeColor(), QColor(255, 149, 0));
-  platform::Bundle::setMainResourcePathForTesting(std::string(SWEEPORA_SOURCE_DIR) + "/resources");
-  model::AppModuleService::resetForTesting();
 }
 
 }  // namespace

@@ -4,14 +4,9 @@
 // "User Cache" -> uncheck one file -> sort Size/Descending -> hover a row ->
 // Clean -> confirm -> clean-done -> Back, with a screenshot of each step in
 // tests/artifacts/pages.
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 
-#include <QApplication>
-#include <QDesktopServices>
 #include <QMainWindow>
-#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -22,133 +17,58 @@
 #include "pages/framework/category_cell_view.h"
 #include "pages/framework/clean_done_pages.h"
 #include "pages/framework/detail_cell_view.h"
-#include "pages/framework/dialogs.h"
-#include "pages/framework/workspace.h"
+#include "pages_support/xvfb_walk.h"
 #include "platform/core/dispatch.h"
-#include "platform/fs/system_path.h"
 #include "shell/application.h"
 #include "shell/left_table_view_controller.h"
 #include "shell/page_factory.h"
 #include "shell/right_split_controller.h"
-#include "shell/root_view_controller.h"
-#include "support/temp_dir.h"
+#include "shell/tab_switch_controller.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-class ConfirmingDialogs : public pages::Dialogs {
- public:
-  int runModal(QWidget*, const pages::DialogText& text) override {
-    shown.push_back(text.title.toStdString());
-    return 0;
-  }
-  void chooseFolder(QWidget*, const QString&, std::function<void(std::optional<QString>)> done) override {
-    done(std::nullopt);
-  }
-  std::vector<std::string> shown;
-};
-
-class NoReveal : public pages::Workspace {
- public:
-  bool revealFile(const std::string& path) override {
-    revealed.push_back(path);
-    return true;
-  }
-  std::vector<std::string> revealed;
-};
-
-class LinkSink : public QObject {
-  Q_OBJECT
-
- public:
-  LinkSink() { QDesktopServices::setUrlHandler("https", this, "open"); }
-  ~LinkSink() override { QDesktopServices::unsetUrlHandler("https"); }
- public slots:
-  void open(const QUrl&) {}
-};
-
-void write(const fs::path& path, size_t size) {
-  fs::create_directories(path.parent_path());
-  std::ofstream(path) << std::string(size, 'x');
-}
-
 TEST(PagesEndToEnd, ScanCheckSortCleanAndBack) {
-  ASSERT_STREQ(std::getenv("QT_QPA_PLATFORM"), "xcb") << "runs under Xvfb, see pages.EndToEndUnderXvfb";
-  testsupport::TempDir world;
-  const fs::path home = world.path() / "home";
-  fs::create_directories(home);
-  ::setenv("HOME", home.c_str(), 1);
-  for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"}) {
-    const fs::path folder = world.path() / name;
-    fs::create_directories(folder);
-    ::setenv(name, folder.c_str(), 1);
-  }
-  fs::create_directories(world.path() / "root");
-  platform::setSystemRootForTesting((world.path() / "root").string());
-  platform::setHomeDirectoryForTesting(fs::canonical(home).string());
-  const fs::path cache = fs::canonical(home) / ".cache";
-  write(cache / "big.dat", 40'000);
-  write(cache / "keep.bin", 2'000);
-  write(cache / "small.log", 500);
-  for (const char* f : {"one", "two", "three"}) write(cache / "thumbs" / f, 3'000);
+  pagetest::XvfbWalk walk(SWEEPORA_WALK_ARTIFACT_DIR);
+  const std::string big(40'000, 'x'), keep(2'000, 'x'), small(500, 'x'), thumb(3'000, 'x');
+  walk.writeFile(".cache/big.dat", big);
+  walk.writeFile(".cache/keep.bin", keep);
+  walk.writeFile(".cache/small.log", small);
+  for (const char* f : {"one", "two", "three"}) walk.writeFile(std::string(".cache/thumbs/") + f, thumb);
+  const fs::path cache = fs::canonical(walk.home()) / ".cache";
 
-  int argc = 1;
-  char name[] = "Sweepora";
-  char* argv[] = {name, nullptr};
-  QApplication qtApp(argc, argv);
-  LinkSink links;
-  ConfirmingDialogs dialogs;
-  NoReveal workspace;
-  pages::Dialogs::setCurrentForTesting(&dialogs);
-  pages::Workspace::setCurrentForTesting(&workspace);
   const int64_t detailIndex = *model::PageTable::childIndex("Junk File Detail");
   shell::setPageMakersForTesting(
       {{detailIndex,
         {[]() -> shell::ViewController* { return new pageswalk::JunkDetailTopPage(); },
          []() -> shell::ViewController* { return new pageswalk::JunkDetailBottomPage(); }}}});
-
-  auto app = shell::launchApplication(shell::makeTrayStatusItem(), {.crashReporting = false});
-  QMainWindow* window = app->windowController->mainWindow();
-  window->resize(1100, 720);
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
-  auto* root = qobject_cast<shell::RootViewController*>(window->centralWidget());
-  auto* sidebar = qobject_cast<shell::LeftTableViewController*>(root->childViewController(0)->childViewController(0));
-  auto* split = qobject_cast<shell::RightSplitController*>(root->childViewController(1));
-  ASSERT_TRUE(sidebar && split);
-
-  const fs::path artifacts = fs::path(SWEEPORA_ARTIFACT_DIR) / "pages";
-  fs::create_directories(artifacts);
-  int step = 0;
-  auto settle = [&] {
-    for (shell::TabSwitchController* half : {static_cast<shell::TabSwitchController*>(split->rightTopController()),
-                                             static_cast<shell::TabSwitchController*>(split->rightBottomController())})
-      EXPECT_TRUE(QTest::qWaitFor([&] { return !half->isAnimating(); }));
-    QTest::qWait(50);
-  };
-  auto shot = [&](const char* what) {
-    settle();
-    const QString file = QString::fromStdString((artifacts / (std::to_string(++step) + "_" + what + ".png")).string());
-    ASSERT_TRUE(window->grab().toImage().save(file));
-  };
+  walk.launch();
+  walk.window()->resize(1100, 720);
+  walk.pump();
+  shell::LeftTableViewController* sidebar = walk.sidebar();
+  shell::RightSplitController* split = walk.split();
   auto shown = [&](int half) {
     return qobject_cast<shell::TabSwitchController*>(split->childViewController(half))->shownPage();
   };
 
   // Junk File, then its scan (the overview page is still a stand-in).
-  sidebar->convertToNewView(2, 0);
-  shot("junk_overview");
+  walk.clickSidebarRow(2);
+  EXPECT_EQ(walk.shownPages(), (std::vector<std::string>{"Junk File Overview", "Junk File Overview"}));
+  walk.shot("1_junk_overview");
   bool scanned = false;
-  platform::dispatch::globalQueue()->async([&] {
-    metrics::SystemStatusService::scanModule(2, [](const std::string&, int64_t) {}, [](float) {}, [&] { scanned = true; });
+  platform::dispatch::globalQueue()->async([&scanned] {
+    metrics::SystemStatusService::scanModule(2, [](const std::string&, int64_t) {}, [](float) {},
+                                             [&scanned] { scanned = true; });
   });
-  ASSERT_TRUE(QTest::qWaitFor([&] { return scanned; }, 20000));
+  ASSERT_TRUE(walk.waitFor([&] { return scanned; }, std::chrono::seconds(20)));
 
   sidebar->convertToNewView(2, 1);
+  EXPECT_EQ(walk.shownPages(), (std::vector<std::string>{"Junk File Detail", "Junk File Detail"}));
   auto* top = qobject_cast<pageswalk::JunkDetailTopPage*>(shown(0));
   auto* bottom = qobject_cast<pageswalk::JunkDetailBottomPage*>(shown(1));
   ASSERT_TRUE(top && bottom);
-  shot("junk_detail");
+  walk.shot("2_junk_detail");
 
   // Check "User Cache".
   int userCacheRow = -1;
@@ -156,14 +76,13 @@ TEST(PagesEndToEnd, ScanCheckSortCleanAndBack) {
     if (top->categoryDD.rowAt(row)->title == "User Cache") userCacheRow = row;
   ASSERT_GE(userCacheRow, 0);
   const QRect cacheRect = top->categoryTable->visualRect(top->categoryDD.index(userCacheRow));
-  QTest::mouseClick(top->categoryTable->viewport(), Qt::LeftButton, {},
-                    pages::CategoryCellView::layoutOf(cacheRect).check.center());
+  walk.click(top->categoryTable->viewport(), pages::CategoryCellView::layoutOf(cacheRect).check.center());
   const int64_t cacheIndex = top->categoryDD.rowAt(userCacheRow)->catalogueIndex;
   const auto& junk = *model::AppModuleService::appModules()[2].categories;
   EXPECT_EQ(junk[static_cast<size_t>(cacheIndex)].state, 1);
   ASSERT_EQ(top->categoryRow, cacheIndex);
   ASSERT_EQ(top->detailDD.rowCount(), 4);
-  shot("user_cache_checked");
+  walk.shot("3_user_cache_checked");
 
   // Uncheck keep.bin.
   auto rowNamed = [&](const std::string& n) {
@@ -174,31 +93,32 @@ TEST(PagesEndToEnd, ScanCheckSortCleanAndBack) {
   auto checkOf = [&](int row) {
     return pages::DetailCellView::layoutOf(top->outline->visualRect(top->detailDD.index(row, 0))).check.center();
   };
-  QTest::mouseClick(top->outline->viewport(), Qt::LeftButton, {}, checkOf(rowNamed("keep.bin")));
+  walk.click(top->outline->viewport(), checkOf(rowNamed("keep.bin")));
   EXPECT_EQ(top->detailDD.nodeAt(top->detailDD.index(rowNamed("keep.bin"), 0))->checked, 0);
   EXPECT_EQ(junk[static_cast<size_t>(cacheIndex)].state, -1);
   EXPECT_TRUE(bottom->selected->text().endsWith("/3 Item Selected")) << bottom->selected->text().toStdString();
-  shot("one_file_unchecked");
+  walk.shot("4_one_file_unchecked");
 
   // Sort by Size, Descending.
   top->sortPopup->actionWithTag(1)->trigger();
   top->sortPopup->actionWithTag(6)->trigger();
   std::vector<std::string> order;
-  for (int row = 0; row < top->detailDD.rowCount(); ++row) order.push_back(top->detailDD.nodeAt(top->detailDD.index(row, 0))->name);
+  for (int row = 0; row < top->detailDD.rowCount(); ++row)
+    order.push_back(top->detailDD.nodeAt(top->detailDD.index(row, 0))->name);
   EXPECT_EQ(order, (std::vector<std::string>{"big.dat", "thumbs", "keep.bin", "small.log"}));
-  shot("sorted_size_descending");
+  walk.shot("5_sorted_size_descending");
 
   // Hover a row: its reveal button shows.
-  const QRect second = top->outline->visualRect(top->detailDD.index(1, 0));
-  QTest::mouseMove(top->outline->viewport(), second.center());
-  EXPECT_TRUE(QTest::qWaitFor([&] { return top->outline->cellView()->hoveredRow() == top->detailDD.index(1, 0); }));
-  EXPECT_EQ(top->outline->cellView()->hoveredRow(), top->detailDD.index(1, 0));
-  shot("row_hovered");
+  walk.hoverItem(top->outline, top->detailDD.index(1, 0));
+  EXPECT_TRUE(walk.waitFor([&] { return top->outline->cellView()->hoveredRow() == top->detailDD.index(1, 0); }));
+  walk.shot("6_row_hovered");
 
-  // Clean, confirmed by the scripted dialog.
-  QTest::mouseClick(bottom->cleanBtn, Qt::LeftButton);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return qobject_cast<pages::RightTopCleanDoneViewController*>(shown(0)) != nullptr; }, 20000));
-  EXPECT_EQ(dialogs.shown, (std::vector<std::string>{"Confirmation"}));
+  // Clean, confirmed in the real alert.
+  walk.answerNextAlert(0, "7_confirmation");
+  walk.click(bottom->cleanBtn);
+  ASSERT_TRUE(walk.waitFor([&] { return qobject_cast<pages::RightTopCleanDoneViewController*>(shown(0)) != nullptr; },
+                           std::chrono::seconds(20)));
+  EXPECT_EQ(walk.shownPages(), (std::vector<std::string>{"cleanDoneView", "cleanDoneView"}));
   auto* done = qobject_cast<pages::RightTopCleanDoneViewController*>(shown(0));
   EXPECT_EQ(pages::CleanDoneHandOver::cleanSize, 40'000 + 500 + 3 * 3'000);
   EXPECT_EQ(done->cleanSizeTextField()->text(), "50 KB");
@@ -206,23 +126,16 @@ TEST(PagesEndToEnd, ScanCheckSortCleanAndBack) {
   EXPECT_FALSE(fs::exists(cache / "small.log"));
   EXPECT_FALSE(fs::exists(cache / "thumbs"));
   EXPECT_TRUE(fs::exists(cache / "keep.bin"));
-  shot("clean_done");
+  walk.shot("8_clean_done");
 
   auto* back = qobject_cast<pages::RightBottomCleanDoneViewController*>(shown(1));
   ASSERT_NE(back, nullptr);
-  QTest::mouseClick(back->backBtn(), Qt::LeftButton);
-  settle();
-  EXPECT_EQ(shown(0), top);
-  EXPECT_EQ(split->currentRightTopController(), "Junk File Detail");
+  walk.click(back->backBtn());
+  EXPECT_EQ(walk.shownPages(), (std::vector<std::string>{"Junk File Detail", "Junk File Detail"}));
   EXPECT_EQ(top->detailDD.rowCount(), 1) << "only the unchecked file is left";
-  shot("back_to_detail");
-
-  app.reset();
+  EXPECT_EQ(junk[static_cast<size_t>(cacheIndex)].state, 0) << "its box shows what is left: nothing checked";
+  walk.shot("9_back_to_detail");
   shell::setPageMakersForTesting({});
-  pages::Dialogs::setCurrentForTesting(nullptr);
-  pages::Workspace::setCurrentForTesting(nullptr);
 }
 
 }  // namespace
-
-#include "pages_walk_test.moc"

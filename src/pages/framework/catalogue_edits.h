@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "model/catalogue_records.h"
@@ -37,8 +38,13 @@ inline int64_t stateAfterClick(int64_t boxState) { return boxState == -1 ? 1 : b
 // than `categoryIndex` whose URL is one of `urls` (compared as strings),
 // the files alone (their children untouched), every category recomputed
 // once. One pass over the module, however many URLs.
-void applyStateToSameFiles(int64_t moduleIndex, int64_t categoryIndex, const std::vector<std::string>& urls,
+void applyStateToSameFiles(int64_t moduleIndex, int64_t categoryIndex, const std::vector<std::string_view>& urls,
                            int64_t state);
+
+// After a clean: every category that was not off takes the state its files
+// now have (a partly checked category whose checked files all went is off;
+// an emptied one too). Off categories stay off.
+void recomputeCategoryStates(int64_t moduleIndex);
 
 // Removes every category with at most `bound` top-level files (a negative
 // bound removes none) and numbers the rest's `finder` 0, 1, ... Sizes,

@@ -12,16 +12,12 @@
 
 namespace pages {
 
-CategoryCellView::CategoryCellView(QObject* parent) : QStyledItemDelegate(parent) {
-  auto style = [](const char* key) {
-    const settings::MyUI myui = settings::UIInfo::nsMyUI(key);
-    return Style{settings::UIUtil::font(myui), settings::UIUtil::textColor(myui)};
-  };
-  title_ = style("category_title_font");
-  description_ = style("category_description_font");
-  size_ = style("category_size_text_font");
-  sizeBackground_ = settings::UIUtil::themeColor("category_size_font");
-}
+CategoryCellView::CategoryCellView(QObject* parent)
+    : QStyledItemDelegate(parent),
+      title_(textStyle(settings::UIInfo::nsMyUI("category_title_font"))),
+      description_(textStyle(settings::UIInfo::nsMyUI("category_description_font"))),
+      size_(textStyle(settings::UIInfo::nsMyUI("category_size_text_font"))),
+      sizeBackground_(settings::UIUtil::themeColor("category_size_font")) {}
 
 CategoryCellView::Layout CategoryCellView::layoutOf(const QRect& row) {
   const int mid = row.top() + row.height() / 2;
@@ -52,31 +48,16 @@ void CategoryCellView::paint(QPainter* painter, const QStyleOptionViewItem& opti
 void CategoryCellView::paintCell(QPainter& painter, const QStyleOptionViewItem& option, CategoryDD& dd,
                                  const CategoryRow& row) const {
   const Layout l = layoutOf(option.rect);
-  QStyleOptionButton box;
-  box.rect = l.check;
-  box.state = QStyle::State_Enabled;
-  box.state |= row.state == model::kChecked         ? QStyle::State_On
-               : row.state == model::kPartlyChecked ? QStyle::State_NoChange
-                                                    : QStyle::State_Off;
-  QWidget* widget = const_cast<QWidget*>(option.widget);
-  (widget ? widget->style() : QApplication::style())->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, &painter, widget);
-
+  paintCheckBox(painter, l.check, row.state, option.widget);
   dd.imageOf(row).paint(&painter, l.image);
-
-  auto text = [&painter](const QRect& rect, const QString& s, const Style& style, int flags) {
-    painter.setFont(style.font);
-    painter.setPen(style.color);
-    painter.drawText(rect, flags, QFontMetrics(style.font).elidedText(s, Qt::ElideRight, rect.width()));
-  };
-  text(l.title, QString::fromStdString(model::LanguageBundle::localized(row.title)), title_,
-       Qt::AlignLeft | Qt::AlignVCenter);
-  text(l.description, QString::fromStdString(model::LanguageBundle::localized(row.description)), description_,
-       Qt::AlignLeft | Qt::AlignVCenter);
+  drawLine(painter, l.title, QString::fromStdString(model::LanguageBundle::localized(row.title)), title_);
+  drawLine(painter, l.description, QString::fromStdString(model::LanguageBundle::localized(row.description)),
+           description_);
 
   painter.setPen(Qt::NoPen);
   painter.setBrush(sizeBackground_);
   painter.drawRoundedRect(l.size, 4, 4);
-  text(l.size, QString::fromStdString(byteCountText(row.size)), size_, Qt::AlignCenter);
+  drawLine(painter, l.size, QString::fromStdString(byteCountText(row.size)), size_, Qt::AlignCenter);
 }
 
 }  // namespace pages

@@ -4,9 +4,10 @@
 // on its themed background. The System Status and Extensions lists derive
 // from it and replace the painting and the row height. Owned by its table;
 // GUI thread only.
-#include <QFont>
 #include <QColor>
 #include <QStyledItemDelegate>
+
+#include "pages/framework/cell_painting.h"
 
 namespace pages {
 
@@ -34,11 +35,7 @@ class CategoryCellView : public QStyledItemDelegate {
                          const CategoryRow& row) const;
 
  private:
-  struct Style {
-    QFont font;
-    QColor color;
-  };
-  Style title_, description_, size_;
+  TextStyle title_, description_, size_;
   QColor sizeBackground_;
 };
 

@@ -10,12 +10,12 @@
 #include <QToolTip>
 
 #include "pages/framework/byte_count_text.h"
+#include "pages/framework/cell_painting.h"
 #include "pages/framework/detail_dd.h"
 #include "pages/framework/dialogs.h"
 #include "pages/framework/list_text.h"
 #include "pages/framework/workspace.h"
 #include "settings/ui_info.h"
-#include "settings/widgets/ui_util.h"
 #include "shell/bundle_image.h"
 
 namespace pages {
@@ -26,26 +26,14 @@ QString dateText(platform::Date date) {
   return QDateTime::fromMSecsSinceEpoch(ms).toString(QStringLiteral("yyyy-MM-dd HH:mm"));
 }
 
-void drawText(QPainter& painter, const QRect& rect, const QString& text, const QFont& font, const QColor& color,
-              Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter) {
-  painter.setFont(font);
-  painter.setPen(color);
-  painter.drawText(rect, static_cast<int>(align) | Qt::TextSingleLine,
-                   QFontMetrics(font).elidedText(text, Qt::ElideRight, rect.width()));
-}
-
 }  // namespace
 
-DetailCellView::DetailCellView(QObject* parent) : QStyledItemDelegate(parent) {
-  auto style = [](const char* key) {
-    const settings::MyUI myui = settings::UIInfo::nsMyUI(key);
-    return Style{settings::UIUtil::font(myui), settings::UIUtil::textColor(myui)};
-  };
-  title_ = style("table_title_font");
-  size_ = style("table_size_font");
-  path_ = style("table_path_font");
-  date_ = style("table_date_font");
-}
+DetailCellView::DetailCellView(QObject* parent)
+    : QStyledItemDelegate(parent),
+      title_(textStyle(settings::UIInfo::nsMyUI("table_title_font"))),
+      size_(textStyle(settings::UIInfo::nsMyUI("table_size_font"))),
+      path_(textStyle(settings::UIInfo::nsMyUI("table_path_font"))),
+      date_(textStyle(settings::UIInfo::nsMyUI("table_date_font"))) {}
 
 DetailCellView::Layout DetailCellView::layoutOf(const QRect& row) {
   const int h = row.height();
@@ -74,17 +62,7 @@ void DetailCellView::paint(QPainter* painter, const QStyleOptionViewItem& option
   const Layout l = layoutOf(option.rect);
   painter->save();
 
-  if (dd->levelOf(index) <= 1) {
-    QStyleOptionButton box;
-    box.rect = l.check;
-    box.state = QStyle::State_Enabled;
-    box.state |= node->checked == model::kChecked         ? QStyle::State_On
-                 : node->checked == model::kPartlyChecked ? QStyle::State_NoChange
-                                                          : QStyle::State_Off;
-    QWidget* widget = const_cast<QWidget*>(option.widget);
-    QStyle* style = widget ? widget->style() : QApplication::style();
-    style->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, painter, widget);
-  }
+  if (dd->levelOf(index) <= 1) paintCheckBox(*painter, l.check, node->checked, option.widget);
   QIcon icon = const_cast<DetailDD*>(dd)->iconOf(*node);
   if (icon.isNull()) {
     // No icon theme on this desktop (or none for the type): the style's own.
@@ -94,11 +72,10 @@ void DetailCellView::paint(QPainter* painter, const QStyleOptionViewItem& option
   icon.paint(painter, l.icon);
 
   const std::string path = node->url.path();
-  drawText(*painter, l.title, QString::fromStdString(listText(node->name).shown), title_.font, title_.color);
-  drawText(*painter, l.path, QString::fromStdString(listText(path).shown), path_.font, path_.color);
-  drawText(*painter, l.size, QString::fromStdString(byteCountText(node->size)), size_.font, size_.color,
-           Qt::AlignRight | Qt::AlignVCenter);
-  drawText(*painter, l.date, dateText(node->date), date_.font, date_.color, Qt::AlignRight | Qt::AlignVCenter);
+  drawLine(*painter, l.title, QString::fromStdString(listText(node->name).shown), title_);
+  drawLine(*painter, l.path, QString::fromStdString(listText(path).shown), path_);
+  drawLine(*painter, l.size, QString::fromStdString(byteCountText(node->size)), size_, Qt::AlignRight | Qt::AlignVCenter);
+  drawLine(*painter, l.date, dateText(node->date), date_, Qt::AlignRight | Qt::AlignVCenter);
 
   if (hovered_.isValid() && hovered_ == index) {
     painter->drawPixmap(l.reveal, shell::bundleImage("SearchButtonIconActive"));

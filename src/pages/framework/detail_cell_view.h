@@ -11,10 +11,10 @@
 // Privacy list's cell overrides it. Owned by its outline view; GUI thread.
 #include <string>
 
-#include <QFont>
-#include <QColor>
 #include <QPersistentModelIndex>
 #include <QStyledItemDelegate>
+
+#include "pages/framework/cell_painting.h"
 
 namespace pages {
 
@@ -47,11 +47,7 @@ class DetailCellView : public QStyledItemDelegate {
                  const QModelIndex& index) override;
 
  private:
-  struct Style {
-    QFont font;
-    QColor color;
-  };
-  Style title_, size_, path_, date_;
+  TextStyle title_, size_, path_, date_;
   QPersistentModelIndex hovered_;
 };
 

@@ -121,6 +121,9 @@ std::shared_ptr<cleaning::CleanProtocol> RightBottomViewController::cleanReceive
 void RightBottomViewController::endClean(const CleanEnd& end, int64_t moduleIndex, const CleanControls& controls,
                                          std::optional<int64_t> pruneBound, bool onlyWhenCurrent) {
   cleanDone(controls.reScanBtn, controls.cleanBtn, controls.totalSize);
+  // The clean takes entries out of their lists and leaves the categories'
+  // boxes as they were; they must show what is left.
+  recomputeCategoryStates(moduleIndex);
   if (pruneBound) updateDeleteAfterCategory(moduleIndex, *pruneBound);
   if (!end.alertTitle.empty()) {
     Dialogs::current().runModal(this, DialogText{QString::fromStdString(end.alertTitle),

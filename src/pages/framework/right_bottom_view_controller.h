@@ -78,7 +78,8 @@ class RightBottomViewController : public shell::ViewController {
   // A new receiver for one clean, holding this page weakly.
   std::shared_ptr<cleaning::CleanProtocol> cleanReceiver();
 
-  // The shared end step: `controls` get their done look, the categories with
+  // The shared end step: `controls` get their done look, the categories'
+  // states follow what is left in them, the categories with
   // at most `pruneBound` files go (when given), an alert shows what failed,
   // then both halves slide to the clean-done pages for what was removed
   // (when `onlyWhenCurrent`, only while the module is on screen).

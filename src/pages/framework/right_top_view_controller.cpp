@@ -163,7 +163,7 @@ void RightTopViewController::detailSameFileUpdateState(int64_t state, int64_t mo
   detailUpdateState(state, moduleIndex, detailOutlineView, row, categoryRow);
   // The state the click gave, applied now on this thread: nothing can
   // change the catalogue between the click and these updates.
-  applyStateToSameFiles(moduleIndex, categoryRow, {url}, state);
+  applyStateToSameFiles(moduleIndex, categoryRow, {std::string_view(url)}, state);
   if (reloadData) reloadData();
 }
 
@@ -213,7 +213,8 @@ void RightTopViewController::selectAllSameDetail(QCheckBox* cb, int64_t moduleIn
   selectAllDetail(cb, moduleIndex, categoryRow, detailOutlineView);
   DetailDD* dd = detailOutlineView->detailDD();
   if (dd == nullptr) return;
-  std::vector<std::string> urls;
+  // Views of the nodes' own URLs: the nodes outlive the call.
+  std::vector<std::string_view> urls;
   urls.reserve(dd->filterFiles().size());
   for (size_t position : dd->filterFiles()) urls.push_back(dd->files()[position]->url.absoluteString());
   applyStateToSameFiles(moduleIndex, categoryRow, urls, stateOf(cb));

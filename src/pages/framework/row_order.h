@@ -13,6 +13,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace pages {
@@ -40,13 +42,25 @@ std::vector<size_t> searchRows(const std::vector<std::string>& foldedNames, std:
 // The same without a folded list (all rows), for a list not yet folded.
 std::vector<size_t> allRows(size_t count);
 
-// Stable sort of `rows` by key(row).
+// Stable sort of `rows` by keyOf(row). The keys are copied side by side
+// first: the nodes they come from lie all over memory, and a sort that
+// reaches them on every comparison spends its time waiting for them.
 template <class KeyOf>
 void sortRows(std::vector<size_t>& rows, SortDirection direction, KeyOf keyOf) {
-  if (direction == SortDirection::ascending)
-    std::stable_sort(rows.begin(), rows.end(), [&](size_t a, size_t b) { return keyOf(a) < keyOf(b); });
-  else
-    std::stable_sort(rows.begin(), rows.end(), [&](size_t a, size_t b) { return keyOf(b) < keyOf(a); });
+  using Key = std::decay_t<decltype(keyOf(size_t{0}))>;
+  std::vector<std::pair<Key, size_t>> keyed;  // (key, position before the sort)
+  keyed.reserve(rows.size());
+  for (size_t position = 0; position < rows.size(); ++position) keyed.emplace_back(keyOf(rows[position]), position);
+  const bool ascending = direction == SortDirection::ascending;
+  std::sort(keyed.begin(), keyed.end(), [ascending](const auto& a, const auto& b) {
+    if (a.first < b.first) return ascending;
+    if (b.first < a.first) return !ascending;
+    return a.second < b.second;  // equal keys keep their order
+  });
+  std::vector<size_t> sorted;
+  sorted.reserve(rows.size());
+  for (const auto& entry : keyed) sorted.push_back(rows[entry.second]);
+  rows = std::move(sorted);
 }
 
 // The sort pop-up's check marks: one item on in each group (keys, tags up to
