@@ -1,8 +1,8 @@
 #include "scanners/scan_steps.h"
 
 #include "model/app_module_service.h"
-#include "platform/resources/bundle.h"
 #include "platform/core/dispatch.h"
+#include "platform/resources/bundle.h"
 
 namespace scanners {
 namespace dispatch = platform::dispatch;

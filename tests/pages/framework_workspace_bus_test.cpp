@@ -65,6 +65,16 @@ class FileManagerBusTest : public pagetest::PageFixture {
 
   QProcess daemon_;
   QString address_;
+  // The product workspace on the private bus; programs it starts are recorded.
+  std::vector<QStringList> started;
+  pages::DesktopWorkspace workspace{
+      [this](const QString& url, std::function<void()> failed) {
+        return pages::DesktopWorkspace::busShowItems(connect("client"), url, std::move(failed));
+      },
+      [this](const QString& program, const QStringList& arguments) {
+        started.push_back(QStringList{program} + arguments);
+        return true;
+      }};
 };
 
 TEST_F(FileManagerBusTest, ShowItemsReachesTheFileManagerWithoutWaiting) {
@@ -75,15 +85,6 @@ TEST_F(FileManagerBusTest, ShowItemsReachesTheFileManagerWithoutWaiting) {
   ASSERT_TRUE(service.registerService("org.freedesktop.FileManager1"));
 
   const std::string file = dir().writeFile("it's a \"report\"; -x.txt").string();
-  std::vector<QStringList> started;
-  pages::DesktopWorkspace workspace(
-      [&](const QString& url, std::function<void()> failed) {
-        return pages::DesktopWorkspace::busShowItems(connect("client"), url, std::move(failed));
-      },
-      [&](const QString& program, const QStringList& arguments) {
-        started.push_back(QStringList{program} + arguments);
-        return true;
-      });
 
   EXPECT_TRUE(workspace.revealFile(file));
   // The stand-in answers on this thread: had the call waited, it could not have.
@@ -99,15 +100,6 @@ TEST_F(FileManagerBusTest, ShowItemsReachesTheFileManagerWithoutWaiting) {
 
 TEST_F(FileManagerBusTest, WithoutAFileManagerTheFolderOpens) {
   const std::string file = dir().writeFile("sub/report.txt").string();
-  std::vector<QStringList> started;
-  pages::DesktopWorkspace workspace(
-      [&](const QString& url, std::function<void()> failed) {
-        return pages::DesktopWorkspace::busShowItems(connect("client"), url, std::move(failed));
-      },
-      [&](const QString& program, const QStringList& arguments) {
-        started.push_back(QStringList{program} + arguments);
-        return true;
-      });
 
   EXPECT_TRUE(workspace.revealFile(file));
   EXPECT_TRUE(started.empty());

@@ -5,10 +5,10 @@
 #include "cleaning/xpc_util.h"
 #include "pages_support/event_loop.h"
 #include "pages_support/page_statics.h"
-#include "platform/services/analytics.h"
-#include "platform/resources/bundle.h"
 #include "platform/core/dispatch.h"
+#include "platform/resources/bundle.h"
 #include "platform/resources/user_defaults.h"
+#include "platform/services/analytics.h"
 #include "shell/tab_switch_controller.h"
 #include "support/cleaning/scripted_relay.h"
 

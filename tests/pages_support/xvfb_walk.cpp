@@ -3,7 +3,7 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
-#include <map>
+#include <stdexcept>
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -24,8 +24,9 @@
 #include "shell/left_table_view_controller.h"
 #include "shell/right_split_controller.h"
 #include "shell/root_view_controller.h"
-#include "shell/tab_switch_controller.h"
 #include "shell/status_item.h"
+#include "shell/tab_switch_controller.h"
+#include "support/scoped_env.h"
 
 namespace pagetest {
 
@@ -43,21 +44,11 @@ struct XvfbWalk::Environment {
     set("XDG_RUNTIME_DIR", xdg / "runtime");
     ::chmod((xdg / "runtime").c_str(), 0700);
   }
-  ~Environment() {
-    for (const auto& [name, value] : saved) {
-      if (value)
-        ::setenv(name.c_str(), value->c_str(), 1);
-      else
-        ::unsetenv(name.c_str());
-    }
-  }
   void set(const std::string& name, const fs::path& folder) {
-    const char* old = std::getenv(name.c_str());
-    saved.emplace(name, old ? std::optional<std::string>(old) : std::nullopt);
     fs::create_directories(folder);
-    ::setenv(name.c_str(), folder.c_str(), 1);
+    env.set(name, folder.string());
   }
-  std::map<std::string, std::optional<std::string>> saved;
+  testsupport::ScopedEnv env;
 };
 
 namespace {
@@ -72,7 +63,7 @@ XvfbWalk::XvfbWalk(fs::path artifactDir)
     : environment_(std::make_unique<Environment>(system_)), artifactDir_(std::move(artifactDir)) {
   const char* platformName = std::getenv("QT_QPA_PLATFORM");
   if (platformName == nullptr || std::string_view(platformName) != "xcb")
-    ADD_FAILURE() << "a walk runs under Xvfb with QT_QPA_PLATFORM=xcb (see sweepora_xvfb_walk)";
+    throw std::runtime_error("a walk runs under Xvfb with QT_QPA_PLATFORM=xcb (see sweepora_xvfb_walk)");
   qtApp_ = std::make_unique<QApplication>(gArgc, gArgv);
   platform::dispatch::drainMain();  // this thread owns the main queue
   resetPageStatics();

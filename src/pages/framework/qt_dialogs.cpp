@@ -44,10 +44,10 @@ int QtDialogs::runModal(QWidget* parent, const DialogText& text) {
   }
   // The first button accepts and is the default; the others dismiss, so the
   // desktop's button order places them as it places a Cancel.
-  std::vector<QAbstractButton*> buttons;
+  std::vector<QPushButton*> buttons;
   for (size_t i = 0; i < text.buttons.size(); ++i)
     buttons.push_back(box.addButton(text.buttons[i], i == 0 ? QMessageBox::AcceptRole : QMessageBox::RejectRole));
-  if (!buttons.empty()) box.setDefaultButton(static_cast<QPushButton*>(buttons.front()));
+  if (!buttons.empty()) box.setDefaultButton(buttons.front());
   box.exec();
   for (size_t i = 0; i < buttons.size(); ++i)
     if (box.clickedButton() == buttons[i]) return static_cast<int>(i);

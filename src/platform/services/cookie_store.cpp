@@ -7,8 +7,8 @@
 #include <mutex>
 
 #include "platform/fs/fs.h"
-#include "platform/resources/plist.h"
 #include "platform/fs/system_path.h"
+#include "platform/resources/plist.h"
 
 namespace platform {
 namespace {
