@@ -44,6 +44,8 @@ const PageMakerTable& pageMakers() {
       {*model::PageTable::childIndex(model::PageTable::kCleanDoneView),
        {[]() -> ViewController* { return new pages::RightTopCleanDoneViewController(); },
         []() -> ViewController* { return new pages::RightBottomCleanDoneViewController(); }}},
+      {*model::PageTable::childIndex("System Status Overview"),
+       {[]() -> ViewController* { return new pages::status::StatusTopOverviewContoller(); }, nullptr}},
   };
   return rows;
 }
