@@ -1,5 +1,6 @@
 // The System Status overview page on recorded hosts, offscreen.
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -195,7 +196,12 @@ TEST_F(StatusOverviewTest, LegendTableRowsAndCellNames) {
 // Opening it blocks until the test writes, as a slow firmware read would.
 class FifoWriter {
  public:
-  explicit FifoWriter(std::filesystem::path path) : path_(std::move(path)) {}
+  // A reader may close between our open and write: no SIGPIPE for that.
+  explicit FifoWriter(std::filesystem::path path)
+      : path_(std::move(path)), oldPipe_(::signal(SIGPIPE, SIG_IGN)) {}
+  ~FifoWriter() { ::signal(SIGPIPE, oldPipe_); }
+  FifoWriter(const FifoWriter&) = delete;
+  FifoWriter& operator=(const FifoWriter&) = delete;
   // Hands `text` to every reader waiting now; true when one took it.
   bool feed(const std::string& text) const {
     const int fd = ::open(path_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
@@ -207,6 +213,7 @@ class FifoWriter {
 
  private:
   std::filesystem::path path_;
+  sighandler_t oldPipe_;
 };
 
 TEST_F(StatusOverviewTest, WaitingBatteryReaderNeverHoldsTheCharts) {

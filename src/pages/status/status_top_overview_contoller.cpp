@@ -19,8 +19,8 @@
 namespace pages::status {
 namespace {
 
-constexpr int kChartSide = 150;
-constexpr int kLegendWidth = 120;
+constexpr int kChartSide = 130;
+constexpr int kLegendWidth = 160;
 constexpr int kPictureSide = 28;
 
 QString L(const std::string& english) { return QString::fromStdString(model::LanguageBundle::localized(english)); }
@@ -70,9 +70,14 @@ StatusTopOverviewContoller::StatusTopOverviewContoller(Options options, QWidget*
     (*c.table)->setFixedWidth(kLegendWidth);
     (*c.table)->setMinimumHeight(5 * SystemStatusTableView::kRowHeight);
     (*c.table)->setSelectionMode(QAbstractItemView::NoSelection);
-    grid->addWidget(*c.picture, 0, column, Qt::AlignLeft);
-    grid->addWidget(*c.chart, 1, column, Qt::AlignCenter);
-    grid->addWidget(*c.table, 2, column, Qt::AlignHCenter | Qt::AlignTop);
+    (*c.table)->setFixedHeight(5 * SystemStatusTableView::kRowHeight);
+    // The chart above; its picture beside the legend below.
+    auto* legendRow = new QHBoxLayout();
+    legendRow->setSpacing(6);
+    legendRow->addWidget(*c.picture, 0, Qt::AlignTop);
+    legendRow->addWidget(*c.table, 0, Qt::AlignTop);
+    grid->addWidget(*c.chart, 0, column, Qt::AlignHCenter);
+    grid->addLayout(legendRow, 1, column, Qt::AlignHCenter | Qt::AlignTop);
     ++column;
   }
 
@@ -102,7 +107,7 @@ StatusTopOverviewContoller::StatusTopOverviewContoller(Options options, QWidget*
   batteryBox->hide();
 
   auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(30, 16, 30, 12);
+  layout->setContentsMargins(20, 10, 20, 8);
   layout->addLayout(grid);
   layout->addStretch();
   layout->addWidget(batteryBox);

@@ -16,7 +16,7 @@
 namespace pages::status {
 namespace {
 
-constexpr int kGraphWidth = 340;
+constexpr int kGraphWidth = 660;
 constexpr int kGraphHeight = 100;
 constexpr int kGaugeSide = 96;
 
