@@ -8,12 +8,12 @@
 #include <string>
 
 #include <QApplication>
-#include <QElapsedTimer>
 
 #include <gtest/gtest.h>
 
 #include "fixtures/host/host_fixtures.h"
 #include "manual_clock.h"
+#include "pages_support/event_loop.h"
 #include "model/app_module_service.h"
 #include "model/language_bundle.h"
 #include "platform/resources/bundle.h"
@@ -52,13 +52,7 @@ class StatusTest : public ::testing::Test {
   // Runs Qt and the main queue until `done` holds (at most a few seconds).
   template <class Pred>
   bool waitFor(Pred done, int timeoutMs = 5000) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-      if (clock.elapsed() > timeoutMs) return false;
-      QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
+    return pagetest::runEventsUntil(done, std::chrono::milliseconds(timeoutMs));
   }
 
   QApplication* app_ = settingstest::ensureQtApp();
