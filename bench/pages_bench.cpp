@@ -16,8 +16,8 @@
 #include "pages/framework/detail_dd.h"
 #include "pages/framework/detail_outline_view.h"
 #include "pages/framework/right_top_view_controller.h"
-#include "platform/resources/bundle.h"
 #include "platform/core/dispatch.h"
+#include "platform/resources/bundle.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include "helper/embedded_plists.h"
 #include "helper/helper_log.h"
 #include "helper/tool_process.h"
-#include "platform/privilege/polkit_authority.h"
-#include "platform/ipc/socket_activation.h"
 #include "platform/fs/system_path.h"
+#include "platform/ipc/socket_activation.h"
+#include "platform/privilege/polkit_authority.h"
 
 int main() {
   helper::prepareProcess();

@@ -8,12 +8,14 @@
 
 #include "model/language_bundle.h"
 #include "model/page_table.h"
+#include "pages/framework/clean_done_pages.h"
+#include "pages/overview/overview_page_makers.h"
+#include "pages/status/status_top_overview_contoller.h"
+#include "pages/status/status_view_controller.h"
 #include "settings/setting_info.h"
 #include "settings/ui_info.h"
 #include "settings/widgets/language_controller.h"
 #include "settings/widgets/ui_util.h"
-#include "pages/framework/clean_done_pages.h"
-#include "pages/overview/overview_page_makers.h"
 #include "shell/main_window_controller.h"
 #include "shell/placeholder_page.h"
 
@@ -44,6 +46,8 @@ const PageMakerTable& pageMakers() {
         {*model::PageTable::childIndex(model::PageTable::kCleanDoneView),
          {[]() -> ViewController* { return new pages::RightTopCleanDoneViewController(); },
           []() -> ViewController* { return new pages::RightBottomCleanDoneViewController(); }}},
+        {*model::PageTable::childIndex("System Status Overview"),
+         {[]() -> ViewController* { return new pages::status::StatusTopOverviewContoller(); }, nullptr}},
     };
     pages::addOverviewPageMakers(table);
     return table;
@@ -63,23 +67,7 @@ ViewController* makeBottomPage(int64_t index) {
   return row && row->bottom ? row->bottom() : new PlaceholderPage(nameOf(index), false);
 }
 
-QWidget* makeStatusViewController() {
-  auto* page = new QWidget();
-  page->setObjectName("StatusViewController");
-  page->setMinimumWidth(260);
-  auto* title = new QLabel(page);
-  settings::UIUtil::setTextAttribute(
-      title, QString::fromStdString(settings::SettingInfo::localizedValueOf("product_name")),
-      settings::UIInfo::nsMyUI("module_title_font"));
-  auto* open = new QPushButton(page);
-  settings::UIUtil::setBtnAttribute(open, L("Open Main Window"), settings::UIInfo::nsMyUI("detail_scan_button_font"));
-  QObject::connect(open, &QPushButton::clicked, page, [] { mainWindowController::bringMainWindowsToFront(); });
-  auto* layout = new QVBoxLayout(page);
-  layout->setContentsMargins(20, 16, 20, 16);
-  layout->addWidget(title);
-  layout->addWidget(open);
-  return page;
-}
+QWidget* makeStatusViewController() { return new pages::status::StatusViewController(); }
 
 QDialog* makeConfigureWindow() {
   auto* window = new QDialog();

@@ -8,9 +8,9 @@
 
 #include "helper/embedded_plists.h"
 #include "helper/tool_process.h"
+#include "platform/fs/system_path.h"
 #include "platform/ipc/ipc_listener.h"
 #include "platform/ipc/socket_activation.h"
-#include "platform/fs/system_path.h"
 #include "recording_service_manager.h"
 #include "test_build_authority.h"
 

@@ -13,6 +13,7 @@
 #include "cleaning/module_clean_service.h"
 #include "model/page_table.h"
 #include "pages/framework/clean_done_pages.h"
+#include "pages_fixture.h"
 #include "shell/application.h"
 #include "shell/left_table_view_controller.h"
 #include "shell/page_factory.h"
@@ -20,7 +21,6 @@
 #include "shell/status_item.h"
 #include "support/act_as_nobody.h"
 #include "support/cleaning/scripted_relay.h"
-#include "pages_fixture.h"
 
 namespace pagestest {
 namespace {

@@ -5,9 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include "pages_fixture.h"
 #include "shell/popover.h"
 #include "shell/tab_switch_controller.h"
-#include "pages_fixture.h"
 
 namespace pagestest {
 namespace {

@@ -5,10 +5,10 @@
 #include <gtest/gtest.h>
 
 #include "pages/framework/right_top_view_controller.h"
-#include "pages_support/fixture_bundle.h"
 #include "pages/framework/scan_animation_view.h"
-#include "settings/widgets/ui_util.h"
 #include "pages_fixture.h"
+#include "pages_support/fixture_bundle.h"
+#include "settings/widgets/ui_util.h"
 
 namespace pagestest {
 namespace {

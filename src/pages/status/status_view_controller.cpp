@@ -1,0 +1,96 @@
+#include "pages/status/status_view_controller.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "model/language_bundle.h"
+#include "pages/status/memory_view.h"
+#include "pages/status/status_detail_memory_view.h"
+#include "settings/setting_info.h"
+#include "settings/ui_info.h"
+#include "settings/widgets/ui_util.h"
+#include "shell/main_window_controller.h"
+
+namespace pages::status {
+namespace {
+
+constexpr int kGraphWidth = 660;
+constexpr int kGraphHeight = 100;
+constexpr int kGaugeSide = 96;
+
+GraphView* makeGraph(QWidget* parent, GraphView* graph, const char* name) {
+  graph->setParent(parent);
+  graph->setObjectName(name);
+  graph->setFixedSize(kGraphWidth, kGraphHeight);
+  return graph;
+}
+
+}  // namespace
+
+StatusViewController::StatusViewController(TimerSource& timers, QWidget* parent)
+    : shell::ViewController(parent), timers_(timers, [this](const std::string& tag) { startTimer(tag); }) {
+  setObjectName("StatusViewController");
+  cpuView = makeGraph(this, new GraphView(), "cpuView");
+  memoryView = static_cast<MemoryView*>(makeGraph(this, new MemoryView(), "memoryView"));
+  dbView = makeGraph(this, new GraphView(), "dbView");
+  batteryView = makeGraph(this, new GraphView(), "batteryView");
+  rippleView = new StatusDetailMemoryView(this, timers);
+  rippleView->setFixedSize(kGaugeSide, kGaugeSide);
+  memoryLable = new QLabel(this);
+  memoryLable->setObjectName("memoryLable");
+  settings::UIUtil::setTextAttribute(
+      memoryLable, QString::fromStdString(settings::SettingInfo::localizedValueOf("product_name")),
+      settings::UIInfo::nsMyUI("module_title_font"));
+  openButton = new QPushButton(this);
+  openButton->setObjectName("openMainWindow");
+  settings::UIUtil::setBtnAttribute(openButton,
+                                    QString::fromStdString(model::LanguageBundle::localized("Open Main Window")),
+                                    settings::UIInfo::nsMyUI("detail_scan_button_font"));
+  connect(openButton, &QPushButton::clicked, this, [this] { showMainWindow(); });
+
+  auto* header = new QHBoxLayout();
+  auto* titleColumn = new QVBoxLayout();
+  titleColumn->addWidget(memoryLable);
+  titleColumn->addWidget(openButton, 0, Qt::AlignLeft);
+  titleColumn->addStretch();
+  header->addLayout(titleColumn, 1);
+  header->addWidget(rippleView, 0, Qt::AlignRight | Qt::AlignTop);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(12, 12, 12, 12);
+  layout->setSpacing(4);
+  layout->addLayout(header);
+  layout->addWidget(cpuView);
+  layout->addWidget(memoryView);
+  layout->addWidget(dbView);
+  layout->addWidget(batteryView);
+}
+
+void StatusViewController::viewDidLoad() {
+  shell::ViewController::viewDidLoad();
+  for (GraphView* graph : {dbView, static_cast<GraphView*>(memoryView), cpuView, batteryView})
+    graph->setTextColor(Qt::black);
+}
+
+void StatusViewController::viewDidAppear() {
+  shell::ViewController::viewDidAppear();
+  using std::chrono::milliseconds;
+  timers_.start({{"cpu", milliseconds(2000)},
+                 {"memory", milliseconds(2000)},
+                 {"disk", milliseconds(5000)},
+                 {"battery", milliseconds(5000)}});
+}
+
+void StatusViewController::viewDidDisappear() { timers_.stop(); }
+
+void StatusViewController::startTimer(const std::string& tag) {
+  if (tag == "cpu") return cpuView->redraw();
+  if (tag == "disk") return dbView->redraw();
+  if (tag == "battery") return batteryView->redraw();
+  if (tag == "memory") return memoryView->redraw();
+}
+
+void StatusViewController::showMainWindow() { shell::mainWindowController::bringMainWindowsToFront(); }
+
+}  // namespace pages::status

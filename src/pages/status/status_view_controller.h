@@ -1,0 +1,53 @@
+#pragma once
+// The page in the status item's popover: the product name, the round memory
+// gauge, the processor, memory, disk and battery bar graphs and a button
+// that brings the main window forward. While the popover is open four
+// timers ask the graphs to repaint ("cpu" and "memory" every 2 s, "disk"
+// and "battery" every 5 s); closing it stops them. The gauge runs its own
+// timer. The processor, disk and battery graphs are laid out but draw
+// nothing yet.
+//
+// Made once by the application delegate (through the page factory) and
+// owned by the popover for the run; main thread only.
+#include <string>
+
+#include "pages/status/refresh_timers.h"
+#include "shell/view_controller.h"
+
+class QLabel;
+class QPushButton;
+
+namespace pages::status {
+
+class GraphView;
+class MemoryView;
+class StatusDetailMemoryView;
+
+class StatusViewController : public shell::ViewController {
+  Q_OBJECT
+
+ public:
+  explicit StatusViewController(TimerSource& timers = qtTimers(), QWidget* parent = nullptr);
+
+  GraphView* dbView = nullptr;
+  MemoryView* memoryView = nullptr;
+  GraphView* cpuView = nullptr;
+  GraphView* batteryView = nullptr;
+  QLabel* memoryLable = nullptr;
+  StatusDetailMemoryView* rippleView = nullptr;
+  QPushButton* openButton = nullptr;
+
+  void viewDidLoad() override;
+  void viewDidAppear() override;
+  void viewDidDisappear() override;
+  // A refresh timer's tick.
+  void startTimer(const std::string& tag);
+  void showMainWindow();
+
+  size_t liveTimerCount() const { return timers_.liveCount(); }
+
+ private:
+  RefreshTimers timers_;
+};
+
+}  // namespace pages::status
