@@ -13,6 +13,7 @@
 
 #include "cleaning_support.h"
 #include "protocol/relay_protocol.h"
+#include "support/act_as_nobody.h"
 #include "support/temp_dir.h"
 
 extern char** environ;
@@ -30,7 +31,7 @@ TEST(RelayProcess, OtherProcessesOfItsUserCannotTraceIt) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root to start the relay as another user";
   testsupport::TempDir tmp;
   const fs::path run = tmp.makeDir("run");
-  ASSERT_EQ(::chown(run.c_str(), cleaningtest::kNobody, cleaningtest::kNobody), 0);
+  ASSERT_EQ(::chown(run.c_str(), testsupport::kNobody, testsupport::kNobody), 0);
   fs::permissions(tmp.path(), fs::perms(0755));
   fs::permissions(run, fs::perms(0700));
 
@@ -48,8 +49,8 @@ TEST(RelayProcess, OtherProcessesOfItsUserCannotTraceIt) {
   pid_t pid = ::fork();
   ASSERT_GE(pid, 0);
   if (pid == 0) {
-    if (::setgroups(0, nullptr) != 0 || ::setresgid(cleaningtest::kNobody, cleaningtest::kNobody, cleaningtest::kNobody) != 0 ||
-        ::setresuid(cleaningtest::kNobody, cleaningtest::kNobody, cleaningtest::kNobody) != 0)
+    if (::setgroups(0, nullptr) != 0 || ::setresgid(testsupport::kNobody, testsupport::kNobody, testsupport::kNobody) != 0 ||
+        ::setresuid(testsupport::kNobody, testsupport::kNobody, testsupport::kNobody) != 0)
       ::_exit(126);
     ::execve(argv[0], argv, envp.data());
     ::_exit(127);
@@ -60,7 +61,7 @@ TEST(RelayProcess, OtherProcessesOfItsUserCannotTraceIt) {
 
   struct stat folder{};
   EXPECT_EQ(::stat(("/proc/" + std::to_string(pid)).c_str(), &folder), 0);
-  EXPECT_EQ(folder.st_uid, cleaningtest::kNobody);
+  EXPECT_EQ(folder.st_uid, testsupport::kNobody);
   struct stat status{};
   EXPECT_EQ(::stat(("/proc/" + std::to_string(pid) + "/status").c_str(), &status), 0);
   EXPECT_EQ(status.st_uid, 0u) << "a dumpable process's /proc files belong to its own user";
