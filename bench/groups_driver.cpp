@@ -17,7 +17,7 @@
 #include "duplicates/group_nodes.h"
 #include "duplicates/similar_service.h"
 #include "model/app_module_service.h"
-#include "platform/dispatch.h"
+#include "platform/core/dispatch.h"
 
 namespace {
 

@@ -23,8 +23,8 @@
 #include <vector>
 
 #include "model/app_module_service.h"
-#include "platform/dispatch.h"
-#include "platform/system_path.h"
+#include "platform/core/dispatch.h"
+#include "platform/fs/system_path.h"
 #include "scanners/large_and_old_file_service.h"
 
 extern char** environ;

@@ -1,9 +1,5 @@
-# The privileged helper daemon com.Vorstane.Sweepora.HelperTool, its test
-# build, and what the platform layer needs for it (socket activation and
-# polkit over sd-bus).
-
-pkg_check_modules(SYSTEMD REQUIRED IMPORTED_TARGET libsystemd)
-target_link_libraries(sw_platform PRIVATE PkgConfig::SYSTEMD)
+# The privileged helper daemon com.Vorstane.Sweepora.HelperTool and its test
+# build.
 
 set(SWEEPORA_HELPER_NAME com.Vorstane.Sweepora.HelperTool)
 # The one client the product's helper serves: the installed relay.

@@ -6,7 +6,7 @@
 file(GLOB relay_srcs CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/relay/*.cpp)
 add_library(sw_relay STATIC ${relay_srcs})
 target_include_directories(sw_relay PUBLIC ${PROJECT_SOURCE_DIR}/src)
-target_link_libraries(sw_relay PUBLIC sw_platform Threads::Threads)
+target_link_libraries(sw_relay PUBLIC sw_protocol sw_platform Threads::Threads)
 set_target_properties(sw_relay PROPERTIES AUTOMOC OFF)
 
 add_executable(sweepora_relay ${PROJECT_SOURCE_DIR}/src/app/relay_main.cpp)

@@ -12,14 +12,14 @@
 
 #include "helper/helper.h"
 #include "helper/helper_log.h"
-#include "platform/ipc_listener.h"
-#include "platform/socket_activation.h"
-#include "platform/system_path.h"
+#include "platform/ipc/ipc_listener.h"
+#include "platform/ipc/socket_activation.h"
+#include "platform/fs/system_path.h"
 
 #ifdef SWEEPORA_HELPER_TEST_BUILD
 #include "helper/test_build_authority.h"
 #else
-#include "platform/polkit_authority.h"
+#include "platform/privilege/polkit_authority.h"
 #endif
 
 #ifndef SWEEPORA_HELPER_CLIENT_PATH

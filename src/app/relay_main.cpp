@@ -9,12 +9,12 @@
 #include <cstring>
 #include <memory>
 
-#include "platform/helper_install.h"
-#include "platform/ipc_connection.h"
-#include "platform/socket_activation.h"
-#include "platform/user_socket.h"
+#include "platform/privilege/helper_install.h"
+#include "platform/ipc/ipc_connection.h"
+#include "platform/ipc/socket_activation.h"
+#include "platform/ipc/user_socket.h"
 #include "relay/helper_installer.h"
-#include "relay/relay_protocol.h"
+#include "protocol/relay_protocol.h"
 #include "relay/relay_service.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include "cleaning/install_error.h"
 #include "cleaning/module_clean_service.h"
-#include "platform/dispatch.h"
+#include "platform/core/dispatch.h"
 
 namespace cleaning {
 

@@ -9,8 +9,8 @@
 #include "cleaning/folder_info_helper_tool.h"
 #include "model/app_module_service.h"
 #include "model/folder_info_removal.h"
-#include "platform/dispatch.h"
-#include "platform/fs.h"
+#include "platform/core/dispatch.h"
+#include "platform/fs/fs.h"
 
 namespace cleaning {
 namespace {

@@ -6,10 +6,10 @@
 #include <thread>
 
 #include "cleaning/xpc_util.h"
-#include "helper/helper_protocol.h"
-#include "platform/ipc_connection.h"
-#include "platform/user_socket.h"
-#include "relay/relay_protocol.h"
+#include "protocol/helper_protocol.h"
+#include "platform/ipc/ipc_connection.h"
+#include "platform/ipc/user_socket.h"
+#include "protocol/relay_protocol.h"
 
 namespace cleaning {
 namespace {

@@ -10,9 +10,9 @@
 #include "model/app_module_service.h"
 #include "model/folder_info.h"
 #include "model/language_bundle.h"
-#include "platform/dispatch.h"
-#include "platform/fs.h"
-#include "platform/no_follow_fs.h"
+#include "platform/core/dispatch.h"
+#include "platform/fs/fs.h"
+#include "platform/fs/no_follow_fs.h"
 #include "settings/setting_info.h"
 
 namespace cleaning {

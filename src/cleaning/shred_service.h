@@ -19,7 +19,7 @@
 
 #include "cleaning/clean_protocol.h"
 #include "model/services.h"
-#include "platform/url.h"
+#include "platform/fs/url.h"
 
 namespace cleaning {
 

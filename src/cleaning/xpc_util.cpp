@@ -7,9 +7,9 @@
 #include <utility>
 
 #include "cleaning/install_error.h"
-#include "platform/bundle.h"
-#include "platform/dispatch.h"
-#include "platform/unreported_files.h"
+#include "platform/resources/bundle.h"
+#include "platform/core/dispatch.h"
+#include "protocol/unreported_files.h"
 
 namespace cleaning {
 namespace dispatch = platform::dispatch;

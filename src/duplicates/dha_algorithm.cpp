@@ -2,7 +2,7 @@
 
 #include <random>
 
-#include "platform/image.h"
+#include "platform/media/image.h"
 
 namespace duplicates {
 

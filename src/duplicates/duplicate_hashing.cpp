@@ -9,8 +9,8 @@
 
 #include "duplicates/file_hash.h"
 #include "model/services.h"
-#include "platform/dispatch.h"
-#include "platform/md5.h"
+#include "platform/core/dispatch.h"
+#include "platform/media/md5.h"
 
 namespace duplicates {
 

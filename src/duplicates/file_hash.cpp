@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "platform/md5.h"
+#include "platform/media/md5.h"
 
 namespace duplicates {
 namespace {

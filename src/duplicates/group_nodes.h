@@ -9,8 +9,8 @@
 
 #include "model/catalogue_records.h"
 #include "model/folder_info.h"
-#include "platform/bundle.h"
-#include "platform/fs.h"
+#include "platform/resources/bundle.h"
+#include "platform/fs/fs.h"
 
 namespace duplicates {
 

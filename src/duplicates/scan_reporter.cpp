@@ -1,6 +1,6 @@
 #include "duplicates/scan_reporter.h"
 
-#include "platform/dispatch.h"
+#include "platform/core/dispatch.h"
 
 namespace duplicates {
 

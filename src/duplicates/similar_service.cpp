@@ -13,10 +13,10 @@
 #include "duplicates/path_name.h"
 #include "model/app_module_service.h"
 #include "model/language_bundle.h"
-#include "platform/dispatch.h"
-#include "platform/fs.h"
-#include "platform/md5.h"
-#include "platform/system_path.h"
+#include "platform/core/dispatch.h"
+#include "platform/fs/fs.h"
+#include "platform/media/md5.h"
+#include "platform/fs/system_path.h"
 
 namespace duplicates {
 namespace {

@@ -26,7 +26,7 @@
 #include "model/catalogue_records.h"
 #include "model/module_index.h"
 #include "model/services.h"
-#include "platform/url.h"
+#include "platform/fs/url.h"
 
 namespace duplicates {
 

@@ -17,13 +17,13 @@
 #include <utility>
 #include <vector>
 
-#include "helper/helper_protocol.h"
+#include "protocol/helper_protocol.h"
 #include "helper/service_manager.h"
-#include "platform/authority.h"
-#include "platform/dispatch.h"
-#include "platform/host_read.h"
-#include "platform/ipc_listener.h"
-#include "platform/peer_credentials.h"
+#include "platform/privilege/authority.h"
+#include "platform/core/dispatch.h"
+#include "platform/core/unique_fd.h"
+#include "platform/ipc/ipc_listener.h"
+#include "platform/ipc/peer_credentials.h"
 
 namespace helper {
 

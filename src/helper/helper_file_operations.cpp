@@ -11,7 +11,7 @@
 
 #include "helper/helper.h"
 #include "helper/helper_log.h"
-#include "platform/no_follow_fs.h"
+#include "platform/fs/no_follow_fs.h"
 #include "helper/request_path.h"
 #include "helper/shredder.h"
 #include "helper/time_countdown.h"

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "platform/url.h"
+#include "platform/fs/url.h"
 
 namespace helper {
 namespace {

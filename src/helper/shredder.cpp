@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "helper/helper_log.h"
-#include "platform/host_read.h"
+#include "platform/core/unique_fd.h"
 
 namespace helper {
 namespace {

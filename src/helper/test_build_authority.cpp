@@ -6,7 +6,7 @@
 #include <chrono>
 #include <thread>
 
-#include "platform/host_read.h"
+#include "platform/core/unique_fd.h"
 
 namespace helper {
 namespace {

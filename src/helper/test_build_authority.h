@@ -6,7 +6,7 @@
 // refuses it. The product never uses it.
 #include <string>
 
-#include "platform/authority.h"
+#include "platform/privilege/authority.h"
 
 namespace helper {
 

@@ -16,7 +16,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/dispatch.h"
+#include "platform/core/dispatch.h"
 
 namespace helper {
 

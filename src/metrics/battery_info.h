@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/host_battery.h"
+#include "platform/host/host_battery.h"
 
 namespace metrics {
 

@@ -3,7 +3,7 @@
 // tests (through platform::systemPath's test root).
 #include <string>
 
-#include "platform/system_path.h"
+#include "platform/fs/system_path.h"
 
 namespace metrics {
 

@@ -2,7 +2,7 @@
 
 #include "metrics/host_root.h"
 #include "metrics/sampler_log.h"
-#include "platform/host_process.h"
+#include "platform/host/host_process.h"
 
 namespace metrics {
 namespace host = ::platform::host;

@@ -10,7 +10,7 @@
 #include "metrics/scan_all_modules.h"
 #include "metrics/system_status_service.h"
 #include "model/page_table.h"
-#include "platform/dispatch.h"
+#include "platform/core/dispatch.h"
 
 namespace metrics {
 namespace {

@@ -5,10 +5,10 @@
 #include "metrics/host_root.h"
 #include "metrics/sampler_log.h"
 #include "metrics/system_info.h"
-#include "platform/host_identity.h"
-#include "platform/host_model.h"
-#include "platform/host_power.h"
-#include "platform/host_thermal.h"
+#include "platform/host/host_identity.h"
+#include "platform/host/host_model.h"
+#include "platform/host/host_power.h"
+#include "platform/host/host_thermal.h"
 
 namespace metrics {
 namespace host = ::platform::host;

@@ -5,9 +5,9 @@
 
 #include "metrics/host_root.h"
 #include "metrics/sampler_log.h"
-#include "platform/host_load.h"
-#include "platform/host_memory.h"
-#include "platform/host_process.h"
+#include "platform/host/host_load.h"
+#include "platform/host/host_memory.h"
+#include "platform/host/host_process.h"
 
 namespace metrics {
 namespace host = ::platform::host;

@@ -19,7 +19,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/host_cpu.h"
+#include "platform/host/host_cpu.h"
 
 namespace metrics {
 

@@ -2,8 +2,8 @@
 #include "metrics/system_info.h"
 #include "metrics/system_status_service.h"
 #include "metrics/volume_info.h"
-#include "platform/bundle.h"
-#include "platform/plist.h"
+#include "platform/resources/bundle.h"
+#include "platform/resources/plist.h"
 
 namespace metrics {
 

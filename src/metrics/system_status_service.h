@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "model/module_index.h"
-#include "platform/notification_center.h"
+#include "platform/core/notification_center.h"
 
 namespace metrics {
 

@@ -7,7 +7,7 @@
 #include "metrics/host_root.h"
 #include "model/app_module_service.h"
 #include "model/folder_info_removal.h"
-#include "platform/url.h"
+#include "platform/fs/url.h"
 
 namespace metrics {
 namespace host = ::platform::host;

@@ -20,7 +20,7 @@
 
 #include "model/catalogue_records.h"
 #include "model/folder_info.h"
-#include "platform/plist.h"
+#include "platform/resources/plist.h"
 
 namespace model {
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "model/catalogue_records.h"
-#include "platform/bundle.h"
-#include "platform/plist.h"
+#include "platform/resources/bundle.h"
+#include "platform/resources/plist.h"
 
 namespace model {
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "model/folder_info.h"
-#include "platform/types.h"
+#include "platform/core/types.h"
 
 namespace model {
 

@@ -5,7 +5,7 @@
 
 #include "model/folder_info.h"
 #include "model/walk_support.h"
-#include "platform/dispatch.h"
+#include "platform/core/dispatch.h"
 
 namespace model {
 namespace fs = platform::fs;

@@ -16,10 +16,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/fs.h"
-#include "platform/system_path.h"
-#include "platform/types.h"
-#include "platform/url.h"
+#include "platform/fs/fs.h"
+#include "platform/fs/system_path.h"
+#include "platform/core/types.h"
+#include "platform/fs/url.h"
 
 namespace model {
 

@@ -1,9 +1,9 @@
 #include "model/folder_info_removal.h"
 
 
-#include "platform/deletable.h"
-#include "platform/dispatch.h"
-#include "platform/no_follow_fs.h"
+#include "platform/fs/deletable.h"
+#include "platform/core/dispatch.h"
+#include "platform/fs/no_follow_fs.h"
 
 namespace model {
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "model/folder_info.h"
-#include "platform/url.h"
+#include "platform/fs/url.h"
 
 namespace model {
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/bundle.h"
+#include "platform/resources/bundle.h"
 
 namespace model {
 

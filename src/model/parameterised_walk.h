@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "model/folder_info.h"
-#include "platform/fs.h"
+#include "platform/fs/fs.h"
 
 namespace model {
 

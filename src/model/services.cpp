@@ -1,7 +1,7 @@
 #include "model/services.h"
 
 #include "model/app_module_service.h"
-#include "platform/url.h"
+#include "platform/fs/url.h"
 
 namespace model {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "platform/dispatch.h"
+#include "platform/core/dispatch.h"
 
 namespace model::walk {
 

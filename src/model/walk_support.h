@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "model/folder_info.h"
-#include "platform/fs.h"
+#include "platform/fs/fs.h"
 
 namespace model::walk {
 

@@ -2,7 +2,7 @@
 // and autofill from its databases, and the local-storage folder.
 #include <algorithm>
 
-#include "platform/fs.h"
+#include "platform/fs/fs.h"
 #include "privacy/privacy_folder_info.h"
 #include "privacy/reader_support.h"
 

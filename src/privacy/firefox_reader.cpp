@@ -6,7 +6,7 @@
 #include <iterator>
 #include <nlohmann/json.hpp>
 
-#include "platform/fs.h"
+#include "platform/fs/fs.h"
 #include "privacy/privacy_folder_info.h"
 #include "privacy/reader_support.h"
 

@@ -8,7 +8,7 @@
 #include <nlohmann/json.hpp>
 #include <string_view>
 
-#include "platform/atomic_file.h"
+#include "platform/core/atomic_file.h"
 
 namespace privacy::cleaning {
 namespace {

@@ -1,7 +1,7 @@
 // The Privacy module's scan: the three browser readers in turn, then one
 // main-queue step that publishes their trees.
 #include "model/app_module_service.h"
-#include "platform/dispatch.h"
+#include "platform/core/dispatch.h"
 #include "privacy/privacy_activity.h"
 #include "privacy/privacy_folder_info.h"
 #include "privacy/privacy_service.h"

@@ -1,7 +1,7 @@
 #include "privacy/privacy_service.h"
 
-#include "platform/browser_profiles.h"
-#include "platform/fs.h"
+#include "platform/services/browser_profiles.h"
+#include "platform/fs/fs.h"
 
 namespace privacy {
 namespace {

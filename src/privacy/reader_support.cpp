@@ -2,8 +2,8 @@
 
 #include <chrono>
 
-#include "platform/bundle.h"
-#include "platform/dispatch.h"
+#include "platform/resources/bundle.h"
+#include "platform/core/dispatch.h"
 
 namespace privacy::reader {
 

@@ -6,8 +6,8 @@
 #include <array>
 #include <cstring>
 
-#include "platform/fs.h"
-#include "platform/host_read.h"
+#include "platform/fs/fs.h"
+#include "platform/core/text.h"
 
 namespace privacy {
 namespace {
@@ -83,7 +83,7 @@ int bindAll(sqlite3_stmt* stmt, const std::vector<SQLiteUtil::Value>& bindings) 
 
 std::string utf8Text(const unsigned char* text, int bytes) {
   if (text == nullptr || bytes <= 0) return {};
-  return platform::host::textOfField(reinterpret_cast<const char*>(text), static_cast<size_t>(bytes));
+  return platform::textOfField(reinterpret_cast<const char*>(text), static_cast<size_t>(bytes));
 }
 
 // Where each column's value goes in a row: its name, and for a name that

@@ -2,7 +2,7 @@
 // first use and kept for the run.
 #include <mutex>
 
-#include "platform/browser_profiles.h"
+#include "platform/services/browser_profiles.h"
 #include "privacy/privacy_folder_info.h"
 #include "privacy/privacy_service.h"
 

@@ -7,7 +7,7 @@
 #include <unordered_set>
 
 #include "model/app_module_service.h"
-#include "platform/dispatch.h"
+#include "platform/core/dispatch.h"
 #include "privacy/trace_key.h"
 
 namespace privacy::cleaning {

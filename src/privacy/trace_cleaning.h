@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "model/folder_info.h"
-#include "platform/url.h"
+#include "platform/fs/url.h"
 #include "privacy/privacy_service.h"
 #include "privacy/sqlite_util.h"
 

@@ -2,8 +2,8 @@
 #include <string_view>
 
 #include "model/services.h"
-#include "platform/deletable.h"
-#include "platform/fs.h"
+#include "platform/fs/deletable.h"
+#include "platform/fs/fs.h"
 #include "privacy/privacy_folder_info.h"
 #include "privacy/reader_support.h"
 #include "privacy/trace_key.h"

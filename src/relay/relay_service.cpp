@@ -5,13 +5,13 @@
 #include <cstdio>
 #include <thread>
 
-#include "helper/helper_protocol.h"
-#include "platform/dispatch.h"
-#include "platform/helper_install.h"
-#include "platform/ipc_listener.h"
-#include "platform/unreported_files.h"
-#include "platform/user_socket.h"
-#include "relay/relay_protocol.h"
+#include "protocol/helper_protocol.h"
+#include "platform/core/dispatch.h"
+#include "platform/privilege/helper_install.h"
+#include "platform/ipc/ipc_listener.h"
+#include "protocol/unreported_files.h"
+#include "platform/ipc/user_socket.h"
+#include "protocol/relay_protocol.h"
 
 namespace relay {
 namespace {

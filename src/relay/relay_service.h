@@ -16,8 +16,8 @@
 #include <mutex>
 #include <string>
 
-#include "platform/host_read.h"
-#include "platform/ipc_connection.h"
+#include "platform/core/unique_fd.h"
+#include "platform/ipc/ipc_connection.h"
 #include "relay/helper_installer.h"
 
 namespace relay {

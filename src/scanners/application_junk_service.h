@@ -22,8 +22,8 @@
 #include "model/catalogue_records.h"
 #include "model/module_index.h"
 #include "model/services.h"
-#include "platform/fs.h"
-#include "platform/url.h"
+#include "platform/fs/fs.h"
+#include "platform/fs/url.h"
 #include "scanners/language_table.h"
 #include "scanners/scan_steps.h"
 

@@ -1,8 +1,8 @@
 // The "iTunes" category: one entry per device backup folder.
 #include <string>
 
-#include "platform/bundle.h"
-#include "platform/plist.h"
+#include "platform/resources/bundle.h"
+#include "platform/resources/plist.h"
 #include "scanners/application_junk_folder_info.h"
 
 namespace scanners {

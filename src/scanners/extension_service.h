@@ -14,7 +14,7 @@
 #include "cleaning/delete_files_progress_protocol.h"
 #include "model/module_index.h"
 #include "model/services.h"
-#include "platform/url.h"
+#include "platform/fs/url.h"
 #include "scanners/scan_steps.h"
 
 namespace scanners {

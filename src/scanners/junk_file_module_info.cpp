@@ -1,6 +1,6 @@
 #include "scanners/junk_file_module_info.h"
 
-#include "platform/bundle.h"
+#include "platform/resources/bundle.h"
 #include "scanners/junk_file_service.h"
 
 namespace scanners {

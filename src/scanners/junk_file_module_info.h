@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "model/folder_info.h"
-#include "platform/fs.h"
-#include "platform/url.h"
+#include "platform/fs/fs.h"
+#include "platform/fs/url.h"
 #include "scanners/scan_steps.h"
 
 namespace scanners {

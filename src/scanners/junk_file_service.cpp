@@ -1,8 +1,8 @@
 #include "scanners/junk_file_service.h"
 
 #include "cleaning/module_clean_service.h"
-#include "platform/deletable.h"
-#include "platform/system_path.h"
+#include "platform/fs/deletable.h"
+#include "platform/fs/system_path.h"
 #include "scanners/junk_file_module_info.h"
 #include "scanners/scan_shares.h"
 

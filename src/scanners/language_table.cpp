@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <array>
 
-#include "platform/bundle.h"
-#include "platform/locales.h"
+#include "platform/resources/bundle.h"
+#include "platform/resources/locales.h"
 #include "scanners/application_junk_service.h"
 
 namespace scanners {

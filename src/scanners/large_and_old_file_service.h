@@ -20,7 +20,7 @@
 #include "model/folder_info.h"
 #include "model/module_index.h"
 #include "model/services.h"
-#include "platform/fs.h"
+#include "platform/fs/fs.h"
 #include "scanners/scan_steps.h"
 
 namespace scanners {

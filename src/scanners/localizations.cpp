@@ -2,8 +2,8 @@
 // languages the user does not use.
 #include <string>
 
-#include "platform/bundle.h"
-#include "platform/locales.h"
+#include "platform/resources/bundle.h"
+#include "platform/resources/locales.h"
 #include "scanners/application_junk_folder_info.h"
 #include "scanners/application_junk_service.h"
 #include "uninstall/uninstall_constants.h"

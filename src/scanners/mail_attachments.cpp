@@ -3,7 +3,7 @@
 #include <string_view>
 
 #include "model/language_bundle.h"
-#include "platform/plist.h"
+#include "platform/resources/plist.h"
 #include "scanners/application_junk_folder_info.h"
 
 namespace scanners {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/dispatch.h"
+#include "platform/core/dispatch.h"
 
 namespace scanners {
 

@@ -1,7 +1,7 @@
 #include "scanners/scan_steps.h"
 
 #include "model/app_module_service.h"
-#include "platform/dispatch.h"
+#include "platform/core/dispatch.h"
 
 namespace scanners {
 namespace dispatch = platform::dispatch;

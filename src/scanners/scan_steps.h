@@ -13,7 +13,7 @@
 
 #include "model/catalogue_records.h"
 #include "model/folder_info.h"
-#include "platform/types.h"
+#include "platform/core/types.h"
 
 namespace scanners {
 

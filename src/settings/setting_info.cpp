@@ -4,8 +4,8 @@
 
 #include "model/app_module_service.h"
 #include "model/language_bundle.h"
-#include "platform/bundle.h"
-#include "platform/plist.h"
+#include "platform/resources/bundle.h"
+#include "platform/resources/plist.h"
 #include "settings/resource_table_cache.h"
 
 namespace settings {

@@ -5,8 +5,8 @@
 #include <utility>
 
 #include "model/app_module_service.h"
-#include "platform/preferred_languages.h"
-#include "platform/user_defaults.h"
+#include "platform/resources/preferred_languages.h"
+#include "platform/resources/user_defaults.h"
 #include "settings/interface_languages.h"
 
 namespace settings {

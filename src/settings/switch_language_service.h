@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/bundle.h"
+#include "platform/resources/bundle.h"
 
 namespace settings {
 

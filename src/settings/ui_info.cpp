@@ -6,7 +6,7 @@
 #include <set>
 
 #include "model/app_module_service.h"
-#include "platform/bundle.h"
+#include "platform/resources/bundle.h"
 #include "settings/resource_table_cache.h"
 
 namespace settings {

@@ -1,11 +1,11 @@
 #include "settings/usage_event.h"
 
 #include "model/app_module_service.h"
-#include "platform/analytics.h"
-#include "platform/bundle.h"
-#include "platform/dispatch.h"
-#include "platform/host_model.h"
-#include "platform/system_path.h"
+#include "platform/services/analytics.h"
+#include "platform/resources/bundle.h"
+#include "platform/core/dispatch.h"
+#include "platform/host/host_model.h"
+#include "platform/fs/system_path.h"
 
 namespace settings {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/bundle.h"
+#include "platform/resources/bundle.h"
 
 namespace shell {
 

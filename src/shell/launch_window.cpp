@@ -14,9 +14,9 @@
 
 #include "model/app_module_service.h"
 #include "model/language_bundle.h"
-#include "platform/dispatch.h"
+#include "platform/core/dispatch.h"
 #include "platform/gui/workspace.h"
-#include "platform/log_util.h"
+#include "platform/core/log_util.h"
 #include "settings/setting_info.h"
 #include "settings/ui_info.h"
 #include "settings/widgets/ui_util.h"

@@ -11,7 +11,7 @@
 #include "model/language_bundle.h"
 #include "model/page_table.h"
 #include "pages/framework/custom_highline_row_view.h"
-#include "platform/log_util.h"
+#include "platform/core/log_util.h"
 #include "settings/setting_info.h"
 #include "settings/switch_language_service.h"
 #include "settings/ui_info.h"

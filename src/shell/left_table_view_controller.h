@@ -21,7 +21,7 @@
 #include <QTableWidget>
 
 #include "model/catalogue_records.h"
-#include "platform/bundle.h"
+#include "platform/resources/bundle.h"
 #include "shell/tab_switch_controller.h"
 #include "shell/view_controller.h"
 

@@ -5,7 +5,7 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 
-#include "platform/dispatch.h"
+#include "platform/core/dispatch.h"
 
 namespace shell {
 

@@ -9,7 +9,7 @@
 #include <QSslConfiguration>
 #include <QUrl>
 
-#include "platform/dispatch.h"
+#include "platform/core/dispatch.h"
 
 namespace shell {
 namespace {

@@ -5,7 +5,7 @@
 
 #include "model/module_index.h"
 #include "pages/framework/clean_done_hand_over.h"
-#include "platform/log_util.h"
+#include "platform/core/log_util.h"
 
 namespace shell {
 namespace {

@@ -9,7 +9,7 @@
 #include <QThread>
 
 #include "model/app_module_service.h"
-#include "platform/bundle.h"
+#include "platform/resources/bundle.h"
 #include "settings/setting_info.h"
 #include "settings/switch_language_service.h"
 #include "settings/ui_info.h"

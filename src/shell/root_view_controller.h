@@ -14,7 +14,7 @@
 #include <map>
 #include <string>
 
-#include "platform/notification_center.h"
+#include "platform/core/notification_center.h"
 #include "shell/view_controller.h"
 
 class QHBoxLayout;

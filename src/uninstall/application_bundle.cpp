@@ -1,7 +1,7 @@
 #include "uninstall/application_bundle.h"
 
-#include "platform/fs.h"
-#include "platform/plist.h"
+#include "platform/fs/fs.h"
+#include "platform/resources/plist.h"
 
 namespace uninstall {
 namespace {

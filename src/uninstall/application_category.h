@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "model/catalogue_records.h"
-#include "platform/types.h"
+#include "platform/core/types.h"
 
 namespace uninstall {
 

@@ -4,9 +4,9 @@
 #include <filesystem>
 #include <optional>
 
-#include "platform/fs.h"
-#include "platform/system_path.h"
-#include "platform/type_identifier.h"
+#include "platform/fs/fs.h"
+#include "platform/fs/system_path.h"
+#include "platform/fs/type_identifier.h"
 #include "uninstall/application_bundle.h"
 #include "uninstall/uninstall_service.h"
 

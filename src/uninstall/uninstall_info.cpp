@@ -5,9 +5,9 @@
 #include <utility>
 
 #include "model/app_module_service.h"
-#include "platform/dispatch.h"
-#include "platform/fs.h"
-#include "platform/type_identifier.h"
+#include "platform/core/dispatch.h"
+#include "platform/fs/fs.h"
+#include "platform/fs/type_identifier.h"
 #include "uninstall/application_bundle.h"
 #include "uninstall/application_category.h"
 #include "uninstall/uninstall_folder_info.h"

@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/file_events.h"
+#include "platform/fs/file_events.h"
 
 namespace uninstall {
 

@@ -17,7 +17,7 @@
 
 #include "cleaning/clean_protocol.h"
 #include "cleaning/xpc_service_channel.h"
-#include "platform/dispatch.h"
+#include "platform/core/dispatch.h"
 
 namespace cleaningtest {
 

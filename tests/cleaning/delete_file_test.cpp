@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "cleaning_support.h"
-#include "platform/deletable.h"
+#include "platform/fs/deletable.h"
 #include "support/temp_dir.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <filesystem>
 
 #include "model/folder_info_removal.h"
-#include "platform/dispatch.h"
+#include "platform/core/dispatch.h"
 #include "support/temp_dir.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/helper_install.h"
+#include "platform/privilege/helper_install.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "helper/helper_protocol.h"
+#include "protocol/helper_protocol.h"
 #include "relay/helper_installer.h"
 #include "support/temp_dir.h"
 

@@ -7,7 +7,7 @@
 #include "cleaning/xpc_util.h"
 #include "cleaning_support.h"
 #include "model/app_module_service.h"
-#include "platform/bundle.h"
+#include "platform/resources/bundle.h"
 #include "support/temp_dir.h"
 
 namespace {

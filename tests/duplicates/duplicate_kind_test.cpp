@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/type_identifier.h"
+#include "platform/fs/type_identifier.h"
 
 namespace {
 

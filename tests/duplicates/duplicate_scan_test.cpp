@@ -4,8 +4,8 @@
 #include <filesystem>
 
 #include "duplicates/duplicate_service.h"
-#include "platform/type_identifier.h"
-#include "platform/url.h"
+#include "platform/fs/type_identifier.h"
+#include "platform/fs/url.h"
 #include "scan_harness.h"
 
 namespace {

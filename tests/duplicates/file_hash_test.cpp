@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/md5.h"
+#include "platform/media/md5.h"
 #include "support/temp_dir.h"
 
 namespace {

@@ -12,7 +12,7 @@
 
 #include "model/app_module_service.h"
 #include "model/folder_info.h"
-#include "platform/dispatch.h"
+#include "platform/core/dispatch.h"
 #include "support/temp_dir.h"
 
 namespace duptest {

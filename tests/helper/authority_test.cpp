@@ -1,14 +1,14 @@
 // The product's authority can only be asked over a system bus, which tests
 // do not have: what is checked here is that it refuses when polkit cannot be
 // reached, rather than letting the request through.
-#include "platform/polkit_authority.h"
+#include "platform/privilege/polkit_authority.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdlib>
 
-#include "helper/helper_protocol.h"
+#include "protocol/helper_protocol.h"
 #include "support/temp_dir.h"
 
 TEST(PolkitAuthority, RefusesWhenPolkitCannotBeAsked) {

@@ -4,8 +4,8 @@
 
 #include <fstream>
 
-#include "platform/elf_section.h"
-#include "platform/plist.h"
+#include "platform/privilege/elf_section.h"
+#include "platform/resources/plist.h"
 #include "support/temp_dir.h"
 
 namespace {

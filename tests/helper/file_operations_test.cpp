@@ -10,7 +10,7 @@
 #include <fstream>
 
 #include "helper/helper.h"
-#include "platform/url.h"
+#include "platform/fs/url.h"
 #include "recording_progress.h"
 #include "support/temp_dir.h"
 

@@ -11,7 +11,7 @@
 #include <sstream>
 #include <thread>
 
-#include "platform/socket_activation.h"
+#include "platform/ipc/socket_activation.h"
 
 extern char** environ;
 

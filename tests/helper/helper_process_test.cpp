@@ -11,10 +11,10 @@
 #include <map>
 #include <thread>
 
-#include "helper/helper_protocol.h"
+#include "protocol/helper_protocol.h"
 #include "helper_process.h"
-#include "platform/ipc_connection.h"
-#include "platform/url.h"
+#include "platform/ipc/ipc_connection.h"
+#include "platform/fs/url.h"
 #include "support/temp_dir.h"
 
 namespace fs = std::filesystem;

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "helper/helper_protocol.h"
+#include "protocol/helper_protocol.h"
 
 namespace helpertest {
 

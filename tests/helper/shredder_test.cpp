@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/no_follow_fs.h"
+#include "platform/fs/no_follow_fs.h"
 #include "support/temp_dir.h"
 
 namespace fs = std::filesystem;

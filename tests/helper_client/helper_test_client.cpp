@@ -25,8 +25,8 @@
 #include <string>
 #include <vector>
 
-#include "helper/helper_protocol.h"
-#include "platform/ipc_connection.h"
+#include "protocol/helper_protocol.h"
+#include "platform/ipc/ipc_connection.h"
 
 namespace {
 

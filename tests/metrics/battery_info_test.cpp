@@ -6,7 +6,7 @@
 #include "fixtures/host/host_fixtures.h"
 #include "metrics/printed.h"
 #include "model/language_bundle.h"
-#include "platform/bundle.h"
+#include "platform/resources/bundle.h"
 #include "support/temp_dir.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "metrics/system_status_service.h"
-#include "platform/dispatch.h"
+#include "platform/core/dispatch.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "fixtures/host/host_fixtures.h"
 #include "metrics/printed.h"
-#include "platform/dispatch.h"
+#include "platform/core/dispatch.h"
 #include "support/temp_dir.h"
 
 namespace {

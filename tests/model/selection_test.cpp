@@ -2,7 +2,7 @@
 
 #include "model/app_module_service.h"
 #include "model/services.h"
-#include "platform/dispatch.h"
+#include "platform/core/dispatch.h"
 
 namespace {
 

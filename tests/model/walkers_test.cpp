@@ -18,7 +18,7 @@
 
 #include "model/folder_info.h"
 #include "model/parameterised_walk.h"
-#include "platform/dispatch.h"
+#include "platform/core/dispatch.h"
 #include "support/temp_dir.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <fstream>
 #include <set>
 
-#include "platform/dispatch.h"
-#include "platform/url.h"
+#include "platform/core/dispatch.h"
+#include "platform/fs/url.h"
 #include "privacy/privacy_folder_info.h"
 #include "privacy/sqlite_handle.h"
 #include "privacy/trace_key.h"

@@ -3,8 +3,8 @@
 
 #include <fstream>
 
-#include "platform/dispatch.h"
-#include "platform/url.h"
+#include "platform/core/dispatch.h"
+#include "platform/fs/url.h"
 #include "privacy/privacy_folder_info.h"
 #include "privacy_fixture.h"
 

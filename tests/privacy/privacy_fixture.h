@@ -15,7 +15,7 @@
 
 #include "model/catalogue_records.h"
 #include "model/folder_info.h"
-#include "platform/browser_profiles.h"
+#include "platform/services/browser_profiles.h"
 #include "privacy/privacy_service.h"
 #include "support/temp_dir.h"
 

@@ -5,7 +5,7 @@
 #include <fstream>
 
 #include "model/app_module_service.h"
-#include "platform/dispatch.h"
+#include "platform/core/dispatch.h"
 #include "privacy/privacy_service.h"
 #include "privacy_fixture.h"
 

@@ -15,7 +15,7 @@
 
 #include "cleaning/folder_info_helper_tool.h"
 #include "cleaning/xpc_util.h"
-#include "platform/bundle.h"
+#include "platform/resources/bundle.h"
 
 namespace {
 

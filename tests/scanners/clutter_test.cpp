@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "platform/bundle.h"
-#include "platform/plist.h"
+#include "platform/resources/bundle.h"
+#include "platform/resources/plist.h"
 #include "scanner_harness.h"
 #include "scanners/application_junk_service.h"
 

@@ -6,8 +6,8 @@
 #include <thread>
 
 #include "cleaning/xpc_util.h"
-#include "platform/dispatch.h"
-#include "platform/url.h"
+#include "platform/core/dispatch.h"
+#include "platform/fs/url.h"
 #include "scanner_harness.h"
 #include "scanners/extension_service.h"
 

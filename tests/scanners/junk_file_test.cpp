@@ -3,7 +3,7 @@
 
 #include <filesystem>
 
-#include "platform/url.h"
+#include "platform/fs/url.h"
 #include "scanner_harness.h"
 #include "scanners/junk_file_service.h"
 

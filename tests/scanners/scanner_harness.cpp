@@ -10,8 +10,8 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "platform/dispatch.h"
-#include "platform/plist.h"
+#include "platform/core/dispatch.h"
+#include "platform/resources/plist.h"
 
 extern char** environ;
 

@@ -1,4 +1,4 @@
-#include "platform/preferred_languages.h"
+#include "platform/resources/preferred_languages.h"
 
 #include <map>
 #include <string>

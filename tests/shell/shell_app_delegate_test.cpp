@@ -8,7 +8,7 @@
 #include <QMenuBar>
 #include <QTest>
 
-#include "platform/plist.h"
+#include "platform/resources/plist.h"
 #include "settings/setting_info.h"
 #include "settings/switch_language_service.h"
 #include "shell/main_menu.h"

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/crash_reporter.h"
+#include "platform/services/crash_reporter.h"
 #include "support/temp_dir.h"
 
 namespace {

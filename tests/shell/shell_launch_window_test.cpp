@@ -10,7 +10,7 @@
 #include <QTest>
 
 #include "local_http_server.h"
-#include "platform/plist.h"
+#include "platform/resources/plist.h"
 #include "settings/setting_info.h"
 #include "shell/launch_window.h"
 #include "shell_fixture.h"

@@ -15,7 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "model/page_table.h"
-#include "platform/bundle.h"
+#include "platform/resources/bundle.h"
 #include "settings/setting_info.h"
 #include "shell/application.h"
 #include "shell/left_table_view_controller.h"

@@ -6,7 +6,7 @@
 
 #include <stdlib.h>
 
-#include "platform/system_path.h"
+#include "platform/fs/system_path.h"
 
 namespace testsupport {
 

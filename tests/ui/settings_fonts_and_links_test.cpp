@@ -4,7 +4,7 @@
 
 #include "platform/gui/fonts.h"
 #include "platform/gui/workspace.h"
-#include "platform/plist.h"
+#include "platform/resources/plist.h"
 #include "settings/qt_app.h"
 
 namespace {

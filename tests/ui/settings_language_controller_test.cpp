@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/notification_center.h"
+#include "platform/core/notification_center.h"
 #include "settings/qt_app.h"
 #include "settings/settings_fixture.h"
 #include "settings/switch_language_service.h"

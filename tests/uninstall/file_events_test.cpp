@@ -6,8 +6,8 @@
 #include <fstream>
 #include <memory>
 
-#include "platform/dispatch.h"
-#include "platform/file_events.h"
+#include "platform/core/dispatch.h"
+#include "platform/fs/file_events.h"
 #include "support/temp_dir.h"
 
 namespace {

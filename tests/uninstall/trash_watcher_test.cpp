@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "platform/dispatch.h"
-#include "platform/url.h"
+#include "platform/core/dispatch.h"
+#include "platform/fs/url.h"
 #include "uninstall/uninstall_folder_info.h"
 #include "uninstall/uninstall_info.h"
 #include "uninstall_fixture.h"

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <memory>
 
-#include "platform/dispatch.h"
+#include "platform/core/dispatch.h"
 #include "uninstall/uninstall_service.h"
 
 namespace uninstalltest {

@@ -13,7 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "model/app_module_service.h"
-#include "platform/plist.h"
+#include "platform/resources/plist.h"
 #include "support/temp_dir.h"
 
 namespace uninstalltest {

@@ -8,8 +8,8 @@
 
 #include "cleaning/clean_protocol.h"
 #include "model/language_bundle.h"
-#include "platform/dispatch.h"
-#include "platform/url.h"
+#include "platform/core/dispatch.h"
+#include "platform/fs/url.h"
 #include "uninstall/uninstall_service.h"
 #include "uninstall_fixture.h"
 #include "support/clean_end_recorder.h"

@@ -4,7 +4,7 @@
 
 #include <QColor>
 
-#include "platform/types.h"
+#include "platform/core/types.h"
 
 namespace platform::gui {
 

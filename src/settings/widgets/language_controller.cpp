@@ -12,7 +12,7 @@
 
 #include "model/app_module_service.h"
 #include "model/language_bundle.h"
-#include "platform/notification_center.h"
+#include "platform/core/notification_center.h"
 #include "settings/switch_language_service.h"
 
 namespace settings {

@@ -11,7 +11,7 @@
 #include <QPushButton>
 
 #include "model/language_bundle.h"
-#include "platform/bundle.h"
+#include "platform/resources/bundle.h"
 #include "platform/gui/color.h"
 #include "platform/gui/fonts.h"
 #include "settings/ui_info.h"

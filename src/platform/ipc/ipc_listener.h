@@ -1,0 +1,49 @@
+#pragma once
+// Accepts connections on a listening Unix-domain socket: the stand-in for an
+// XPC listener.
+//
+// The delegate decides about every new connection on the listener's own
+// thread, before any message of it is read: to take it, it configures the
+// connection (exported object, handlers), resumes it and answers true; an
+// answer of false closes it. Accepted connections keep themselves alive (see
+// Connection), so the listener holds none of them.
+//
+// Life: created over a socket that is already listening, resume()d once,
+// invalidate()d (or destroyed) to stop accepting; connections already taken
+// carry on.
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/core/unique_fd.h"
+#include "platform/ipc/ipc_connection.h"
+
+namespace platform::ipc {
+
+class Listener : public std::enable_shared_from_this<Listener> {
+ public:
+  using Delegate = std::function<bool(const std::shared_ptr<Connection>& connection)>;
+
+  static std::shared_ptr<Listener> create(UniqueFd listeningSocket, Delegate shouldAcceptNewConnection);
+  ~Listener();
+  Listener(const Listener&) = delete;
+  Listener& operator=(const Listener&) = delete;
+
+  void resume();
+  void invalidate();
+
+  // The path of the socket it listens on: what a client connects to.
+  std::string endpoint() const;
+
+ private:
+  struct Core;
+  explicit Listener(std::shared_ptr<Core> core) : core_(std::move(core)) {}
+  std::shared_ptr<Core> core_;
+};
+
+// The filesystem path a Unix-domain socket is bound to; empty for an unnamed
+// or abstract socket.
+std::string localSocketPath(int socket);
+
+}  // namespace platform::ipc
