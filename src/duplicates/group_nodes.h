@@ -9,8 +9,8 @@
 
 #include "model/catalogue_records.h"
 #include "model/folder_info.h"
-#include "platform/resources/bundle.h"
 #include "platform/fs/fs.h"
+#include "platform/resources/bundle.h"
 
 namespace duplicates {
 

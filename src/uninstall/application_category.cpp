@@ -4,10 +4,10 @@
 #include <optional>
 
 #include "model/folder_info.h"
-#include "platform/resources/bundle.h"
 #include "platform/fs/fs.h"
 #include "platform/fs/type_identifier.h"
 #include "platform/fs/url.h"
+#include "platform/resources/bundle.h"
 #include "uninstall/application_bundle.h"
 
 namespace uninstall {

@@ -15,8 +15,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/resources/plist.h"
 #include "platform/core/types.h"
+#include "platform/resources/plist.h"
 
 namespace platform {
 

@@ -8,8 +8,8 @@
 
 #include "platform/core/atomic_file.h"
 #include "platform/fs/fs.h"
-#include "platform/resources/plist.h"
 #include "platform/fs/system_path.h"
+#include "platform/resources/plist.h"
 
 namespace platform {
 namespace {

@@ -9,8 +9,8 @@
 #include <sstream>
 
 #include "platform/core/atomic_file.h"
-#include "platform/services/cookie_store.h"
 #include "platform/resources/plist.h"
+#include "platform/services/cookie_store.h"
 #include "support/temp_dir.h"
 
 namespace {
