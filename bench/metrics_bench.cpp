@@ -12,8 +12,8 @@
 #include "metrics/battery_info.h"
 #include "metrics/system_info.h"
 #include "metrics/system_status_service.h"
-#include "platform/host/host_battery.h"
 #include "platform/fs/system_path.h"
+#include "platform/host/host_battery.h"
 
 namespace {
 

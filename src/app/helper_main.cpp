@@ -12,9 +12,9 @@
 
 #include "helper/helper.h"
 #include "helper/helper_log.h"
+#include "platform/fs/system_path.h"
 #include "platform/ipc/ipc_listener.h"
 #include "platform/ipc/socket_activation.h"
-#include "platform/fs/system_path.h"
 
 #ifdef SWEEPORA_HELPER_TEST_BUILD
 #include "helper/test_build_authority.h"

@@ -9,12 +9,12 @@
 #include <cstring>
 #include <memory>
 
-#include "platform/privilege/helper_install.h"
 #include "platform/ipc/ipc_connection.h"
 #include "platform/ipc/socket_activation.h"
 #include "platform/ipc/user_socket.h"
-#include "relay/helper_installer.h"
+#include "platform/privilege/helper_install.h"
 #include "protocol/relay_protocol.h"
+#include "relay/helper_installer.h"
 #include "relay/relay_service.h"
 
 namespace {

@@ -6,9 +6,9 @@
 #include <thread>
 
 #include "cleaning/xpc_util.h"
-#include "protocol/helper_protocol.h"
 #include "platform/ipc/ipc_connection.h"
 #include "platform/ipc/user_socket.h"
+#include "protocol/helper_protocol.h"
 #include "protocol/relay_protocol.h"
 
 namespace cleaning {

@@ -7,8 +7,8 @@
 #include <utility>
 
 #include "cleaning/install_error.h"
-#include "platform/resources/bundle.h"
 #include "platform/core/dispatch.h"
+#include "platform/resources/bundle.h"
 #include "protocol/unreported_files.h"
 
 namespace cleaning {

@@ -20,9 +20,9 @@
 #include <string_view>
 #include <vector>
 
+#include "cleaning/clean_protocol.h"
 #include "duplicates/duplicate_hashing.h"
 #include "duplicates/duplicate_kind.h"
-#include "cleaning/clean_protocol.h"
 #include "duplicates/scan_reporter.h"
 #include "model/catalogue_records.h"
 #include "model/module_index.h"

@@ -6,17 +6,17 @@
 #include <mutex>
 #include <optional>
 
+#include "cleaning/module_clean_service.h"
 #include "duplicates/dha_algorithm.h"
 #include "duplicates/duplicate_service.h"
-#include "cleaning/module_clean_service.h"
 #include "duplicates/group_nodes.h"
 #include "duplicates/path_name.h"
 #include "model/app_module_service.h"
 #include "model/language_bundle.h"
 #include "platform/core/dispatch.h"
 #include "platform/fs/fs.h"
-#include "platform/media/md5.h"
 #include "platform/fs/system_path.h"
+#include "platform/media/md5.h"
 
 namespace duplicates {
 namespace {

@@ -19,8 +19,8 @@
 #include <string_view>
 #include <vector>
 
-#include "duplicates/bk_tree_service.h"
 #include "cleaning/clean_protocol.h"
+#include "duplicates/bk_tree_service.h"
 #include "duplicates/scan_reporter.h"
 #include "duplicates/similar_lookup.h"
 #include "model/catalogue_records.h"

@@ -6,8 +6,8 @@
 #include <optional>
 
 #include "helper/helper_log.h"
-#include "platform/resources/plist.h"
 #include "platform/fs/system_path.h"
+#include "platform/resources/plist.h"
 
 namespace helper {
 namespace {

@@ -17,13 +17,13 @@
 #include <utility>
 #include <vector>
 
-#include "protocol/helper_protocol.h"
 #include "helper/service_manager.h"
-#include "platform/privilege/authority.h"
 #include "platform/core/dispatch.h"
 #include "platform/core/unique_fd.h"
 #include "platform/ipc/ipc_listener.h"
 #include "platform/ipc/peer_credentials.h"
+#include "platform/privilege/authority.h"
+#include "protocol/helper_protocol.h"
 
 namespace helper {
 

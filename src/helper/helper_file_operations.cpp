@@ -11,10 +11,10 @@
 
 #include "helper/helper.h"
 #include "helper/helper_log.h"
-#include "platform/fs/no_follow_fs.h"
 #include "helper/request_path.h"
 #include "helper/shredder.h"
 #include "helper/time_countdown.h"
+#include "platform/fs/no_follow_fs.h"
 
 namespace helper {
 namespace {

@@ -18,8 +18,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/host/host_volume.h"
 #include "platform/core/types.h"
+#include "platform/host/host_volume.h"
 
 namespace metrics {
 

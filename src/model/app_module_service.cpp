@@ -6,10 +6,10 @@
 #include <mutex>
 
 #include "model/catalogue_loader.h"
-#include "platform/resources/bundle.h"
 #include "platform/core/dispatch.h"
 #include "platform/fs/system_path.h"
 #include "platform/fs/url.h"
+#include "platform/resources/bundle.h"
 
 namespace model {
 namespace {

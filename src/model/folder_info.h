@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/types.h"
 #include "platform/fs/fs.h"
 #include "platform/fs/system_path.h"
-#include "platform/core/types.h"
 #include "platform/fs/url.h"
 
 namespace model {

@@ -1,8 +1,8 @@
 #include "model/folder_info_removal.h"
 
 
-#include "platform/fs/deletable.h"
 #include "platform/core/dispatch.h"
+#include "platform/fs/deletable.h"
 #include "platform/fs/no_follow_fs.h"
 
 namespace model {

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <fstream>
 
-#include "platform/services/browser_profiles.h"
 #include "platform/fs/fs.h"
+#include "platform/services/browser_profiles.h"
 #include "privacy/privacy_folder_info.h"
 
 namespace privacy {

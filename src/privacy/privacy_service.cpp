@@ -1,7 +1,7 @@
 #include "privacy/privacy_service.h"
 
-#include "platform/services/browser_profiles.h"
 #include "platform/fs/fs.h"
+#include "platform/services/browser_profiles.h"
 
 namespace privacy {
 namespace {

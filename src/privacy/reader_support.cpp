@@ -2,8 +2,8 @@
 
 #include <chrono>
 
-#include "platform/resources/bundle.h"
 #include "platform/core/dispatch.h"
+#include "platform/resources/bundle.h"
 
 namespace privacy::reader {
 

@@ -3,9 +3,9 @@
 // local-storage rows with their files.
 #include <cstdio>
 
-#include "platform/services/cookie_store.h"
 #include "platform/fs/fs.h"
 #include "platform/resources/plist.h"
+#include "platform/services/cookie_store.h"
 #include "privacy/trace_cleaning.h"
 #include "privacy/trace_key.h"
 #include "privacy/trace_removal.h"

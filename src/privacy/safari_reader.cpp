@@ -2,10 +2,10 @@
 // from Downloads.plist, cookies from the shared cookie store. Safari keeps no
 // search terms, logins or autofill entries apart: those kinds are always
 // there, empty.
-#include "platform/services/cookie_store.h"
 #include "platform/fs/fs.h"
-#include "platform/resources/plist.h"
 #include "platform/fs/system_path.h"
+#include "platform/resources/plist.h"
+#include "platform/services/cookie_store.h"
 #include "privacy/privacy_folder_info.h"
 #include "privacy/reader_support.h"
 #include "privacy/trace_key.h"

@@ -6,8 +6,8 @@
 #include <array>
 #include <cstring>
 
-#include "platform/fs/fs.h"
 #include "platform/core/text.h"
+#include "platform/fs/fs.h"
 
 namespace privacy {
 namespace {

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "protocol/helper_protocol.h"
 #include "platform/ipc/ipc_interface.h"
+#include "protocol/helper_protocol.h"
 
 namespace relay {
 

@@ -4,8 +4,8 @@
 
 #include <cstdio>
 
-#include "platform/privilege/helper_install.h"
 #include "platform/ipc/user_socket.h"
+#include "platform/privilege/helper_install.h"
 
 namespace relay {
 namespace {

@@ -5,13 +5,13 @@
 #include <cstdio>
 #include <thread>
 
-#include "protocol/helper_protocol.h"
 #include "platform/core/dispatch.h"
-#include "platform/privilege/helper_install.h"
 #include "platform/ipc/ipc_listener.h"
-#include "protocol/unreported_files.h"
 #include "platform/ipc/user_socket.h"
+#include "platform/privilege/helper_install.h"
+#include "protocol/helper_protocol.h"
 #include "protocol/relay_protocol.h"
+#include "protocol/unreported_files.h"
 
 namespace relay {
 namespace {

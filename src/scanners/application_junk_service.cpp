@@ -3,9 +3,9 @@
 #include <mutex>
 
 #include "cleaning/module_clean_service.h"
+#include "platform/fs/system_path.h"
 #include "platform/resources/locales.h"
 #include "platform/resources/preferred_languages.h"
-#include "platform/fs/system_path.h"
 #include "scanners/application_junk_folder_info.h"
 #include "scanners/scan_shares.h"
 #include "uninstall/uninstall_constants.h"

@@ -2,6 +2,7 @@
 
 #include "model/app_module_service.h"
 #include "platform/core/dispatch.h"
+#include "platform/resources/bundle.h"
 
 namespace scanners {
 namespace dispatch = platform::dispatch;

@@ -10,8 +10,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/resources/plist.h"
 #include "platform/core/types.h"
+#include "platform/resources/plist.h"
 #include "settings/my_ui.h"
 
 namespace settings {

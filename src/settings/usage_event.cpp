@@ -1,11 +1,11 @@
 #include "settings/usage_event.h"
 
 #include "model/app_module_service.h"
-#include "platform/services/analytics.h"
-#include "platform/resources/bundle.h"
 #include "platform/core/dispatch.h"
-#include "platform/host/host_model.h"
 #include "platform/fs/system_path.h"
+#include "platform/host/host_model.h"
+#include "platform/resources/bundle.h"
+#include "platform/services/analytics.h"
 
 namespace settings {
 namespace {

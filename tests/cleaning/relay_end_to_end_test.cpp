@@ -9,8 +9,8 @@
 #include <sstream>
 
 #include "cleaning_support.h"
-#include "platform/ipc/socket_activation.h"
 #include "platform/fs/url.h"
+#include "platform/ipc/socket_activation.h"
 #include "support/temp_dir.h"
 
 namespace {

@@ -9,9 +9,9 @@
 
 #include "cleaning/xpc_util.h"
 #include "cleaning_support.h"
-#include "protocol/helper_protocol.h"
 #include "platform/ipc/ipc_listener.h"
 #include "platform/ipc/socket_activation.h"
+#include "protocol/helper_protocol.h"
 #include "protocol/relay_protocol.h"
 #include "support/temp_dir.h"
 

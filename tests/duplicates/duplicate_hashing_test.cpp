@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <future>
 
-#include "platform/media/md5.h"
 #include "platform/fs/url.h"
+#include "platform/media/md5.h"
 #include "support/temp_dir.h"
 
 namespace {

@@ -11,10 +11,10 @@
 #include <map>
 #include <thread>
 
-#include "protocol/helper_protocol.h"
 #include "helper_process.h"
-#include "platform/ipc/ipc_connection.h"
 #include "platform/fs/url.h"
+#include "platform/ipc/ipc_connection.h"
+#include "protocol/helper_protocol.h"
 #include "support/temp_dir.h"
 
 namespace fs = std::filesystem;

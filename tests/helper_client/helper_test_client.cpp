@@ -25,8 +25,8 @@
 #include <string>
 #include <vector>
 
-#include "protocol/helper_protocol.h"
 #include "platform/ipc/ipc_connection.h"
+#include "protocol/helper_protocol.h"
 
 namespace {
 

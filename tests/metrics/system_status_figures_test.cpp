@@ -3,8 +3,8 @@
 #include "fixtures/host/host_fixtures.h"
 #include "metrics/system_status_service.h"
 #include "metrics/volume_info.h"
-#include "platform/resources/bundle.h"
 #include "platform/core/dispatch.h"
+#include "platform/resources/bundle.h"
 #include "platform/resources/plist.h"
 #include "support/temp_dir.h"
 

@@ -7,10 +7,10 @@
 #include "model/catalogue_loader.h"
 #include "model/module_index.h"
 #include "model/services.h"
-#include "platform/resources/bundle.h"
 #include "platform/core/dispatch.h"
 #include "platform/fs/system_path.h"
 #include "platform/fs/url.h"
+#include "platform/resources/bundle.h"
 #include "support/temp_dir.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <chrono>
 #include <memory>
 
-#include "platform/services/cookie_store.h"
 #include "platform/core/dispatch.h"
+#include "platform/services/cookie_store.h"
 #include "privacy/privacy_activity.h"
 #include "privacy/privacy_service.h"
 #include "privacy_fixture.h"

@@ -8,12 +8,12 @@
 #include <sstream>
 
 #include "model/app_module_service.h"
-#include "platform/resources/bundle.h"
-#include "platform/services/cookie_store.h"
 #include "platform/core/dispatch.h"
-#include "platform/media/md5.h"
-#include "platform/resources/plist.h"
 #include "platform/fs/url.h"
+#include "platform/media/md5.h"
+#include "platform/resources/bundle.h"
+#include "platform/resources/plist.h"
+#include "platform/services/cookie_store.h"
 #include "privacy/privacy_folder_info.h"
 #include "privacy/sqlite_handle.h"
 

@@ -5,8 +5,8 @@
 #include <fstream>
 #include <set>
 
-#include "platform/services/cookie_store.h"
 #include "platform/resources/plist.h"
+#include "platform/services/cookie_store.h"
 #include "privacy/privacy_service.h"
 #include "privacy/trace_key.h"
 #include "privacy_fixture.h"

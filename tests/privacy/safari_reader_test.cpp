@@ -7,10 +7,10 @@
 #include <chrono>
 #include <fstream>
 
-#include "platform/services/cookie_store.h"
 #include "platform/core/dispatch.h"
-#include "platform/resources/plist.h"
 #include "platform/fs/url.h"
+#include "platform/resources/plist.h"
+#include "platform/services/cookie_store.h"
 #include "privacy/privacy_folder_info.h"
 #include "privacy/trace_key.h"
 #include "privacy_fixture.h"

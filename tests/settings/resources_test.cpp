@@ -16,8 +16,8 @@
 
 #include "model/app_module_service.h"
 #include "model/language_bundle.h"
-#include "platform/resources/bundle.h"
 #include "platform/core/dispatch.h"
+#include "platform/resources/bundle.h"
 #include "platform/resources/plist.h"
 #include "settings/interface_languages.h"
 #include "settings/setting_info.h"

@@ -15,11 +15,11 @@
 
 #include "model/app_module_service.h"
 #include "model/language_bundle.h"
-#include "platform/services/analytics.h"
-#include "platform/resources/bundle.h"
 #include "platform/core/dispatch.h"
+#include "platform/resources/bundle.h"
 #include "platform/resources/plist.h"
 #include "platform/resources/user_defaults.h"
+#include "platform/services/analytics.h"
 #include "settings/switch_language_service.h"
 #include "support/temp_dir.h"
 

@@ -10,9 +10,9 @@
 #include "model/language_bundle.h"
 #include "platform/core/dispatch.h"
 #include "platform/fs/url.h"
+#include "support/clean_end_recorder.h"
 #include "uninstall/uninstall_service.h"
 #include "uninstall_fixture.h"
-#include "support/clean_end_recorder.h"
 
 namespace {
 

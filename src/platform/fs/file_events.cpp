@@ -14,8 +14,8 @@
 #include <unistd.h>
 
 #include "platform/core/dispatch.h"
-#include "platform/fs/fs.h"
 #include "platform/core/unique_fd.h"
+#include "platform/fs/fs.h"
 
 namespace platform {
 namespace {

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/host_read.h"
 #include "platform/core/types.h"
+#include "platform/host/host_read.h"
 
 namespace platform::host {
 

@@ -9,10 +9,10 @@
 #include <cstdio>
 #include <string_view>
 
-#include "platform/privilege/elf_section.h"
 #include "platform/core/unique_fd.h"
-#include "platform/resources/plist.h"
 #include "platform/fs/system_path.h"
+#include "platform/privilege/elf_section.h"
+#include "platform/resources/plist.h"
 
 namespace platform::helper_install {
 namespace {

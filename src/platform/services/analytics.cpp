@@ -16,8 +16,8 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/core/atomic_file.h"
-#include "platform/fs/system_path.h"
 #include "platform/core/unique_fd.h"
+#include "platform/fs/system_path.h"
 
 namespace platform::analytics {
 namespace {

@@ -11,9 +11,9 @@
 #include <QPushButton>
 
 #include "model/language_bundle.h"
-#include "platform/resources/bundle.h"
 #include "platform/gui/color.h"
 #include "platform/gui/fonts.h"
+#include "platform/resources/bundle.h"
 #include "settings/ui_info.h"
 
 namespace settings {
