@@ -8,23 +8,9 @@ if(SWEEPORA_UI)
   install(TARGETS Sweepora RUNTIME DESTINATION bin)
 
   # The end-to-end test: the real window from the laid-out bundle, on an X
-  # server of its own. Its screenshot lands in tests/artifacts.
+  # server of its own. Its screenshot lands in tests/artifacts/shell.
   file(GLOB shell_e2e_srcs CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/shell_e2e/*.cpp)
   if(shell_e2e_srcs)
-    add_executable(shell_e2e_tests ${shell_e2e_srcs})
-    set_target_properties(shell_e2e_tests PROPERTIES AUTOMOC ON RUNTIME_OUTPUT_DIRECTORY ${SWEEPORA_TEST_DIR})
-    target_include_directories(shell_e2e_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests)
-    target_link_libraries(shell_e2e_tests PRIVATE sw_ui Qt6::Test sw_testsupport GTest::gtest_main)
-    target_compile_definitions(shell_e2e_tests PRIVATE
-      SWEEPORA_BUNDLE_DIR="${SWEEPORA_SHARE_DIR}"
-      SWEEPORA_ARTIFACT_DIR="${SWEEPORA_TEST_DIR}/artifacts")
-    add_dependencies(shell_e2e_tests sweepora_resources)
-    find_program(XVFB_RUN xvfb-run)
-    if(XVFB_RUN)
-      add_test(NAME shell.EndToEndUnderXvfb
-        COMMAND ${XVFB_RUN} -a -s "-screen 0 1280x800x24"
-          ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=xcb $<TARGET_FILE:shell_e2e_tests>)
-      set_tests_properties(shell.EndToEndUnderXvfb PROPERTIES LABELS shell TIMEOUT 180)
-    endif()
+    sweepora_xvfb_walk(shell_e2e_tests LABEL shell SOURCES ${shell_e2e_srcs})
   endif()
 endif()

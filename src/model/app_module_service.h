@@ -69,6 +69,13 @@ class AppModuleService {
   // that addresses nothing leaves the catalogue unchanged. Main queue only.
   static void updateState(int64_t state, int64_t moduleIndex, int64_t categoryIndex,
                           std::optional<int64_t> fileIndex, std::optional<int64_t> childrenIndex);
+  // Many top-level files of one category in one step (a Select All): each
+  // listed file takes the state (with `withChildren`, a file that has
+  // children gives the state to them and is recomputed from them), and the
+  // category is recomputed once at the end. Positions that address nothing
+  // are skipped. Main queue only.
+  static void updateStates(int64_t state, int64_t moduleIndex, int64_t categoryIndex,
+                           const std::vector<int64_t>& fileIndices, bool withChildren);
 
   // Test seams (main queue): replace the catalogue, or forget it and the
   // edition word so the next use loads them again from the main bundle.

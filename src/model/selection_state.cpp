@@ -59,4 +59,24 @@ void AppModuleService::updateState(int64_t state, int64_t moduleIndex, int64_t c
   category.state = calculateParentState(category.files);
 }
 
+void AppModuleService::updateStates(int64_t state, int64_t moduleIndex, int64_t categoryIndex,
+                                    const std::vector<int64_t>& fileIndices, bool withChildren) {
+  auto& modules = appModules();
+  if (!inRange(moduleIndex, modules.size())) return;
+  auto& categories = modules[static_cast<size_t>(moduleIndex)].categories;
+  if (!categories || !inRange(categoryIndex, categories->size())) return;
+  Category& category = (*categories)[static_cast<size_t>(categoryIndex)];
+  for (int64_t fileIndex : fileIndices) {
+    if (!inRange(fileIndex, category.files.size())) continue;
+    FolderInfo& file = *category.files[static_cast<size_t>(fileIndex)];
+    if (withChildren && !file.children.empty()) {
+      for (auto& child : file.children) child->checked = state;
+      file.checked = calculateParentState(file.children);
+    } else {
+      file.checked = state;
+    }
+  }
+  category.state = calculateParentState(category.files);
+}
+
 }  // namespace model

@@ -11,7 +11,8 @@ void cleanChromeTraces(std::vector<KindJob>& kinds) {
   // the page it led to (its table has no id), a cookie by its rowid. Logins
   // and autofill rows by their texts; a NULL text reads as the empty one.
   const std::vector<RowKind> rowKinds{
-      {BowserList::Visit, history, "delete from visits where id = ?;", "delete from visits;", rowIdKey()},
+      {BowserList::Visit, history, "delete from visits where id = ?;", "delete from visits;", rowIdKey(),
+       chromeVisitsBefore(), chromeVisitsAfter()},
       {BowserList::Download, history, "delete from downloads where id = ?;", "delete from downloads;", rowIdKey()},
       {BowserList::KeyWord, history, "delete from keyword_search_terms where url_id = ?;",
        "delete from keyword_search_terms;", rowIdKey()},

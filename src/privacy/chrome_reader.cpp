@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/fs/fs.h"
+#include "privacy/kind_reads.h"
 #include "privacy/privacy_folder_info.h"
 #include "privacy/reader_support.h"
 
@@ -33,7 +34,8 @@ PrivacyFolderInfo::Entries localStorageEntries(const std::string& folder) {
   const platform::IconRef icon = platform::Bundle::imageNamed(kIcon);
   for (const auto& child : *children) {
     if (child.name.empty() || isJournal(child.name)) continue;
-    const int64_t size = child.fileSize.value_or(0);
+    // The "leveldb" folder holds what a site stored: it counts what is in it.
+    const int64_t size = child.isDirectory ? reader::folderBytes(child.path) : child.fileSize.value_or(0);
     out.files.push_back(reader::makeEntry(static_cast<int64_t>(out.files.size()), child.name, icon, size,
                                           child.contentModificationDate, child.url(), {}));
     out.size += size;
@@ -41,82 +43,83 @@ PrivacyFolderInfo::Entries localStorageEntries(const std::string& folder) {
   return out;
 }
 
+reader::FileKinds localStorage(const std::string& folder) {
+  return reader::kindOf(BowserList::LocalStore, localStorageEntries(folder));
+}
+
 }  // namespace
 
+namespace reader {
+
+const std::vector<KindRead>& chromeKinds() {
+  static const std::vector<KindRead> table{
+      {.kind = BowserList::Visit,
+       .store = &PrivacyService::chromeHistoryPath,
+       .query = kVisitsSQL,
+       .mapping = {.cateType = BowserList::Visit,
+                   .nameORPath = "url",
+                   .timeString = "visit_time",
+                   .timeBase = kChromeTime,
+                   .icon = kIcon,
+                   .dbNumber = {"visits.id"}}},
+      {.kind = BowserList::Download,
+       .store = &PrivacyService::chromeHistoryPath,
+       .query = kDownloadsSQL,
+       .mapping = {.cateType = BowserList::Download,
+                   .nameORPath = "target_path",
+                   .timeString = "start_time",
+                   .timeBase = kChromeTime,
+                   .icon = kIcon,
+                   .dbNumber = {"id"}}},
+      {.kind = BowserList::DownloadFile,
+       .store = &PrivacyService::chromeHistoryPath,
+       .query = kDownloadsSQL,
+       .mapping = {.cateType = BowserList::DownloadFile, .nameORPath = "target_path", .icon = kIcon, .dbNumber = {}}},
+      // A search term's row is found again by the id of the page it led to.
+      {.kind = BowserList::KeyWord,
+       .store = &PrivacyService::chromeHistoryPath,
+       .query = kSearchTermsSQL,
+       .mapping = {.cateType = BowserList::KeyWord,
+                   .nameORPath = "title",
+                   .icon = kIcon,
+                   .dbNumber = {"url_id"},
+                   .address = "url"}},
+      {.kind = BowserList::Cookie,
+       .store = &PrivacyService::chromeCookiePath,
+       .query = kCookiesSQL,
+       .mapping = {.cateType = BowserList::Cookie,
+                   .nameORPath = "host_key",
+                   .timeString = "creation_utc",
+                   .timeBase = kChromeTime,
+                   .icon = kIcon,
+                   .dbNumber = {"rowid"}}},
+      {.kind = BowserList::Login,
+       .store = &PrivacyService::chromeLoginPath,
+       .query = kLoginsSQL,
+       .mapping = {.cateType = BowserList::Login,
+                   .nameORPath = "signon_realm",
+                   .timeString = "date_created",
+                   .timeBase = kChromeTime,
+                   .icon = kIcon,
+                   .dbNumber = {"origin_url", "signon_realm", "username_value"}}},
+      {.kind = BowserList::Auto,
+       .store = &PrivacyService::chromeAutoPath,
+       .query = kAutofillSQL,
+       .mapping = {.cateType = BowserList::Auto,
+                   .nameORPath = "name",
+                   .timeString = "date_created",
+                   .timeBase = kUnixSeconds,
+                   .icon = kIcon,
+                   .dbNumber = {"name", "value"}}},
+      {.kind = BowserList::LocalStore, .store = &PrivacyService::chromeLocalStorePath, .file = &localStorage},
+  };
+  return table;
+}
+
+}  // namespace reader
+
 PrivacyFolderInfo::PrivacyTree PrivacyFolderInfo::getChromeInfoList(const Progress& progress) {
-  std::vector<Row> visits, downloads, searchTerms, cookies, logins, autofill;
-  const std::string history = PrivacyService::chromeHistoryPath();
-  const bool visitsRead = getDBInfo(history, kVisitsSQL, visits, progress);
-  const bool downloadsRead = getDBInfo(history, kDownloadsSQL, downloads, progress);
-  const bool searchTermsRead = getDBInfo(history, kSearchTermsSQL, searchTerms, progress);
-  const bool cookiesRead = getDBInfo(PrivacyService::chromeCookiePath(), kCookiesSQL, cookies, progress);
-  const bool loginsRead = getDBInfo(PrivacyService::chromeLoginPath(), kLoginsSQL, logins, progress);
-  const bool autofillRead = getDBInfo(PrivacyService::chromeAutoPath(), kAutofillSQL, autofill, progress);
-
-  PrivacyTree result;
-  reader::KindNodeBuilder nodes;
-
-  if (visitsRead)
-    nodes.store(result, BowserList::Visit,
-                getCategoryInfoList(visits, {.cateType = BowserList::Visit,
-                                             .nameORPath = "url",
-                                             .timeString = "visit_time",
-                                             .timeBase = kChromeTime,
-                                             .icon = kIcon,
-                                             .dbNumber = {"visits.id"}}));
-  if (downloadsRead) {
-    nodes.store(result, BowserList::Download,
-                getCategoryInfoList(downloads, {.cateType = BowserList::Download,
-                                                .nameORPath = "target_path",
-                                                .timeString = "start_time",
-                                                .timeBase = kChromeTime,
-                                                .icon = kIcon,
-                                                .dbNumber = {"id"}}));
-    nodes.store(
-        result, BowserList::DownloadFile,
-        getCategoryInfoList(
-            downloads,
-            {.cateType = BowserList::DownloadFile, .nameORPath = "target_path", .icon = kIcon, .dbNumber = {}}));
-  }
-  // A search term's row is found again by the id of the page it led to.
-  if (searchTermsRead)
-    nodes.store(result, BowserList::KeyWord,
-                getCategoryInfoList(searchTerms, {.cateType = BowserList::KeyWord,
-                                                  .nameORPath = "title",
-                                                  .icon = kIcon,
-                                                  .dbNumber = {"url_id"},
-                                                  .address = "url"}));
-  if (cookiesRead)
-    nodes.store(result, BowserList::Cookie,
-                getCategoryInfoList(cookies, {.cateType = BowserList::Cookie,
-                                              .nameORPath = "host_key",
-                                              .timeString = "creation_utc",
-                                              .timeBase = kChromeTime,
-                                              .icon = kIcon,
-                                              .dbNumber = {"rowid"}}));
-  if (loginsRead)
-    nodes.store(result, BowserList::Login,
-                getCategoryInfoList(logins, {.cateType = BowserList::Login,
-                                             .nameORPath = "signon_realm",
-                                             .timeString = "date_created",
-                                             .timeBase = kChromeTime,
-                                             .icon = kIcon,
-                                             .dbNumber = {"origin_url", "signon_realm", "username_value"}}));
-  if (autofillRead)
-    nodes.store(result, BowserList::Auto,
-                getCategoryInfoList(autofill, {.cateType = BowserList::Auto,
-                                               .nameORPath = "name",
-                                               .timeString = "date_created",
-                                               .timeBase = kUnixSeconds,
-                                               .icon = kIcon,
-                                               .dbNumber = {"name", "value"}}));
-
-  const std::string localStore = PrivacyService::chromeLocalStorePath();
-  if (!localStore.empty() && platform::fs::fileExists(localStore)) {
-    reader::postProgress(progress, localStore);
-    nodes.store(result, BowserList::LocalStore, localStorageEntries(localStore));
-  }
-  return result;
+  return reader::readKinds(reader::chromeKinds(), progress);
 }
 
 }  // namespace privacy

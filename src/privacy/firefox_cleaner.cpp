@@ -62,7 +62,7 @@ void cleanFirefoxTraces(std::vector<KindJob>& kinds) {
   const std::string downloads = std::string("delete from moz_annos where ") + kDownloadAnnotations;
   const std::vector<RowKind> rowKinds{
       {BowserList::Visit, places, "delete from moz_historyvisits where id = ?;", "delete from moz_historyvisits;",
-       rowIdKey()},
+       rowIdKey(), firefoxVisitsBefore(), firefoxVisitsAfter()},
       {BowserList::Download, places, downloads + " and id = ?;", downloads + ";", rowIdKey()},
       {BowserList::KeyWord, places, "delete from moz_keywords where id = ?;", "delete from moz_keywords;", rowIdKey()},
       {BowserList::Cookie, PrivacyService::firefoxCookiesPath(), "delete from moz_cookies where id = ?;",

@@ -1,7 +1,9 @@
 // Which Firefox profile the Privacy module reads: the default one named by
 // Firefox's own ini files, else the profiles folder's ".default" folder.
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
+#include <system_error>
 
 #include "platform/fs/fs.h"
 #include "platform/services/browser_profiles.h"
@@ -52,14 +54,22 @@ std::vector<IniSection> readIni(const std::string& path) {
 
 bool startsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
 
-// The profile folder with one closing "/", when it is a real directory.
+// The profile folder with one closing "/", when it is a directory. Firefox
+// opens a profile through a link as through the folder it names, so a link
+// to a directory is followed, once, here: the folder's real path is kept and
+// everything below it is reached without following further links.
 std::string usableProfile(const std::string& folder) {
   if (folder.empty() || folder.front() != '/') return {};
   std::string path = folder;
   while (path.size() > 1 && path.back() == '/') path.pop_back();
   const auto entry = platform::fs::entryAt(path);
-  if (!entry || !entry->isDirectory) return {};
-  return path + "/";
+  if (!entry) return {};
+  if (entry->isDirectory) return path + "/";
+  if (!entry->isSymbolicLink) return {};
+  std::error_code error;
+  const std::filesystem::path target = std::filesystem::canonical(path, error);
+  if (error || !std::filesystem::is_directory(target, error) || error) return {};
+  return target.string() + "/";
 }
 
 std::string resolve(const std::string& root, const std::string& path, bool isRelative) {

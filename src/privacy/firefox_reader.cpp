@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/fs/fs.h"
+#include "privacy/kind_reads.h"
 #include "privacy/privacy_folder_info.h"
 #include "privacy/reader_support.h"
 
@@ -70,15 +71,6 @@ std::optional<PrivacyFolderInfo::Entries> loginEntries(const std::string& path) 
   return out;
 }
 
-// The visible files below a site folder, at any depth.
-int64_t siteSize(const std::string& folder) {
-  int64_t total = 0;
-  platform::fs::Enumerator walk(folder, {.skipsHiddenFiles = true});
-  while (walk.next())
-    if (const auto* e = walk.entry(); e && !e->isDirectory) total += e->fileSize.value_or(0);
-  return total;
-}
-
 PrivacyFolderInfo::Entries siteStorageEntries(const std::string& folder) {
   PrivacyFolderInfo::Entries out;
   auto sites = platform::fs::contentsOfDirectory(folder, /*skipsHiddenFiles=*/true);
@@ -86,7 +78,7 @@ PrivacyFolderInfo::Entries siteStorageEntries(const std::string& folder) {
   std::sort(sites->begin(), sites->end(), [](const auto& a, const auto& b) { return a.name < b.name; });
   const platform::IconRef icon = platform::Bundle::imageNamed(kIcon);
   for (const auto& site : *sites) {
-    const int64_t size = siteSize(site.path);
+    const int64_t size = reader::folderBytes(site.path);
     std::string name = site.name.empty() ? std::string(PrivacyService::defaultName) : site.name;
     out.files.push_back(reader::makeEntry(static_cast<int64_t>(out.files.size()), std::move(name), icon, size,
                                           site.contentModificationDate, site.url(), {}));
@@ -95,80 +87,82 @@ PrivacyFolderInfo::Entries siteStorageEntries(const std::string& folder) {
   return out;
 }
 
+reader::FileKinds logins(const std::string& path) {
+  auto entries = loginEntries(path);
+  if (!entries) return std::nullopt;
+  return reader::kindOf(BowserList::Login, std::move(*entries));
+}
+
+reader::FileKinds siteStorage(const std::string& folder) {
+  return reader::kindOf(BowserList::LocalStore, siteStorageEntries(folder));
+}
+
 }  // namespace
 
+namespace reader {
+
+const std::vector<KindRead>& firefoxKinds() {
+  static const std::vector<KindRead> table{
+      {.kind = BowserList::Visit,
+       .store = &PrivacyService::firefoxHistoryPath,
+       .query = kVisitsSQL,
+       .mapping = {.cateType = BowserList::Visit,
+                   .nameORPath = "url",
+                   .timeString = "visit_date",
+                   .timeBase = kUnixMicroseconds,
+                   .icon = kIcon,
+                   .dbNumber = {"moz_historyvisits.id"}}},
+      {.kind = BowserList::Download,
+       .store = &PrivacyService::firefoxHistoryPath,
+       .query = kDownloadsSQL,
+       .mapping = {.cateType = BowserList::Download,
+                   .nameORPath = "content",
+                   .timeString = "dateAdded",
+                   .timeBase = kUnixMicroseconds,
+                   .icon = kIcon,
+                   .dbNumber = {"id"}}},
+      {.kind = BowserList::DownloadFile,
+       .store = &PrivacyService::firefoxHistoryPath,
+       .query = kDownloadsSQL,
+       .mapping = {.cateType = BowserList::DownloadFile, .nameORPath = "content", .icon = kIcon, .dbNumber = {"id"}}},
+      {.kind = BowserList::KeyWord,
+       .store = &PrivacyService::firefoxHistoryPath,
+       .query = kKeywordsSQL,
+       .mapping = {.cateType = BowserList::KeyWord,
+                   .nameORPath = "keyword",
+                   .timeString = "last_visit_date",
+                   .timeBase = kUnixMicroseconds,
+                   .icon = kIcon,
+                   .dbNumber = {"moz_keywords.id"},
+                   .address = "url"}},
+      {.kind = BowserList::Cookie,
+       .store = &PrivacyService::firefoxCookiesPath,
+       .query = kCookiesSQL,
+       .mapping = {.cateType = BowserList::Cookie,
+                   .nameORPath = "host",
+                   .timeString = "creationTime",
+                   .timeBase = kUnixMicroseconds,
+                   .icon = kIcon,
+                   .dbNumber = {"id"}}},
+      {.kind = BowserList::Auto,
+       .store = &PrivacyService::firefoxAutoPath,
+       .query = kFormHistorySQL,
+       .mapping = {.cateType = BowserList::Auto,
+                   .nameORPath = "fieldname",
+                   .timeString = "firstUsed",
+                   .timeBase = kUnixMicroseconds,
+                   .icon = kIcon,
+                   .dbNumber = {"id", "id"}}},
+      {.kind = BowserList::Login, .store = &PrivacyService::firefoxLoginPath, .file = &logins},
+      {.kind = BowserList::LocalStore, .store = &PrivacyService::firefoxLocalStorePath, .file = &siteStorage},
+  };
+  return table;
+}
+
+}  // namespace reader
+
 PrivacyFolderInfo::PrivacyTree PrivacyFolderInfo::getFireFoxInfoList(const Progress& progress) {
-  std::vector<Row> visits, downloads, keywords, cookies, formHistory;
-  const std::string places = PrivacyService::firefoxHistoryPath();
-  const bool visitsRead = getDBInfo(places, kVisitsSQL, visits, progress);
-  const bool downloadsRead = getDBInfo(places, kDownloadsSQL, downloads, progress);
-  const bool keywordsRead = getDBInfo(places, kKeywordsSQL, keywords, progress);
-  const bool cookiesRead = getDBInfo(PrivacyService::firefoxCookiesPath(), kCookiesSQL, cookies, progress);
-  const bool formHistoryRead = getDBInfo(PrivacyService::firefoxAutoPath(), kFormHistorySQL, formHistory, progress);
-
-  PrivacyTree result;
-  reader::KindNodeBuilder nodes;
-
-  if (visitsRead)
-    nodes.store(result, BowserList::Visit,
-                getCategoryInfoList(visits, {.cateType = BowserList::Visit,
-                                             .nameORPath = "url",
-                                             .timeString = "visit_date",
-                                             .timeBase = kUnixMicroseconds,
-                                             .icon = kIcon,
-                                             .dbNumber = {"moz_historyvisits.id"}}));
-  if (downloadsRead) {
-    nodes.store(result, BowserList::Download,
-                getCategoryInfoList(downloads, {.cateType = BowserList::Download,
-                                                .nameORPath = "content",
-                                                .timeString = "dateAdded",
-                                                .timeBase = kUnixMicroseconds,
-                                                .icon = kIcon,
-                                                .dbNumber = {"id"}}));
-    nodes.store(
-        result, BowserList::DownloadFile,
-        getCategoryInfoList(
-            downloads,
-            {.cateType = BowserList::DownloadFile, .nameORPath = "content", .icon = kIcon, .dbNumber = {"id"}}));
-  }
-  if (keywordsRead)
-    nodes.store(result, BowserList::KeyWord,
-                getCategoryInfoList(keywords, {.cateType = BowserList::KeyWord,
-                                               .nameORPath = "keyword",
-                                               .timeString = "last_visit_date",
-                                               .timeBase = kUnixMicroseconds,
-                                               .icon = kIcon,
-                                               .dbNumber = {"moz_keywords.id"},
-                                               .address = "url"}));
-  if (cookiesRead)
-    nodes.store(result, BowserList::Cookie,
-                getCategoryInfoList(cookies, {.cateType = BowserList::Cookie,
-                                              .nameORPath = "host",
-                                              .timeString = "creationTime",
-                                              .timeBase = kUnixMicroseconds,
-                                              .icon = kIcon,
-                                              .dbNumber = {"id"}}));
-  if (formHistoryRead)
-    nodes.store(result, BowserList::Auto,
-                getCategoryInfoList(formHistory, {.cateType = BowserList::Auto,
-                                                  .nameORPath = "fieldname",
-                                                  .timeString = "firstUsed",
-                                                  .timeBase = kUnixMicroseconds,
-                                                  .icon = kIcon,
-                                                  .dbNumber = {"id", "id"}}));
-
-  const std::string loginPath = PrivacyService::firefoxLoginPath();
-  if (!loginPath.empty() && platform::fs::fileExists(loginPath)) {
-    reader::postProgress(progress, loginPath);
-    if (auto logins = loginEntries(loginPath)) nodes.store(result, BowserList::Login, std::move(*logins));
-  }
-
-  const std::string storage = PrivacyService::firefoxLocalStorePath();
-  if (!storage.empty() && platform::fs::fileExists(storage)) {
-    reader::postProgress(progress, storage);
-    nodes.store(result, BowserList::LocalStore, siteStorageEntries(storage));
-  }
-  return result;
+  return reader::readKinds(reader::firefoxKinds(), progress);
 }
 
 }  // namespace privacy

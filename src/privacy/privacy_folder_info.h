@@ -9,6 +9,9 @@
 // gives no node; one that opens and has no rows gives a node without entries.
 // Readers only read: they never change or create a browser's file.
 //
+// What each reader reads, and in which order its kinds are filed, is its
+// browser's table in kind_reads.h.
+//
 // Readers run on the calling (background) thread and use the shared
 // SQLiteUtil one store at a time; their progress reports (a store path, or a
 // label, with 0 bytes) are posted to the main queue and may arrive after the

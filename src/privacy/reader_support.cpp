@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "platform/core/dispatch.h"
+#include "platform/fs/fs.h"
 #include "platform/resources/bundle.h"
 
 namespace privacy::reader {
@@ -15,6 +16,14 @@ void postProgress(const PrivacyService::Progress& progress, std::string text) {
 const std::string* column(const SQLiteUtil::Row& row, const std::string& name) {
   auto it = row.find(name);
   return it == row.end() ? nullptr : &it->second;
+}
+
+int64_t folderBytes(const std::string& folder) {
+  int64_t total = 0;
+  platform::fs::Enumerator walk(folder, {});
+  while (walk.next())
+    if (const auto* entry = walk.entry(); entry && entry->isRegularFile) total += entry->fileSize.value_or(0);
+  return total;
 }
 
 model::FolderInfoPtr makeEntry(int64_t findex, std::string name, const platform::IconRef& icon, int64_t size,

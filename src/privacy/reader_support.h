@@ -20,6 +20,11 @@ void postProgress(const PrivacyService::Progress& progress, std::string text);
 // The text of a column, or null when the row has no such column.
 const std::string* column(const SQLiteUtil::Row& row, const std::string& name);
 
+// The bytes of the regular files at any depth below `folder`, hidden ones
+// included; links are neither followed nor counted. What removing the folder
+// frees, and so what a folder entry shows and is credited.
+int64_t folderBytes(const std::string& folder);
+
 // An unchecked leaf of a kind node: a row, a saved login, a cookie or a file.
 model::FolderInfoPtr makeEntry(int64_t findex, std::string name, const platform::IconRef& icon, int64_t size,
                                platform::Date date, platform::Url url, std::string key);

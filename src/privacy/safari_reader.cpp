@@ -6,6 +6,7 @@
 #include "platform/fs/system_path.h"
 #include "platform/resources/plist.h"
 #include "platform/services/cookie_store.h"
+#include "privacy/kind_reads.h"
 #include "privacy/privacy_folder_info.h"
 #include "privacy/reader_support.h"
 #include "privacy/trace_key.h"
@@ -87,47 +88,53 @@ std::optional<PrivacyFolderInfo::Entries> cookieEntries() {
   return out;
 }
 
+reader::FileKinds downloads(const std::string& plistPath) {
+  Downloads read = downloadEntries(plistPath);
+  return std::map<BowserList, PrivacyFolderInfo::Entries>{{BowserList::Download, std::move(read.records)},
+                                                          {BowserList::DownloadFile, std::move(read.files)}};
+}
+
+reader::FileKinds cookies(const std::string& /*no file: the shared cookie store*/) {
+  auto entries = cookieEntries();
+  if (!entries) return std::nullopt;
+  return reader::kindOf(BowserList::Cookie, std::move(*entries));
+}
+
 }  // namespace
 
+namespace reader {
+
+const std::vector<KindRead>& safariKinds() {
+  static const std::vector<KindRead> table{
+      {.kind = BowserList::Visit,
+       .store = &PrivacyService::safariHistoryPath,
+       .query = kHistorySQL,
+       .mapping = {.cateType = BowserList::Visit,
+                   .nameORPath = "url",
+                   .timeString = "visit_time",
+                   .timeBase = kAppleReferenceSeconds,
+                   .icon = kIcon,
+                   .dbNumber = {"history_visits.id"}}},
+      // One read of Downloads.plist gives the records and the files.
+      {.kind = BowserList::Download, .store = &PrivacyService::safariDownloadPath, .file = &downloads},
+      {.kind = BowserList::DownloadFile, .store = &PrivacyService::safariDownloadPath, .file = &downloads},
+      {.kind = BowserList::Cookie, .file = &cookies, .label = "Safari Cookies"},
+      // Local-storage items are the files the tracker's rows name.
+      {.kind = BowserList::LocalStore,
+       .store = &PrivacyService::safariLocalStorePath,
+       .query = kOriginsSQL,
+       .mapping = {.cateType = BowserList::DownloadFile, .nameORPath = "path", .icon = kIcon, .dbNumber = {"id"}}},
+      {.kind = BowserList::Auto},
+      {.kind = BowserList::KeyWord},
+      {.kind = BowserList::Login},
+  };
+  return table;
+}
+
+}  // namespace reader
+
 PrivacyFolderInfo::PrivacyTree PrivacyFolderInfo::getSafariInfoList(const Progress& progress) {
-  std::vector<Row> visits, origins;
-  const bool visitsRead = getDBInfo(PrivacyService::safariHistoryPath(), kHistorySQL, visits, progress);
-  const std::string localStore = PrivacyService::safariLocalStorePath();
-  const bool originsRead = getDBInfo(localStore, kOriginsSQL, origins, progress);
-
-  PrivacyTree result;
-  reader::KindNodeBuilder nodes;
-
-  if (visitsRead)
-    nodes.store(result, BowserList::Visit,
-                getCategoryInfoList(visits, {.cateType = BowserList::Visit,
-                                             .nameORPath = "url",
-                                             .timeString = "visit_time",
-                                             .timeBase = kAppleReferenceSeconds,
-                                             .icon = kIcon,
-                                             .dbNumber = {"history_visits.id"}}));
-
-  const std::string downloadPath = PrivacyService::safariDownloadPath();
-  if (!downloadPath.empty() && platform::fs::fileExists(downloadPath)) {
-    reader::postProgress(progress, downloadPath);
-    Downloads downloads = downloadEntries(downloadPath);
-    nodes.store(result, BowserList::Download, std::move(downloads.records));
-    nodes.store(result, BowserList::DownloadFile, std::move(downloads.files));
-  }
-
-  reader::postProgress(progress, "Safari Cookies");
-  if (auto cookies = cookieEntries()) nodes.store(result, BowserList::Cookie, std::move(*cookies));
-
-  if (originsRead)
-    nodes.store(
-        result, BowserList::LocalStore,
-        getCategoryInfoList(
-            origins, {.cateType = BowserList::DownloadFile, .nameORPath = "path", .icon = kIcon, .dbNumber = {"id"}}));
-
-  nodes.store(result, BowserList::Auto, {});
-  nodes.store(result, BowserList::KeyWord, {});
-  nodes.store(result, BowserList::Login, {});
-  return result;
+  return reader::readKinds(reader::safariKinds(), progress);
 }
 
 }  // namespace privacy

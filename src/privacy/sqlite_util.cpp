@@ -8,6 +8,7 @@
 
 #include "platform/core/text.h"
 #include "platform/fs/fs.h"
+#include "privacy/store_copy.h"
 
 namespace privacy {
 namespace {
@@ -43,15 +44,29 @@ bool isWalStore(const std::string& path) {
          header[18] == 2;
 }
 
-std::string openURI(const std::string& path, SQLiteUtil::OpenMode mode) {
-  std::string uri = "file://" + uriPath(path);
-  // Opening a WAL store read-only would leave new "-wal" and "-shm" files
-  // beside it. Without a "-wal" file every page is in the store itself, so it
-  // is read as an immutable file instead. With one (the browser is running,
-  // or stopped mid-write) the normal open reads the log and sees its locks.
-  if (mode == SQLiteUtil::OpenMode::ReadOnly && isWalStore(path) && !platform::fs::fileExists(path + "-wal"))
-    uri += "?immutable=1";
-  return uri;
+// How a read-only open reaches a store without creating or changing a file
+// beside it. A WAL store opened the normal way gets a "-shm" (and a "-wal")
+// next to it, so one is opened the normal way only while both are there (the
+// browser is running and keeps them).
+enum class ReadAccess { Direct, Immutable, PrivateCopy };
+
+// A log without a frame: its header alone, or nothing (a cleanly closed browser
+// leaves it empty).
+constexpr off_t kWalHeaderBytes = 32;
+
+ReadAccess readAccess(const std::string& path) {
+  if (!isWalStore(path)) return ReadAccess::Direct;
+  const auto wal = platform::fs::entryAt(path + "-wal");
+  // Without a log, or with an empty one, every page is in the store itself.
+  if (!wal) return ReadAccess::Immutable;
+  if (platform::fs::fileExists(path + "-shm")) return ReadAccess::Direct;
+  if (wal->isRegularFile && wal->fileSize.value_or(0) <= kWalHeaderBytes) return ReadAccess::Immutable;
+  // Pages only the log holds are read from a private copy of both.
+  return ReadAccess::PrivateCopy;
+}
+
+std::string fileURI(const std::string& path, bool immutable) {
+  return "file://" + uriPath(path) + (immutable ? "?immutable=1" : "");
 }
 
 SQLiteUtil::QueryStatus statusOf(int rc) {
@@ -143,15 +158,38 @@ sqlite3* SQLiteUtil::sessionConnection() { return ownsSession() ? db_.get() : nu
 bool SQLiteUtil::openDB(const std::string& dbPath, OpenMode mode) {
   beginSession();
   db_.reset();
+  copy_.reset();
   if (dbPath.empty() || dbPath.front() != '/' || dbPath.find('\0') != std::string::npos) {
     endSession();
     return false;
   }
-  const int flags = (mode == OpenMode::ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_URI;
+  int flags = (mode == OpenMode::ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_URI;
+  std::string uri = fileURI(dbPath, false);
+  if (mode == OpenMode::ReadOnly) {
+    switch (readAccess(dbPath)) {
+      case ReadAccess::Direct:
+        break;
+      case ReadAccess::Immutable:
+        uri = fileURI(dbPath, true);
+        break;
+      case ReadAccess::PrivateCopy:
+        copy_ = PrivateStoreCopy::make(dbPath);
+        if (!copy_) {
+          endSession();
+          return false;
+        }
+        // The copy is ours: SQLite may add its index and log beside it.
+        uri = fileURI(copy_->path(), false);
+        flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_URI;
+        break;
+    }
+  }
   sqlite3* raw = nullptr;
-  const int rc = sqlite3_open_v2(openURI(dbPath, mode).c_str(), &raw, flags, nullptr);
+  const int rc = sqlite3_open_v2(uri.c_str(), &raw, flags, nullptr);
   SqliteHandle handle(raw);  // a failed open still hands out a handle to close
   if (rc != SQLITE_OK) {
+    handle.reset();
+    copy_.reset();
     endSession();
     return false;
   }
@@ -168,6 +206,7 @@ bool SQLiteUtil::closeDB(const std::string& /*dbPath*/, bool queryOrExec) {
     if (rc == SQLITE_BUSY && !queryOrExec) sqlite3_close_v2(raw);
     closed = rc == SQLITE_OK;
   }
+  copy_.reset();
   endSession();
   return closed;
 }

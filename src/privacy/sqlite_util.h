@@ -14,11 +14,14 @@
 //
 // Stores are never created: a missing file fails to open. A read-only open
 // leaves a store and its folder exactly as they were, WAL-mode stores
-// included.
+// included: a WAL store without its "-shm" is read as an immutable file when
+// its log holds no page, else through a private copy of the store and its log
+// that the session's close removes.
 #include <chrono>
 #include <cstdint>
 #include <condition_variable>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -28,6 +31,7 @@
 #include <vector>
 
 #include "privacy/sqlite_handle.h"
+#include "privacy/store_copy.h"
 
 namespace privacy {
 
@@ -119,6 +123,7 @@ class SQLiteUtil {
   std::condition_variable sessionEnded_;
   std::optional<std::thread::id> owner_;  // guarded by mutex_
   SqliteHandle db_;                       // touched only by the session's owner
+  std::unique_ptr<PrivateStoreCopy> copy_;  // the store db_ reads, when a copy; owner only
 };
 
 }  // namespace privacy

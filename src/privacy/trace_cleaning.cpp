@@ -96,6 +96,21 @@ void applyToTree(size_t ci, const std::vector<KindJob>& jobs) {
 
 bool succeeded(const SQLiteUtil::ExecResult& result) { return result.contains(true); }
 
+bool hasTable(SQLiteUtil& db, const std::string& table) {
+  const auto found = db.query("select 1 from sqlite_master where type = 'table' and name = ?;", {table});
+  return found.status == SQLiteUtil::QueryStatus::Done && !found.rows.empty();
+}
+
+// False only when a step that should run fails.
+bool runSteps(SQLiteUtil& db, const std::vector<StoreStep>& steps) {
+  for (const StoreStep& step : steps) {
+    bool present = true;
+    for (const auto& table : step.tables) present = present && hasTable(db, table);
+    if (present && !succeeded(db.execSQL(step.sql))) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 CleanResult cleanCategory(size_t ci, const Worker& worker) {
@@ -146,12 +161,18 @@ void deleteRows(const std::string& path, std::vector<TableDelete>& tables) {
   SQLiteUtil& db = SQLiteUtil::instance();
   if (!db.openDB(path, SQLiteUtil::OpenMode::ReadWrite)) return failAll();
   db.setBusyTimeout(kBusyWait);
+  // Removed rows are overwritten, not left readable in free pages; cascades
+  // the store declares run as they do in the browser. Temporary tables the
+  // steps use stay in memory, never in a file. (foreign_keys must be set
+  // outside a transaction.)
+  bool ok = succeeded(db.execSQL("pragma secure_delete = on; pragma foreign_keys = on; pragma temp_store = memory;"));
   // Taking the write lock first: a store the browser holds fails here,
   // before anything is changed.
-  bool ok = succeeded(db.execSQL("begin immediate;"));
+  ok = ok && succeeded(db.execSQL("begin immediate;"));
   for (auto& table : tables) {
     if (!ok) break;
-    if (!table.keys.empty()) {
+    ok = runSteps(db, table.before);
+    if (ok && !table.keys.empty()) {
       SQLiteUtil::Statement statement = db.prepare(table.entrySQL);
       ok = static_cast<bool>(statement);
       for (size_t i = 0; ok && i < table.keys.size(); ++i) {
@@ -166,6 +187,7 @@ void deleteRows(const std::string& path, std::vector<TableDelete>& tables) {
       }
     }
     if (ok && !table.wholeSQL.empty()) ok = succeeded(db.execSQL(table.wholeSQL));
+    if (ok) ok = runSteps(db, table.after);
   }
   if (ok) ok = succeeded(db.execSQL("commit;"));
   if (!ok) {
@@ -188,7 +210,8 @@ void deleteRowKinds(std::vector<KindJob>& kinds, const std::vector<RowKind>& row
       auto [it, added] = byStore.try_emplace(rowKind.store);
       if (added) stores.push_back(rowKind.store);
       auto& [tables, planned] = it->second;
-      TableDelete table{.entrySQL = rowKind.entrySQL, .bind = rowKind.bind};
+      TableDelete table{
+          .entrySQL = rowKind.entrySQL, .bind = rowKind.bind, .before = rowKind.before, .after = rowKind.after};
       for (const auto& entry : job->entries) table.keys.push_back(entry.key);
       if (job->whole) table.wholeSQL = rowKind.wholeSQL;
       planned.push_back({job, tables.size()});

@@ -68,20 +68,32 @@ KeyBinder rowIdKey();
 // Composite keys of exactly `parts` texts.
 KeyBinder textPartsKey(size_t parts);
 
+// A statement run beside a table's deletes, only when every table it names
+// is in the store (browsers add tables over the years; an older store lacks
+// some, and has nothing to tidy in them).
+struct StoreStep {
+  std::string sql;
+  std::vector<std::string> tables{};
+};
+
 // The deletes of one table of a store.
 struct TableDelete {
   std::string entrySQL;  // deletes one entry's rows; "?" takes the bound values
   KeyBinder bind;
   std::vector<std::string> keys{};
   std::string wholeSQL{};           // run after the entries when not empty
+  std::vector<StoreStep> before{};  // run before the deletes
+  std::vector<StoreStep> after{};   // run after them: what the browser does besides
   std::vector<Outcome> outcomes{};  // one per key, filled by deleteRows
 };
 
 // Runs the deletes of every table in one transaction on the store at `path`,
 // opened read-write and never created; a store a browser holds is waited for
-// a short while. Per key: Removed when its delete changed a row, Gone when
-// none, Failed for a key that is not one (the others go on). Every key fails,
-// and the store is left as it was, when it does not open, stays busy, or a
+// a short while. Removed rows are overwritten (secure delete), and the foreign
+// keys the store declares are enforced, so their cascades run as in the
+// browser. Per key: Removed when its delete changed a row, Gone when none,
+// Failed for a key that is not one (the others go on). Every key fails, and
+// the store is left as it was, when it does not open, stays busy, or a
 // statement or the commit fails.
 void deleteRows(const std::string& path, std::vector<TableDelete>& tables);
 
@@ -92,6 +104,8 @@ struct RowKind {
   std::string entrySQL{};  // deletes one entry's rows
   std::string wholeSQL{};  // empties the table when the node is checked whole
   KeyBinder bind{};
+  std::vector<StoreStep> before{};  // see TableDelete
+  std::vector<StoreStep> after{};
 };
 
 // Deletes the entries of the row kinds among `kinds`, one transaction per store.
@@ -99,6 +113,15 @@ void deleteRowKinds(std::vector<KindJob>& kinds, const std::vector<RowKind>& row
 
 // The jobs of one kind.
 std::vector<KindJob*> jobsOf(std::vector<KindJob>& kinds, BowserList kind);
+
+// What the browser does besides when its user removes visits: the steps
+// around the visit deletes that drop the addresses left without a visit (and
+// the rows that hang off them) and bring the others' visit counts and last
+// visits in step.
+std::vector<StoreStep> chromeVisitsBefore();
+std::vector<StoreStep> chromeVisitsAfter();
+std::vector<StoreStep> firefoxVisitsBefore();
+std::vector<StoreStep> firefoxVisitsAfter();
 
 // The browsers' workers: each sets the outcome of every entry it can remove.
 void cleanChromeTraces(std::vector<KindJob>& kinds);

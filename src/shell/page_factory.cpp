@@ -12,6 +12,7 @@
 #include "settings/ui_info.h"
 #include "settings/widgets/language_controller.h"
 #include "settings/widgets/ui_util.h"
+#include "pages/framework/clean_done_pages.h"
 #include "shell/main_window_controller.h"
 #include "shell/placeholder_page.h"
 
@@ -22,11 +23,40 @@ QString L(const char* english) { return QString::fromStdString(model::LanguageBu
 
 std::string nameOf(int64_t index) { return model::PageTable::pageName(index).value_or(""); }
 
+PageMakerTable& testRows() {
+  static PageMakerTable rows;
+  return rows;
+}
+
+const PageMakers* rowFor(int64_t index) {
+  if (auto it = testRows().find(index); it != testRows().end()) return &it->second;
+  const auto& product = pageMakers();
+  auto it = product.find(index);
+  return it == product.end() ? nullptr : &it->second;
+}
+
 }  // namespace
 
-ViewController* makeTopPage(int64_t index) { return new PlaceholderPage(nameOf(index), true); }
+const PageMakerTable& pageMakers() {
+  static const PageMakerTable rows = {
+      {*model::PageTable::childIndex(model::PageTable::kCleanDoneView),
+       {[]() -> ViewController* { return new pages::RightTopCleanDoneViewController(); },
+        []() -> ViewController* { return new pages::RightBottomCleanDoneViewController(); }}},
+  };
+  return rows;
+}
 
-ViewController* makeBottomPage(int64_t index) { return new PlaceholderPage(nameOf(index), false); }
+void setPageMakersForTesting(PageMakerTable rows) { testRows() = std::move(rows); }
+
+ViewController* makeTopPage(int64_t index) {
+  const PageMakers* row = rowFor(index);
+  return row && row->top ? row->top() : new PlaceholderPage(nameOf(index), true);
+}
+
+ViewController* makeBottomPage(int64_t index) {
+  const PageMakers* row = rowFor(index);
+  return row && row->bottom ? row->bottom() : new PlaceholderPage(nameOf(index), false);
+}
 
 QWidget* makeStatusViewController() {
   auto* page = new QWidget();

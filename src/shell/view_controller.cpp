@@ -2,6 +2,7 @@
 
 #include <QMetaObject>
 #include <QPointer>
+#include <QHideEvent>
 #include <QShowEvent>
 
 namespace shell {
@@ -30,6 +31,7 @@ void ViewController::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   // A window coming back from the task bar is not a new appearance.
   if (event->spontaneous()) return;
+  appeared_ = true;
   loadViewIfNeeded();
   viewWillAppear();
   QMetaObject::invokeMethod(
@@ -37,6 +39,14 @@ void ViewController::showEvent(QShowEvent* event) {
         if (self && self->isVisible()) self->viewDidAppear();
       },
       Qt::QueuedConnection);
+}
+
+void ViewController::hideEvent(QHideEvent* event) {
+  QWidget::hideEvent(event);
+  // A minimise hides the window spontaneously; it comes back the same way.
+  if (event->spontaneous() || !appeared_) return;
+  appeared_ = false;
+  viewDidDisappear();
 }
 
 }  // namespace shell

@@ -10,7 +10,11 @@
 // tree (parents before children, so walks up and down already work);
 // viewWillAppear() runs every time the widget is about to come on screen
 // (window shown, page switched in) and viewDidAppear() just after. Code may
-// also call viewWillAppear() directly to re-read texts.
+// also call viewWillAppear() directly to re-read texts. viewDidDisappear()
+// runs once each time a shown widget stops being shown: slid out, its half
+// switched to another page, the popover closed, the window hidden or closed;
+// pages stop their timers and animations there. A minimise by the window
+// system is neither a disappearance nor, on return, an appearance.
 #include <cstddef>
 #include <vector>
 
@@ -39,14 +43,17 @@ class ViewController : public QWidget {
   virtual void viewDidLoad() {}
   virtual void viewWillAppear() {}
   virtual void viewDidAppear() {}
+  virtual void viewDidDisappear() {}
 
  protected:
   void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
 
  private:
   ViewController* parentViewController_ = nullptr;
   std::vector<ViewController*> children_;
   bool loaded_ = false;
+  bool appeared_ = false;
 };
 
 }  // namespace shell

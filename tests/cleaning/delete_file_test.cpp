@@ -12,7 +12,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using cleaningtest::ActAsNobody;
+using testsupport::ActAsNobody;
 using model::FolderInfoRemoval;
 using platform::Url;
 
@@ -37,7 +37,7 @@ TEST(DeleteFile, FollowsTheUnlinkRules) {
   tmp.writeFile("locked/file", "x");
   tmp.writeFile("sticky/others", "x");
   tmp.writeFile("sticky/mine", "x");
-  if (root) chown((sticky / "mine").c_str(), cleaningtest::kNobody, cleaningtest::kNobody);
+  if (root) chown((sticky / "mine").c_str(), testsupport::kNobody, testsupport::kNobody);
   fs::create_symlink(tmp.path() / "locked/file", open / "link");
   fs::permissions(tmp.path() / "locked", fs::perms(0555));
   fs::permissions(open / "stuck/locked", fs::perms(0555));

@@ -16,9 +16,9 @@ namespace {
 
 namespace fs = std::filesystem;
 namespace dispatch = platform::dispatch;
-using cleaningtest::ActAsNobody;
+using testsupport::ActAsNobody;
 using cleaningtest::RecordingPage;
-using cleaningtest::ScriptedRelay;
+using testsupport::ScriptedRelay;
 using model::Category;
 using model::FolderInfo;
 using model::FolderInfoPtr;
@@ -117,7 +117,7 @@ TEST_F(ModuleClean, RemovesWhatItMayInProcessWithoutTheHelper) {
   auto untouched = file(open_, "f3", 5);
   install({category({f1, f2, d, placeholder, gone}), category({untouched}, 0), category({})});
 
-  ScriptedRelay relay(cleaningtest::helperRemovesAll());
+  ScriptedRelay relay(testsupport::helperRemovesAll());
   auto page = clean(relay);
 
   EXPECT_TRUE(relay.requests().empty());
@@ -231,7 +231,7 @@ TEST_F(ModuleClean, AFileListedInTwoCategoriesIsSentAndCountedOnce) {
 
 TEST_F(ModuleClean, NoCategoriesCompletesAtOnce) {
   install({});
-  ScriptedRelay relay(cleaningtest::helperRemovesAll());
+  ScriptedRelay relay(testsupport::helperRemovesAll());
   auto page = clean(relay);
   ASSERT_EQ(page->dones.size(), 1u);
   EXPECT_TRUE(page->dones[0].result);
@@ -251,7 +251,7 @@ TEST_F(ModuleClean, HelperOutcomes) {
     std::vector<std::string> left1, left2;
   };
   ScriptedRelay::Script dropMidway = [](const ScriptedRelay::Request& request, ScriptedRelay& relay) {
-    if (request.urls[0].find("/locked/c") == std::string::npos) return cleaningtest::helperRemovesAll()(request, relay);
+    if (request.urls[0].find("/locked/c") == std::string::npos) return testsupport::helperRemovesAll()(request, relay);
     relay.processed(request.id, request.urls[0]);
     relay.close();
   };
@@ -259,8 +259,8 @@ TEST_F(ModuleClean, HelperOutcomes) {
     relay.installFail(request.id, "1021");
   };
   const Case cases[] = {
-      {"helper removes all", cleaningtest::helperRemovesAll(), false, true, {}, 6, 4311, {}, {}},
-      {"helper refuses one", cleaningtest::helperFails({"b2"}), false, false, {"b2"}, 5, 4111, {"b2"}, {}},
+      {"helper removes all", testsupport::helperRemovesAll(), false, true, {}, 6, 4311, {}, {}},
+      {"helper refuses one", testsupport::helperFails({"b2"}), false, false, {"b2"}, 5, 4111, {"b2"}, {}},
       // c1 and c3 go in one request; which of them is reported first is the
       // request's own order, so only the count is fixed.
       {"connection drops midway", dropMidway, false, false, {"?"}, 5, 0, {}, {"?"}},
@@ -340,7 +340,7 @@ TEST_F(ModuleClean, LocalizationEntryLeavesOnlyWhenItsChildrenHaveGone) {
     app->size = 12;
     install({category({app}, 1, "Localization")});
 
-    ScriptedRelay relay(helperRefuses ? cleaningtest::helperFails({"l2.lproj"}) : cleaningtest::helperRemovesAll());
+    ScriptedRelay relay(helperRefuses ? testsupport::helperFails({"l2.lproj"}) : testsupport::helperRemovesAll());
     auto page = clean(relay);
 
     EXPECT_TRUE(fs::exists(locked_));

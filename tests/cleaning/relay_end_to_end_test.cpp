@@ -16,7 +16,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using cleaningtest::kNobody;
+using testsupport::kNobody;
 
 std::string slurp(const fs::path& path) {
   std::ifstream in(path);

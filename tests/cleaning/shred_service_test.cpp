@@ -16,7 +16,7 @@ namespace fs = std::filesystem;
 namespace dispatch = platform::dispatch;
 using cleaning::ShredService;
 using cleaningtest::RecordingPage;
-using cleaningtest::ScriptedRelay;
+using testsupport::ScriptedRelay;
 
 std::string fileUrl(const fs::path& path) { return platform::Url::fileURLWithPath(path.string()).absoluteString(); }
 
@@ -119,7 +119,7 @@ TEST_F(Shredder, FailedFilesKeepTheirFolder) {
   tmp_.writeFile("p1 file", "1");
   for (const char* pick : {"F1", "F2", "p1 file"}) ASSERT_TRUE(ShredService::addFileOrDict((home / pick).string()).first);
 
-  ScriptedRelay relay(cleaningtest::helperFails({"f1b", "p1%20file"}));
+  ScriptedRelay relay(testsupport::helperFails({"f1b", "p1%20file"}));
   cleaning::XPCUtil::main().setConnectorForTesting(relay.connector());
   auto page = std::make_shared<RecordingPage>();
   ShredService::shred(page);
@@ -174,7 +174,7 @@ TEST_F(Shredder, FolderThatCannotBeRemovedKeepsItsRow) {
   fs::permissions(tmp_.path() / "locked", fs::perms(0555));
   std::vector<std::string> notRemoved;
   {
-    cleaningtest::ActAsNobody nobody;
+    testsupport::ActAsNobody nobody;
     notRemoved = ShredService::cleanDirectory();
   }
   EXPECT_EQ(notRemoved, std::vector<std::string>{(tmp_.path() / "locked/F3").string()});

@@ -11,7 +11,7 @@ namespace {
 
 using cleaning::XPCUtil;
 using cleaningtest::RecordingPage;
-using cleaningtest::ScriptedRelay;
+using testsupport::ScriptedRelay;
 namespace dispatch = platform::dispatch;
 
 // Waits (without the main queue) until the page has heard `count` final results.

@@ -43,6 +43,10 @@ TEST_F(ChromeCleanerTest, CheckedEntriesLeaveTheirStoresAndTheTree) {
   checkEntry(kChrome, Kind::LocalStore, "https_a.example_0.localstorage");
   checkEntry(kChrome, Kind::LocalStore, "https_b.example_0.localstorage");  // no companion: counts as removed
   const int64_t sizeBefore = category(kChrome).size;
+  // A note on the removed login cascades with it, as the store declares.
+  execute(chromeProfile() / "Login Data",
+          "insert into password_notes(parent_id, key, value, date_created) select id, 'note', x'00', 0 from logins"
+          " where username_value = 'o,brien';");
 
   const auto result = PrivacyService::cleanChrome(kChrome);
   ASSERT_TRUE(result);
@@ -54,6 +58,7 @@ TEST_F(ChromeCleanerTest, CheckedEntriesLeaveTheirStoresAndTheTree) {
   EXPECT_EQ(column(chromeProfile() / "Cookies", "select host_key from cookies order by rowid"),
             (Strings{"a.example", "c.example"}));
   EXPECT_EQ(column(chromeProfile() / "Login Data", "select username_value from logins"), (Strings{"ann"}));
+  EXPECT_EQ(column(chromeProfile() / "Login Data", "select count(*) from password_notes"), (Strings{"0"}));
   EXPECT_EQ(column(chromeProfile() / "Web Data", "select name from autofill"), (Strings{"city"}));
   expectStoresWhole();
   EXPECT_FALSE(fs::exists(home() / "Downloads/chrome one.bin"));
@@ -83,11 +88,13 @@ TEST_F(ChromeCleanerTest, WholeKindsEmptyTheirTablesButCreditOnlyWhatWasThere) {
   execute(history(), "delete from visits where id = 12; insert into visits(id, url, visit_time) values (13, 1, 0);");
   fs::remove(home() / "Downloads/chrome two.bin");  // the user deleted it
   for (Kind kind : {Kind::Visit, Kind::Cookie, Kind::DownloadFile, Kind::LocalStore}) checkKind(kChrome, kind);
+  // The leveldb folder shows, and is credited, the 50 + 16 bytes of its files.
+  EXPECT_EQ(kindNode(kChrome, Kind::LocalStore)->children[entryAt(kChrome, Kind::LocalStore, "leveldb")]->size, 66);
 
   const auto result = PrivacyService::cleanChrome(kChrome);
   ASSERT_TRUE(result);
   EXPECT_EQ(*result,
-            (PrivacyService::CleanResult{.bytes = 2 * 512 + 3 * 512 + 1000 + 300 + 200 + 0, .count = 2 + 3 + 1 + 3}));
+            (PrivacyService::CleanResult{.bytes = 2 * 512 + 3 * 512 + 1000 + 300 + 200 + 66, .count = 2 + 3 + 1 + 3}));
   EXPECT_EQ(column(history(), "select count(*) from visits"), (Strings{"0"}));
   EXPECT_EQ(column(chromeProfile() / "Cookies", "select count(*) from cookies"), (Strings{"0"}));
   EXPECT_EQ(column(history(), "select count(*) from downloads"), (Strings{"3"}));  // records are another kind

@@ -91,6 +91,8 @@ TEST_F(ChromeReaderTest, EveryStoreGivesItsKindNodeInKindOrder) {
                                                   (chromeProfile() / "Login Data").string(),
                                                   (chromeProfile() / "Web Data").string(),
                                                   (chromeProfile() / "Local Storage").string()}));
+  EXPECT_EQ(*log.texts, reportsWhenAllThere(privacy::reader::chromeKinds()));
+  expectFiledAsTable(tree, privacy::reader::chromeKinds());
 
   ASSERT_EQ(tree.size(), 8u);
   int64_t expectedIndex = 0;
@@ -221,6 +223,7 @@ TEST_F(ChromeReaderTest, MissingLockedAndDamagedStoresGiveNoNode) {
   EXPECT_EQ(node(tree, Kind::DownloadFile)->size, 0);
   EXPECT_TRUE(node(tree, Kind::Auto)->children.empty());
   EXPECT_EQ(node(tree, Kind::Auto)->findex, 4);
+  expectFiledAsTable(tree, privacy::reader::chromeKinds());
   expectFixturesUnchanged();
 }
 

@@ -84,6 +84,8 @@ TEST_F(FirefoxReaderTest, EveryStoreGivesItsKindNode) {
             (std::vector<std::string>{places, places, places, (profile_ / "cookies.sqlite").string(),
                                       (profile_ / "formhistory.sqlite").string(), (profile_ / "logins.json").string(),
                                       (profile_ / "storage/default").string()}));
+  EXPECT_EQ(*log.texts, reportsWhenAllThere(privacy::reader::firefoxKinds()));
+  expectFiledAsTable(tree, privacy::reader::firefoxKinds());
 
   ASSERT_EQ(tree.size(), 8u);
   const std::pair<Kind, int64_t> order[] = {{Kind::Visit, 0}, {Kind::Download, 1}, {Kind::DownloadFile, 2},
@@ -138,18 +140,71 @@ TEST_F(FirefoxReaderTest, EveryStoreGivesItsKindNode) {
   EXPECT_DOUBLE_EQ(seconds(login->children[0]->date), 90);
   EXPECT_EQ(login->children[1]->date, privacy::noDate());
 
-  // Site storage: visible site folders, sized by their visible files at any depth.
+  // Site storage: visible site folders, sized by every file in them at any
+  // depth, hidden ones too (removing the folder frees them).
   const auto storage = node(tree, Kind::LocalStore);
   EXPECT_EQ(names(storage->children), (std::vector<std::string>{"empty+++site", "https+++a.example"}));
   EXPECT_EQ(storage->children[0]->size, 0);
-  EXPECT_EQ(storage->children[1]->size, 1200);
-  EXPECT_EQ(storage->size, 1200);
+  EXPECT_EQ(storage->children[1]->size, 1700);
+  EXPECT_EQ(storage->size, 1700);
   EXPECT_EQ(storage->children[1]->url.path(), (profile_ / "storage/default/https+++a.example").string());
 
   for (const auto& [kind, n] : tree)
     for (const auto& entry : n->children)
       for (const std::string& text : {entry->name, entry->dbNumber})
         EXPECT_TRUE(text.find("SECRET") == std::string::npos && text.find("ENC-") == std::string::npos) << text;
+}
+
+// Firefox, closed, leaves its WAL stores with an empty "-wal" and no "-shm";
+// stopped before its checkpoint, with rows only in the "-wal". Either way a
+// scan lists every row and leaves the profile byte for byte as it was.
+TEST_F(FirefoxReaderTest, StoresAsFirefoxLeftThemAreReadWithoutAChange) {
+  for (const bool framesInLog : {false, true}) {
+    SCOPED_TRACE(framesInLog ? "rows only in the log" : "empty logs");
+    fs::remove_all(profile_);
+    fs::create_directories(profile_);
+    buildProfile();
+    const fs::path places = profile_ / "places.sqlite", cookies = profile_ / "cookies.sqlite";
+    execute(cookies, "pragma journal_mode=wal;");
+    if (framesInLog) {
+      leaveInLog(places, "insert into moz_historyvisits(id, place_id, visit_date) values (102, 1, 99000000);");
+      leaveInLog(cookies, "insert into moz_cookies(id, name, value, host, path, creationTime) values"
+                          " (41, 'sid', 'SECRET', 'log.example', '/', 0);");
+    } else {
+      leaveEmptyLog(places);
+      leaveEmptyLog(cookies);
+    }
+    freezeFixtures();
+
+    const auto tree = PrivacyFolderInfo::getFireFoxInfoList(nullptr);
+    platform::dispatch::drainMain();
+    const std::vector<std::string> visits = keys(node(tree, Kind::Visit)->children);
+    const std::vector<std::string> hosts = names(node(tree, Kind::Cookie)->children);
+    if (framesInLog) {
+      EXPECT_EQ(visits, (std::vector<std::string>{"102", "101", "100"}));
+      EXPECT_EQ(hosts, (std::vector<std::string>{"a.example", "log.example"}));
+    } else {
+      EXPECT_EQ(visits, (std::vector<std::string>{"101", "100"}));
+      EXPECT_EQ(hosts, (std::vector<std::string>{"a.example"}));
+    }
+    expectFixturesUnchanged();
+  }
+}
+
+TEST_F(FirefoxReaderTest, AProfileFolderThatIsALinkIsRead) {
+  buildProfile();
+  const fs::path moved = home() / "disk/abc.default-release";
+  fs::create_directories(moved.parent_path());
+  fs::rename(profile_, moved);
+  fs::create_symlink(moved, profile_);
+  freezeFixtures();
+
+  const auto tree = PrivacyFolderInfo::getFireFoxInfoList(nullptr);
+  platform::dispatch::drainMain();
+  EXPECT_EQ(tree.size(), 8u);
+  EXPECT_EQ(keys(node(tree, Kind::Visit)->children), (std::vector<std::string>{"101", "100"}));
+  EXPECT_EQ(PrivacyService::firefoxHistoryPath(), (moved / "places.sqlite").string());
+  EXPECT_EQ(node(tree, Kind::LocalStore)->children.size(), 2u);
 }
 
 TEST_F(FirefoxReaderTest, MissingAndDamagedStoresGiveNoNode) {
@@ -167,6 +222,7 @@ TEST_F(FirefoxReaderTest, MissingAndDamagedStoresGiveNoNode) {
                                       Kind::LocalStore}));
   for (const auto& [kind, n] : tree) EXPECT_TRUE(n->children.empty()) << n->name;
   EXPECT_EQ(node(tree, Kind::LocalStore)->findex, 4);
+  expectFiledAsTable(tree, privacy::reader::firefoxKinds());
 }
 
 TEST_F(FirefoxReaderTest, WithoutAProfileFirefoxIsAbsent) {

@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <sstream>
@@ -20,14 +21,17 @@
 namespace privacytest {
 
 std::string schema(std::string_view file) {
-  std::ifstream in(fs::path(SWEEPORA_SHARED_FIXTURES) / "browser-schemas" / std::string(file));
+  const fs::path path = fs::path(SWEEPORA_SOURCE_DIR) / "tests/fixtures/browser-schemas" / std::string(file);
+  std::ifstream in(path);
   std::string out;
   for (std::string line; std::getline(in, line);) {
     // SQLite makes its own tables (sqlite_sequence) as the layout needs them.
     if (line.starts_with("CREATE TABLE sqlite_")) continue;
     out += line + "\n";
   }
-  if (out.empty()) ADD_FAILURE() << "no browser schema " << file;
+  // Thrown, not merely reported: a test must not go on with stores that
+  // were never built. The test framework reports it as the test's failure.
+  if (out.empty()) throw MissingFixture("no browser table layout at " + path.string());
   return out;
 }
 
@@ -48,6 +52,28 @@ void createStore(const fs::path& path, const std::string& layout, const std::str
   // One transaction, no syncing: fixtures need not survive a power cut.
   execute(path, std::string(wal ? "PRAGMA journal_mode=WAL;" : "") + "PRAGMA synchronous=OFF; BEGIN;" + layout + rows +
                     "COMMIT;");
+}
+
+void leaveEmptyLog(const fs::path& store) {
+  std::ofstream(store.string() + "-wal", std::ios::binary).flush();
+  fs::remove(store.string() + "-shm");
+}
+
+void leaveInLog(const fs::path& store, const std::string& sql) {
+  const std::string wal = store.string() + "-wal";
+  sqlite3* raw = nullptr;
+  ASSERT_EQ(sqlite3_open(store.c_str(), &raw), SQLITE_OK);
+  privacy::SqliteHandle db(raw);
+  ASSERT_EQ(sqlite3_exec(db.get(), ("pragma wal_autocheckpoint=0;" + sql).c_str(), nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  ASSERT_GT(fs::file_size(wal), 0u);
+  // The last close would fold the log into the store: keep both as they are now.
+  fs::copy_file(store, store.string() + ".kept");
+  fs::copy_file(wal, wal + ".kept");
+  db.reset();
+  fs::rename(store.string() + ".kept", store);
+  fs::rename(wal + ".kept", wal);
+  fs::remove(store.string() + "-shm");
 }
 
 TreeSnapshot snapshot(const fs::path& root, const std::function<bool(const fs::path&)>& skip) {
@@ -100,6 +126,40 @@ void expectBundleImages(const privacy::PrivacyService::PrivacyTree& tree) {
     for (const auto& entry : n->children)
       EXPECT_TRUE(fs::is_regular_file(entry->icon.filePath)) << entry->name << ": " << entry->icon.filePath;
   }
+}
+
+std::vector<std::string> reportsWhenAllThere(const std::vector<privacy::reader::KindRead>& table) {
+  std::vector<std::string> statements, files, seen;
+  for (const auto& row : table) {
+    const std::string path = row.store ? row.store() : std::string();
+    if (!row.query.empty()) {
+      const std::string key = path + "\n" + row.query;
+      if (std::find(seen.begin(), seen.end(), key) != seen.end()) continue;
+      seen.push_back(key);
+      statements.push_back(path);
+    } else if (row.file) {
+      const std::string text = row.label.empty() ? path : row.label;
+      if (std::find(files.begin(), files.end(), text) == files.end()) files.push_back(text);
+    }
+  }
+  statements.insert(statements.end(), files.begin(), files.end());
+  return statements;
+}
+
+void expectFiledAsTable(const privacy::PrivacyService::PrivacyTree& tree,
+                        const std::vector<privacy::reader::KindRead>& table) {
+  int64_t findex = 0;
+  size_t filed = 0;
+  for (size_t i = 0; i < table.size(); ++i) {
+    const auto kind = table[i].kind;
+    for (size_t j = 0; j < i; ++j) EXPECT_NE(table[j].kind, kind) << "a kind listed twice";
+    const auto n = node(tree, kind);
+    if (!n) continue;
+    ++filed;
+    EXPECT_EQ(n->findex, findex++) << n->name;
+    EXPECT_EQ(n->name, privacy::PrivacyService::rawValue(kind));
+  }
+  EXPECT_EQ(filed, tree.size()) << "a node of a kind the table does not list";
 }
 
 double seconds(platform::Date date) {
@@ -261,6 +321,8 @@ void CleanerTest::buildChrome() {
   writeFile(storage / "https_a.example_0.localstorage-journal", 10);
   writeFile(storage / "https_b.example_0.localstorage", 200);
   writeFile(storage / "leveldb/000003.log", 50);
+  writeFile(storage / "leveldb/CURRENT", 16);
+  fs::create_symlink(downloads / "chrome two.bin", storage / "leveldb/LINK");  // neither followed nor counted
 }
 
 void CleanerTest::buildFirefox() {

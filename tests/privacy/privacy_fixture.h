@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "model/catalogue_records.h"
 #include "model/folder_info.h"
 #include "platform/services/browser_profiles.h"
+#include "privacy/kind_reads.h"
 #include "privacy/privacy_service.h"
 #include "support/temp_dir.h"
 
@@ -23,7 +25,13 @@ namespace privacytest {
 
 namespace fs = std::filesystem;
 
-// The layout of a real browser store, from the shared fixtures.
+// A fixture file the repository should hold is missing or empty.
+struct MissingFixture : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// The layout of a real browser store, from tests/fixtures/browser-schemas;
+// throws MissingFixture when the file is not there.
 std::string schema(std::string_view file);
 
 // Runs the statements on the database at `path` (created when missing).
@@ -31,6 +39,13 @@ void execute(const fs::path& path, const std::string& sql);
 
 // A new store from a layout and rows; in WAL mode when asked.
 void createStore(const fs::path& path, const std::string& layout, const std::string& rows, bool wal = false);
+
+// A WAL store as a browser leaves it after a clean exit: an empty "-wal"
+// beside it and no "-shm".
+void leaveEmptyLog(const fs::path& store);
+// A WAL store as a browser that stopped before its checkpoint leaves it: the
+// statements' rows only in its "-wal", and no "-shm".
+void leaveInLog(const fs::path& store, const std::string& sql);
 
 // Every folder, link and file (its size and digest) below `root`, by relative path.
 using TreeSnapshot = std::map<std::string, std::string>;
@@ -48,6 +63,14 @@ std::vector<std::string> names(const std::vector<model::FolderInfoPtr>& nodes);
 std::vector<std::string> keys(const std::vector<model::FolderInfoPtr>& nodes);
 // Every node and entry shows a picture the bundle has.
 void expectBundleImages(const privacy::PrivacyService::PrivacyTree& tree);
+// What a reader walking `table` reports when every store and file is there:
+// each statement's store, once per (store, statement), then each file (or its
+// label) once, in table order.
+std::vector<std::string> reportsWhenAllThere(const std::vector<privacy::reader::KindRead>& table);
+// The tree holds only kinds of the table, each once, numbered in table order
+// among the kinds that got a node, and named as their kind.
+void expectFiledAsTable(const privacy::PrivacyService::PrivacyTree& tree,
+                        const std::vector<privacy::reader::KindRead>& table);
 // Seconds since 1970 of a date.
 double seconds(platform::Date date);
 

@@ -90,6 +90,8 @@ TEST_F(SafariReaderTest, EverySourceGivesItsKindNodeAndTheOthersAreEmpty) {
   EXPECT_EQ(*log.texts, (std::vector<std::string>{(safari / "History.db").string(),
                                                   (safari / "LocalStorage/StorageTracker.db").string(),
                                                   (safari / "Downloads.plist").string(), "Safari Cookies"}));
+  EXPECT_EQ(*log.texts, reportsWhenAllThere(privacy::reader::safariKinds()));
+  expectFiledAsTable(tree, privacy::reader::safariKinds());
 
   const std::pair<Kind, int64_t> order[] = {{Kind::Visit, 0}, {Kind::Download, 1}, {Kind::DownloadFile, 2},
                                             {Kind::Cookie, 3}, {Kind::LocalStore, 4}, {Kind::Auto, 5},
@@ -146,6 +148,7 @@ TEST_F(SafariReaderTest, WithoutSafariOnlyTheCookieStoreIsRead) {
   EXPECT_EQ(kindsOf(tree), (std::vector<Kind>{Kind::KeyWord, Kind::Cookie, Kind::Login, Kind::Auto}));
   EXPECT_EQ(node(tree, Kind::Cookie)->findex, 0);
   EXPECT_EQ(node(tree, Kind::Login)->findex, 3);
+  expectFiledAsTable(tree, privacy::reader::safariKinds());
   for (const auto& [kind, n] : tree) EXPECT_TRUE(n->children.empty());
 }
 
@@ -158,6 +161,7 @@ TEST_F(SafariReaderTest, UnreadableSourcesGiveNoNode) {
   const auto tree = PrivacyFolderInfo::getSafariInfoList(nullptr);
   EXPECT_EQ(kindsOf(tree), (std::vector<Kind>{Kind::KeyWord, Kind::Login, Kind::Auto, Kind::LocalStore}));
   EXPECT_EQ(node(tree, Kind::LocalStore)->findex, 0);
+  expectFiledAsTable(tree, privacy::reader::safariKinds());
 }
 
 TEST_F(SafariReaderTest, CookieStoreKeepsOneCookiePerDomainNameAndPathPrivately) {

@@ -5,7 +5,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <thread>
 
 #include "privacy_fixture.h"
@@ -15,6 +17,7 @@ namespace {
 using privacy::SQLiteUtil;
 using privacytest::createStore;
 using privacytest::execute;
+using privacytest::leaveInLog;
 namespace fs = std::filesystem;
 
 const SQLiteUtil::ExecResult kOk{{true, ""}};
@@ -172,6 +175,73 @@ TEST_F(SQLiteUtilTest, ReadOnlyOpenSeesWhatARunningBrowserKeepsInItsLog) {
   EXPECT_EQ(result.status, SQLiteUtil::QueryStatus::Done);
   EXPECT_EQ(result.rows.size(), 3u);
   expectFixturesUnchanged();  // before the browser's own close checkpoints its log
+}
+
+// Points the temporary folder at one of the test's own while it lives.
+class ScopedTemporaryFolder {
+ public:
+  explicit ScopedTemporaryFolder(const fs::path& folder) {
+    if (const char* old = std::getenv("TMPDIR")) old_ = old;
+    fs::create_directories(folder);
+    ::setenv("TMPDIR", folder.c_str(), 1);
+  }
+  ~ScopedTemporaryFolder() {
+    if (old_)
+      ::setenv("TMPDIR", old_->c_str(), 1);
+    else
+      ::unsetenv("TMPDIR");
+  }
+
+ private:
+  std::optional<std::string> old_;
+};
+
+// How a browser that is not running leaves a WAL store: the reader sees every
+// row, and neither the store's folder nor the temporary folder keeps a trace.
+TEST_F(SQLiteUtilTest, AWalStoreWithoutItsIndexIsReadWithoutTouchingItsFolder) {
+  struct Case {
+    const char* name;
+    bool framesInLog;  // a row lives only in the log
+  };
+  for (const Case& c : {Case{"empty log", false}, Case{"log with frames", true}}) {
+    SCOPED_TRACE(c.name);
+    const fs::path folder = home() / (c.framesInLog ? "frames" : "empty");
+    const fs::path store = folder / "places.sqlite";
+    createStore(store, "create table t(x);", "insert into t values (1), (2);", /*wal=*/true);
+    if (c.framesInLog)
+      leaveInLog(store, "insert into t values (3);");
+    else
+      privacytest::leaveEmptyLog(store);
+    ASSERT_FALSE(fs::exists(store.string() + "-shm"));
+    const fs::path temporary = system_.dir().path() / "tmp";
+    ScopedTemporaryFolder useTemporary(temporary);
+    freezeFixtures();
+
+    ASSERT_TRUE(sql.openDB(store.string(), SQLiteUtil::OpenMode::ReadOnly));
+    // A copy is made only when the log holds pages.
+    EXPECT_EQ(fs::is_empty(temporary), !c.framesInLog);
+    auto result = sql.query("select x from t order by x");
+    EXPECT_TRUE(sql.closeDB(store.string()));
+    EXPECT_EQ(result.status, SQLiteUtil::QueryStatus::Done);
+    EXPECT_EQ(result.rows.size(), c.framesInLog ? 3u : 2u);
+    EXPECT_TRUE(fs::is_empty(temporary));
+    expectFixturesUnchanged();
+  }
+}
+
+// A log that cannot be copied (a link) makes the store unreadable, and
+// nothing is followed or left behind.
+TEST_F(SQLiteUtilTest, ALogThatIsALinkIsNotFollowed) {
+  const fs::path store = home() / "places.sqlite";
+  createStore(store, "create table t(x);", "insert into t values (1);", /*wal=*/true);
+  leaveInLog(store, "insert into t values (2);");
+  fs::rename(store.string() + "-wal", home() / "elsewhere-wal");
+  fs::create_symlink(home() / "elsewhere-wal", store.string() + "-wal");
+  const fs::path temporary = system_.dir().path() / "tmp";
+  ScopedTemporaryFolder useTemporary(temporary);
+  freezeFixtures();
+  EXPECT_FALSE(sql.openDB(store.string(), SQLiteUtil::OpenMode::ReadOnly));
+  EXPECT_TRUE(fs::is_empty(temporary));
 }
 
 TEST_F(SQLiteUtilTest, ReopeningReplacesTheStoreAndASessionKeepsOtherThreadsOut) {

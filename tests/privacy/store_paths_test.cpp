@@ -64,6 +64,32 @@ TEST_F(StorePathsTest, FirefoxProfileIsTheOneItsIniFilesMarkAsDefault) {
   }
 }
 
+// A profile folder may be a link (moved to another disk, say): Firefox opens
+// what it names, and so does the reader, by the folder's real path.
+TEST_F(StorePathsTest, AFirefoxProfileThatIsALinkIsFollowed) {
+  const fs::path root = firefoxRoot();
+  const fs::path real = home() / "disk/abc.default-release";
+  fs::create_directories(real);
+  write(home() / "disk/a-file", "no profile");
+  struct Case {
+    const char* name;
+    fs::path linkTarget;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"a link to a folder", real, real.string() + "/"},
+      {"a relative link to a folder", "../../disk/abc.default-release", real.string() + "/"},
+      {"a link to a file", home() / "disk/a-file", ""},
+      {"a link to nothing", home() / "disk/gone", ""},
+  };
+  for (const auto& c : cases) {
+    fs::remove_all(root);
+    write(root / "profiles.ini", "[Profile0]\nIsRelative=1\nPath=linked\nDefault=1\n");
+    fs::create_symlink(c.linkTarget, root / "linked");
+    EXPECT_EQ(PrivacyFolderInfo::getFireFoxPath(), c.expected) << c.name;
+  }
+}
+
 TEST_F(StorePathsTest, StorePathsFollowThePlatformAndStayFixedUntilReset) {
   fs::create_directories(firefoxRoot() / "k.default-release");
   freezeFixtures();

@@ -21,6 +21,7 @@
 #include "platform/resources/user_defaults.h"
 #include "platform/services/analytics.h"
 #include "settings/switch_language_service.h"
+#include "support/scoped_env.h"
 #include "support/temp_dir.h"
 
 namespace settingstest {
@@ -78,27 +79,13 @@ using LocaleEnv = std::vector<std::pair<std::string, std::string>>;
 class ScopedLocaleEnv {
  public:
   explicit ScopedLocaleEnv(const LocaleEnv& values) {
-    for (const char* name : kNames) {
-      const char* old = std::getenv(name);
-      saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
-      ::unsetenv(name);
-    }
-    for (const auto& [name, value] : values) ::setenv(name.c_str(), value.c_str(), 1);
+    for (const char* name : kNames) env_.unset(name);
+    for (const auto& [name, value] : values) env_.set(name, value);
   }
-  ~ScopedLocaleEnv() {
-    for (const auto& [name, value] : saved_) {
-      if (value)
-        ::setenv(name.c_str(), value->c_str(), 1);
-      else
-        ::unsetenv(name.c_str());
-    }
-  }
-  ScopedLocaleEnv(const ScopedLocaleEnv&) = delete;
-  ScopedLocaleEnv& operator=(const ScopedLocaleEnv&) = delete;
 
  private:
   static constexpr const char* kNames[] = {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"};
-  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+  testsupport::ScopedEnv env_;
 };
 
 }  // namespace settingstest

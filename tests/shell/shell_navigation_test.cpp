@@ -5,7 +5,6 @@
 
 #include "model/module_index.h"
 #include "shell/controller_walks.h"
-#include "shell/placeholder_page.h"
 #include "shell_fixture.h"
 
 namespace {
@@ -29,9 +28,10 @@ class NavigationTest : public shelltest::ShellTest {
          {static_cast<shell::TabSwitchController*>(split_->rightTopController()),
           static_cast<shell::TabSwitchController*>(split_->rightBottomController())}) {
       EXPECT_EQ(PageTable::pageName(half->shownIndex()), page);
-      auto* shown = qobject_cast<shell::PlaceholderPage*>(half->shownPage());
+      // Stand-ins and real pages alike are named after their page.
+      shell::ViewController* shown = half->shownPage();
       ASSERT_NE(shown, nullptr);
-      EXPECT_EQ(shown->pageName(), page);
+      EXPECT_EQ(shown->objectName().toStdString(), page);
       EXPECT_TRUE(shown->isVisible());
     }
   }

@@ -1,0 +1,34 @@
+#include "pages/framework/cell_painting.h"
+
+#include <QApplication>
+#include <QPainter>
+#include <QStyleOptionButton>
+
+#include "model/folder_info.h"
+#include "settings/widgets/ui_util.h"
+
+namespace pages {
+
+TextStyle textStyle(const settings::MyUI& myui) {
+  return {settings::UIUtil::font(myui), settings::UIUtil::textColor(myui)};
+}
+
+void paintCheckBox(QPainter& painter, const QRect& rect, int64_t checked, const QWidget* widget) {
+  QStyleOptionButton box;
+  box.rect = rect;
+  box.state = QStyle::State_Enabled;
+  box.state |= checked == model::kChecked         ? QStyle::State_On
+               : checked == model::kPartlyChecked ? QStyle::State_NoChange
+                                                  : QStyle::State_Off;
+  QStyle* style = widget ? widget->style() : QApplication::style();
+  style->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, &painter, widget);
+}
+
+void drawLine(QPainter& painter, const QRect& rect, const QString& text, const TextStyle& style, Qt::Alignment align) {
+  painter.setFont(style.font);
+  painter.setPen(style.color);
+  painter.drawText(rect, static_cast<int>(align) | Qt::TextSingleLine,
+                   QFontMetrics(style.font).elidedText(text, Qt::ElideRight, rect.width()));
+}
+
+}  // namespace pages

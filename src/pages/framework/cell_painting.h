@@ -1,0 +1,33 @@
+#pragma once
+// What the painted list cells share: a theme text style, the tri-state check
+// box, and one line of text cut to its rectangle. GUI thread only.
+#include <cstdint>
+
+#include <QColor>
+#include <QFont>
+#include <QRect>
+#include <QString>
+
+#include "settings/my_ui.h"
+
+class QPainter;
+class QWidget;
+
+namespace pages {
+
+struct TextStyle {
+  QFont font;
+  QColor color;
+};
+// The font and text colour of a theme style.
+TextStyle textStyle(const settings::MyUI& myui);
+
+// A check box showing `checked` (1 on, -1 mixed, otherwise off) in the
+// style of `widget` (the application's when null).
+void paintCheckBox(QPainter& painter, const QRect& rect, int64_t checked, const QWidget* widget);
+
+// One line, elided at the right edge when it does not fit.
+void drawLine(QPainter& painter, const QRect& rect, const QString& text, const TextStyle& style,
+              Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter);
+
+}  // namespace pages

@@ -1,0 +1,111 @@
+#include "pages/framework/detail_cell_view.h"
+
+#include <chrono>
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QDateTime>
+#include <QHelpEvent>
+#include <QPainter>
+#include <QToolTip>
+
+#include "pages/framework/byte_count_text.h"
+#include "pages/framework/cell_painting.h"
+#include "pages/framework/detail_dd.h"
+#include "pages/framework/dialogs.h"
+#include "pages/framework/list_text.h"
+#include "pages/framework/workspace.h"
+#include "settings/ui_info.h"
+#include "shell/bundle_image.h"
+
+namespace pages {
+namespace {
+
+QString dateText(platform::Date date) {
+  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(date.time_since_epoch()).count();
+  return QDateTime::fromMSecsSinceEpoch(ms).toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+}
+
+}  // namespace
+
+DetailCellView::DetailCellView(QObject* parent)
+    : QStyledItemDelegate(parent),
+      title_(textStyle(settings::UIInfo::nsMyUI("table_title_font"))),
+      size_(textStyle(settings::UIInfo::nsMyUI("table_size_font"))),
+      path_(textStyle(settings::UIInfo::nsMyUI("table_path_font"))),
+      date_(textStyle(settings::UIInfo::nsMyUI("table_date_font"))) {}
+
+DetailCellView::Layout DetailCellView::layoutOf(const QRect& row) {
+  const int h = row.height();
+  const int mid = row.top() + h / 2;
+  Layout l;
+  l.check = QRect(row.left() + 4, mid - 9, 18, 18);
+  l.icon = QRect(l.check.right() + 8, mid - 14, 28, 28);
+  const int textLeft = l.icon.right() + 8;
+  l.reveal = QRect(row.right() - 30, mid - 12, 24, 24);
+  l.date = QRect(l.reveal.left() - 8 - 120, row.top() + 4, 120, h / 2 - 4);
+  l.size = QRect(l.reveal.left() - 8 - 120, mid, 120, h / 2 - 4);
+  const int textRight = l.date.left() - 8;
+  l.title = QRect(textLeft, row.top() + 4, std::max(0, textRight - textLeft), h / 2 - 4);
+  l.path = QRect(textLeft, mid, std::max(0, textRight - textLeft), h / 2 - 4);
+  return l;
+}
+
+QSize DetailCellView::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {
+  return {option.rect.width(), DetailDD::kRowHeight};
+}
+
+void DetailCellView::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+  auto* dd = qobject_cast<const DetailDD*>(index.model());
+  const model::FolderInfo* node = dd ? dd->nodeAt(index) : nullptr;
+  if (node == nullptr) return;
+  const Layout l = layoutOf(option.rect);
+  painter->save();
+
+  if (dd->levelOf(index) <= 1) paintCheckBox(*painter, l.check, node->checked, option.widget);
+  QIcon icon = const_cast<DetailDD*>(dd)->iconOf(*node);
+  if (icon.isNull()) {
+    // No icon theme on this desktop (or none for the type): the style's own.
+    const QStyle* style = option.widget ? option.widget->style() : QApplication::style();
+    icon = style->standardIcon(node->children.empty() && !node->isFolder ? QStyle::SP_FileIcon : QStyle::SP_DirIcon);
+  }
+  icon.paint(painter, l.icon);
+
+  const std::string path = node->url.path();
+  drawLine(*painter, l.title, QString::fromStdString(listText(node->name).shown), title_);
+  drawLine(*painter, l.path, QString::fromStdString(listText(path).shown), path_);
+  drawLine(*painter, l.size, QString::fromStdString(byteCountText(node->size)), size_, Qt::AlignRight | Qt::AlignVCenter);
+  drawLine(*painter, l.date, dateText(node->date), date_, Qt::AlignRight | Qt::AlignVCenter);
+
+  if (hovered_.isValid() && hovered_ == index) {
+    painter->drawPixmap(l.reveal, shell::bundleImage("SearchButtonIconActive"));
+  }
+  painter->restore();
+}
+
+bool DetailCellView::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                               const QModelIndex& index) {
+  auto* dd = qobject_cast<const DetailDD*>(index.model());
+  const model::FolderInfo* node = dd ? dd->nodeAt(index) : nullptr;
+  if (event == nullptr || node == nullptr || event->type() != QEvent::ToolTip)
+    return QStyledItemDelegate::helpEvent(event, view, option, index);
+  const Layout l = layoutOf(option.rect);
+  QString tip;
+  if (l.title.contains(event->pos())) tip = QString::fromStdString(node->name);
+  if (l.path.contains(event->pos())) tip = QString::fromStdString(node->url.path());
+  if (tip.isEmpty()) {
+    QToolTip::hideText();
+    return true;
+  }
+  QToolTip::showText(event->globalPos(), tip, view);
+  return true;
+}
+
+void DetailCellView::showFolder(const std::string& path, QWidget* parent) {
+  if (Workspace::current().revealFile(path)) return;
+  // Shown as it stands, in every interface language.
+  Dialogs::current().runModal(parent, DialogText{QStringLiteral("ERROR"), QStringLiteral("This file can not be opened!"),
+                                                 {QStringLiteral("OK")}, QStringLiteral("AppIcon")});
+}
+
+}  // namespace pages

@@ -1,0 +1,54 @@
+#pragma once
+// DetailCellView paints every row of a file outline (no widget per row):
+// check box, icon, name, size, date, path and, while the pointer is over the
+// row, the reveal button. Long names and paths are cut to 40 UTF-16 units
+// with "..."; their tool tips hold the whole text. Rows below level 1 carry
+// no check box (they cannot be addressed in the catalogue).
+//
+// showFolder() is the reveal button's action: the file is shown in the file
+// manager through pages::Workspace, and when that fails the alert "ERROR" /
+// "This file can not be opened!" (shown as it stands, untranslated). The
+// Privacy list's cell overrides it. Owned by its outline view; GUI thread.
+#include <string>
+
+#include <QPersistentModelIndex>
+#include <QStyledItemDelegate>
+
+#include "pages/framework/cell_painting.h"
+
+namespace pages {
+
+class DetailDD;
+
+class DetailCellView : public QStyledItemDelegate {
+  Q_OBJECT
+
+ public:
+  explicit DetailCellView(QObject* parent = nullptr);
+
+  // Where each part of a row lies, from the row's rectangle.
+  struct Layout {
+    QRect check, icon, title, size, date, path, reveal;
+  };
+  static Layout layoutOf(const QRect& row);
+
+  // The reveal kind a derived cell reads; the base never does.
+  int selectOpenFileKind = 0;
+
+  // The row under the pointer, whose reveal button shows.
+  void setHoveredRow(const QModelIndex& index) { hovered_ = index; }
+  const QPersistentModelIndex& hoveredRow() const { return hovered_; }
+
+  virtual void showFolder(const std::string& path, QWidget* parent);
+
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+  bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                 const QModelIndex& index) override;
+
+ private:
+  TextStyle title_, size_, path_, date_;
+  QPersistentModelIndex hovered_;
+};
+
+}  // namespace pages
