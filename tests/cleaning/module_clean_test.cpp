@@ -160,7 +160,7 @@ TEST_F(ModuleClean, ProgressEndsAtOneWithOneOfThreeCategoriesChecked) {
   auto skipped2 = file(open_, "s2", 1, 0);
   install({category({skipped1}, 0), category({a, b}), category({skipped2}, 0)});
 
-  ScriptedRelay relay(cleaningtest::helperRemovesAll());
+  ScriptedRelay relay(testsupport::helperRemovesAll());
   auto page = clean(relay);
 
   ASSERT_EQ(page->percents.size(), 4u);
@@ -203,7 +203,7 @@ TEST_F(ModuleClean, AFileListedInTwoCategoriesIsSentAndCountedOnce) {
     auto other = file(locked_, "other", 5);
     install({category({bySize}, 1, "Large_File"), category({other, byAge}, 1, "Old_File")});
 
-    ScriptedRelay relay(helperRefuses ? cleaningtest::helperFails({"big.iso"}) : helperRemovesOnce());
+    ScriptedRelay relay(helperRefuses ? testsupport::helperFails({"big.iso"}) : helperRemovesOnce());
     auto page = clean(relay);
 
     std::vector<std::string> sent;
