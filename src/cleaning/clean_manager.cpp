@@ -10,23 +10,36 @@ CleanManager::CleanManager(int64_t moduleIndex, int64_t totalCategoryNumber,
                            std::shared_ptr<CleanProtocol> cleanService)
     : moduleIndex_(moduleIndex), totalCategoryNumer_(totalCategoryNumber), cleanService_(std::move(cleanService)) {}
 
+void CleanManager::addRemoval(int64_t categoryIndex, const FolderInfoPtr& parent,
+                                  std::map<int64_t, std::vector<FolderInfoPtr>>& files,
+                                  std::map<int64_t, std::vector<ChildRef>>& children, const FolderInfoPtr& node) {
+  if (parent)
+    children[categoryIndex].emplace_back(parent, node);
+  else
+    files[categoryIndex].push_back(node);
+}
+
 void CleanManager::recordRemoved(int64_t categoryIndex, FolderInfoPtr node, FolderInfoPtr parent, int64_t size,
                                  bool counted) {
   std::lock_guard lock(mutex_);
-  if (parent)
-    commonCleanChildrenRemoveFolderDict_[categoryIndex].emplace_back(std::move(parent), std::move(node));
-  else
-    commonCleanRemoveFolderDict_[categoryIndex].push_back(std::move(node));
+  addRemoval(categoryIndex, parent, commonCleanRemoveFolderDict_, commonCleanChildrenRemoveFolderDict_, node);
   if (!counted) return;
   commonCleanFileNumber_ += 1;
   commonCleanFileSize_ += size;
 }
 
-void CleanManager::recordHelperBound(int64_t categoryIndex, const std::string& url, FolderInfoPtr node,
+bool CleanManager::recordHelperBound(int64_t categoryIndex, const std::string& url, FolderInfoPtr node,
                                      FolderInfoPtr parent, int64_t size) {
   std::lock_guard lock(mutex_);
-  allFilePathAndSize_[url] = size;
-  pending_[url].push_back({categoryIndex, std::move(node), std::move(parent), size});
+  if (reportedGone_.count(url) != 0) {
+    // Another category's request has removed it already: it leaves this list
+    // as well, without being counted again.
+    addRemoval(categoryIndex, parent, helperToolRemoveFolderDict_, helperToolChildrenRemoveFolderDict_, node);
+    return false;
+  }
+  const bool first = allFilePathAndSize_.emplace(url, size).second;
+  pending_[url].push_back({categoryIndex, std::move(node), std::move(parent)});
+  return first;
 }
 
 void CleanManager::recordLocalizationParent(int64_t categoryIndex, FolderInfoPtr parent,
@@ -59,17 +72,16 @@ void CleanManager::processed(const std::string& url, int64_t size) {
   {
     std::lock_guard lock(mutex_);
     if (auto it = allFilePathAndSize_.find(url); it != allFilePathAndSize_.end()) recorded = it->second;
-    // Every entry sent under this string names the same file, now gone.
+    // Every record under this string names the same file, now gone; the
+    // file counts once.
     if (auto it = pending_.find(url); it != pending_.end() && !completed_) {
-      for (auto& entry : it->second) {
-        if (entry.parent)
-          helperToolChildrenRemoveFolderDict_[entry.categoryIndex].emplace_back(entry.parent, entry.node);
-        else
-          helperToolRemoveFolderDict_[entry.categoryIndex].push_back(entry.node);
-        helperFileNumber_ += 1;
-        helperFileSize_ += entry.size;
-      }
+      for (auto& entry : it->second)
+        addRemoval(entry.categoryIndex, entry.parent, helperToolRemoveFolderDict_, helperToolChildrenRemoveFolderDict_,
+                   entry.node);
       pending_.erase(it);
+      reportedGone_.insert(url);
+      helperFileNumber_ += 1;
+      helperFileSize_ += recorded;
     }
   }
   post([url, recorded](CleanProtocol& page) { page.progress(url, recorded); });

@@ -22,6 +22,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -45,8 +46,12 @@ class CleanManager final : public DeleteFilesProgressProtocol,
   // child names its parent; a top-level entry passes no parent.
   void recordRemoved(int64_t categoryIndex, FolderInfoPtr node, FolderInfoPtr parent, int64_t size,
                      bool counted);
-  // An entry the helper tool is asked to remove, under its URL string.
-  void recordHelperBound(int64_t categoryIndex, const std::string& url, FolderInfoPtr node,
+  // An entry the helper tool is asked to remove, under its URL string. True
+  // when this clean has not handed that string over yet, so the caller sends
+  // it; false when an earlier record already did: that request's report then
+  // settles this record too (at once when the file has been reported gone).
+  // A file is counted once, however many records name it.
+  bool recordHelperBound(int64_t categoryIndex, const std::string& url, FolderInfoPtr node,
                          FolderInfoPtr parent, int64_t size);
   // A fully checked entry of a "Localization" category: it stays on disk and
   // leaves its list once none of the children handled for it is left.
@@ -77,9 +82,12 @@ class CleanManager final : public DeleteFilesProgressProtocol,
     int64_t categoryIndex;
     FolderInfoPtr node;
     FolderInfoPtr parent;
-    int64_t size;
   };
 
+  // Files `node` in the top-level list of its category, or with its parent.
+  static void addRemoval(int64_t categoryIndex, const FolderInfoPtr& parent,
+                         std::map<int64_t, std::vector<FolderInfoPtr>>& files,
+                         std::map<int64_t, std::vector<ChildRef>>& children, const FolderInfoPtr& node);
   // Counts one finished category; true for the call that reaches the total.
   bool countLocked();
   void complete();
@@ -103,6 +111,7 @@ class CleanManager final : public DeleteFilesProgressProtocol,
   std::vector<std::pair<FolderInfoPtr, std::vector<FolderInfoPtr>>> localizationParents_;
   std::unordered_map<std::string, int64_t> allFilePathAndSize_;
   std::unordered_map<std::string, std::vector<Pending>> pending_;
+  std::unordered_set<std::string> reportedGone_;  // URL strings the helper reported removed
 
   int64_t commonCleanFileNumber_ = 0;
   int64_t commonCleanFileSize_ = 0;

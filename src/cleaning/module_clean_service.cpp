@@ -44,9 +44,7 @@ EntrySnapshot snapshotOf(const FolderInfoPtr& node, bool withChildren) {
 
 std::vector<CategorySnapshot> takeSnapshot(int64_t moduleIndex) {
   std::vector<CategorySnapshot> snapshot;
-  auto& modules = model::AppModuleService::appModules();
-  if (moduleIndex < 0 || moduleIndex >= static_cast<int64_t>(modules.size())) return snapshot;
-  const auto& categories = modules[static_cast<size_t>(moduleIndex)].categories;
+  const std::vector<model::Category>* categories = model::AppModuleService::categories(moduleIndex);
   if (!categories) return snapshot;
   for (const auto& category : *categories) {
     CategorySnapshot copy{category.state, category.type, {}};
@@ -64,19 +62,18 @@ bool hasRealPath(const platform::Url& url) {
   return !path.empty() && path.front() == '/';
 }
 
-// The URL strings one category hands to the helper, each once.
-class HelperBatch {
- public:
-  void add(const std::string& url) {
-    if (seen_.insert(url).second) urls_.push_back(url);
-  }
-  bool empty() const { return urls_.empty(); }
-  const std::vector<std::string>& urls() const { return urls_; }
+// The URL strings one category hands to the helper. The clean manager lets
+// each string through once per clean, so a file that several categories list
+// goes in one request only.
+using HelperBatch = std::vector<std::string>;
 
- private:
-  std::vector<std::string> urls_;
-  std::unordered_set<std::string> seen_;
-};
+// The fraction of the whole clean done once `done` of a category's `count`
+// steps are over: category ci of n owns 1/n. The last step of the last
+// category is exactly 1, whatever the rounding on the way.
+float fractionDone(size_t ci, size_t done, size_t count, size_t n) {
+  if (ci + 1 == n && done == count) return 1.0f;
+  return (static_cast<float>(ci) + static_cast<float>(done) / static_cast<float>(count)) / static_cast<float>(n);
+}
 
 class CleanPass {
  public:
@@ -89,6 +86,7 @@ class CleanPass {
     const size_t n = categories_.size();
     if (n == 0) {
       // Nothing to count: the manager completes on the spot.
+      postPercent(1.0f);
       manager_->countCategory();
       return;
     }
@@ -98,8 +96,11 @@ class CleanPass {
  private:
   void runCategory(int64_t ci, const CategorySnapshot& category, size_t n) {
     HelperBatch batch;
-    if (category.state != model::kUnchecked) {
-      const size_t m = category.files.size();
+    const size_t m = category.files.size();
+    if (category.state == model::kUnchecked || m == 0) {
+      // Nothing to do here, but the category's share still counts.
+      postPercent(fractionDone(static_cast<size_t>(ci), 1, 1, n));
+    } else {
       for (size_t fi = 0; fi < m; ++fi) {
         const EntrySnapshot& entry = category.files[fi];
         if (entry.checked == model::kChecked) {
@@ -110,14 +111,11 @@ class CleanPass {
         } else if (entry.checked == model::kPartlyChecked) {
           cleanChildren(ci, entry, batch);
         }
-        // The fraction of the whole clean done so far.
-        float done = (static_cast<float>(ci) + static_cast<float>(fi + 1) / static_cast<float>(m)) /
-                     static_cast<float>(n);
-        post([done](CleanProtocol& page) { page.showPercent(done); });
+        postPercent(fractionDone(static_cast<size_t>(ci), fi + 1, m, n));
       }
     }
     if (batch.empty()) return manager_->countCategory();
-    FolderInfoHelperTool::helpterToolDeleteFiles(batch.urls(), manager_);
+    FolderInfoHelperTool::helpterToolDeleteFiles(batch, manager_);
   }
 
   // The application entry stays on disk; only its checked children go.
@@ -146,13 +144,17 @@ class CleanPass {
     }
     if (platform::fs::fileExists(path)) {
       // Recorded before the request goes out, so its first report finds it.
-      manager_->recordHelperBound(ci, entry.url.absoluteString(), entry.node, parent, entry.size);
-      batch.add(entry.url.absoluteString());
+      const std::string url = entry.url.absoluteString();
+      if (manager_->recordHelperBound(ci, url, entry.node, parent, entry.size)) batch.push_back(url);
       return true;
     }
     manager_->recordRemoved(ci, entry.node, parent, entry.size, false);
     post([path](CleanProtocol& page) { page.progress(path, 0); });
     return true;
+  }
+
+  void postPercent(float done) const {
+    post([done](CleanProtocol& page) { page.showPercent(done); });
   }
 
   void post(std::function<void(CleanProtocol&)> call) const {
@@ -198,9 +200,7 @@ void cleanFile(int64_t moduleIndex, const CleanManager::Removals& removals) {
     });
     if (!anyLeft) gone.insert(parent);
   }
-  auto& modules = model::AppModuleService::appModules();
-  if (moduleIndex < 0 || moduleIndex >= static_cast<int64_t>(modules.size())) return;
-  auto& categories = modules[static_cast<size_t>(moduleIndex)].categories;
+  std::vector<model::Category>* categories = model::AppModuleService::categories(moduleIndex);
   if (!categories) return;
   for (auto& category : *categories) {
     eraseIn(category.files, gone);

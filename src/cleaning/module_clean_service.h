@@ -4,8 +4,13 @@
 // entry is removed in the application's own process, permanently; what this
 // process may not remove and still exists goes to the root helper tool, one
 // delete request per category; what is already gone counts as removed. A
-// CleanManager made for the clean gathers the outcome, updates the catalogue
-// and tells the page. Never instantiated.
+// file that several categories list is removed, sent and counted once, and
+// every entry naming it leaves when it goes. A CleanManager made for the
+// clean gathers the outcome, updates the catalogue and tells the page. Never
+// instantiated.
+//
+// Progress: each of the n categories owns 1/n of the clean, checked or not;
+// showPercent() hears the fraction done so far, ending at exactly 1.
 //
 // cleanModule() reads what is checked in one main-queue step (at once when
 // called on the main queue) and then runs the pass on a global queue; the

@@ -89,6 +89,7 @@ class DuplicateService : public model::Services {
   // The module's groups of one kind, in list order, or the placeholder group
   // alone when there is none. Main queue.
   static std::vector<model::Category> filterFile(duplicateKind kind);
+  static std::string dataConversionToMD5String(std::string_view data);  // see data_conversion.cpp
 };
 
 class DuplicateFolderInfo {

@@ -2,20 +2,14 @@
 
 #include <chrono>
 
-#include "platform/resources/bundle.h"
-
 namespace duplicates {
-
-platform::IconRef bundleImage(std::string_view name) {
-  return platform::IconRef{.themeName = {}, .filePath = platform::Bundle::main().pathForResource(name, "png")};
-}
 
 model::FolderInfoPtr memberNode(const std::string& path, const std::optional<platform::fs::Entry>& entry,
                                 int64_t findex) {
   return model::FolderInfo::make({
       .findex = findex,
       .name = entry ? entry->name : "file",
-      .icon = entry ? entry->effectiveIcon() : bundleImage(kDefaultIcon),
+      .icon = entry ? entry->effectiveIcon() : platform::Bundle::imageNamed(kDefaultIcon),
       .size = entry ? entry->fileSize.value_or(0) : 0,
       .color = platform::Color{},
       .isFolder = false,
@@ -33,7 +27,7 @@ model::Category placeholderCategory(const PlaceholderTexts& texts) {
   auto entry = model::FolderInfo::make({
       .findex = 0,
       .name = std::string(texts.fileName),
-      .icon = bundleImage(texts.icon),
+      .icon = platform::Bundle::imageNamed(texts.icon),
       .size = 0,
       .color = platform::Color{},
       .isFolder = false,

@@ -93,6 +93,7 @@ class SimilarFolderInfo {
   SimilarFolderInfo() = delete;
   // A new placeholder group from SimilarService's texts.
   static model::Category emptyCategory();
+  static std::vector<int64_t> getOsxBlock(const std::vector<double>& value);  // see osx_block.cpp
 };
 
 }  // namespace duplicates

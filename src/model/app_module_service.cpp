@@ -97,6 +97,20 @@ std::vector<Module>& AppModuleService::appModules() {
   return *gModules;
 }
 
+std::vector<Category>* AppModuleService::categories(int64_t moduleIndex) {
+  auto& modules = appModules();
+  if (moduleIndex < 0 || moduleIndex >= static_cast<int64_t>(modules.size())) return nullptr;
+  auto& list = modules[static_cast<size_t>(moduleIndex)].categories;
+  return list ? &*list : nullptr;
+}
+
+bool AppModuleService::publish(int64_t moduleIndex, std::optional<std::vector<Category>> categories) {
+  auto& modules = appModules();
+  if (moduleIndex < 0 || moduleIndex >= static_cast<int64_t>(modules.size())) return false;
+  modules[static_cast<size_t>(moduleIndex)].categories = std::move(categories);
+  return true;
+}
+
 std::string AppModuleService::updateModuleURL(std::string_view url) {
   std::string out;
   size_t pos = url.find(kHomeMarker);

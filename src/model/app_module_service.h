@@ -34,6 +34,14 @@ class AppModuleService {
   // The catalogue, indexed by module index. Main queue only (see above).
   static std::vector<Module>& appModules();
 
+  // The categories of one module, in place: null when the index addresses no
+  // module or the module has no category list. Main queue only.
+  static std::vector<Category>* categories(int64_t moduleIndex);
+  // Stores `categories` as the module's list (absent: no list). False, with
+  // the catalogue unchanged, when the index addresses no module. Main queue
+  // only.
+  static bool publish(int64_t moduleIndex, std::optional<std::vector<Category>> categories);
+
   // "file://~/" -> "file://" + the percent-encoded home folder + "/",
   // everywhere in the string. Any thread.
   static std::string updateModuleURL(std::string_view url);

@@ -24,9 +24,7 @@ int64_t AppModuleService::calculateParentState(const std::vector<FolderInfoPtr>&
 
 void AppModuleService::updateState(int64_t state, int64_t moduleIndex, int64_t categoryIndex,
                                    std::optional<int64_t> fileIndex, std::optional<int64_t> childrenIndex) {
-  auto& modules = appModules();
-  if (!inRange(moduleIndex, modules.size())) return;
-  auto& categories = modules[static_cast<size_t>(moduleIndex)].categories;
+  std::vector<Category>* categories = AppModuleService::categories(moduleIndex);
   if (!categories || !inRange(categoryIndex, categories->size())) return;
   Category& category = (*categories)[static_cast<size_t>(categoryIndex)];
 

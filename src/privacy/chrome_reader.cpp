@@ -31,7 +31,7 @@ PrivacyFolderInfo::Entries localStorageEntries(const std::string& folder) {
   auto children = platform::fs::contentsOfDirectory(folder, /*skipsHiddenFiles=*/true);
   if (!children) return out;
   std::sort(children->begin(), children->end(), [](const auto& a, const auto& b) { return a.name < b.name; });
-  const platform::IconRef icon = reader::bundleImage(kIcon);
+  const platform::IconRef icon = platform::Bundle::imageNamed(kIcon);
   for (const auto& child : *children) {
     if (child.name.empty() || isJournal(child.name)) continue;
     // The "leveldb" folder holds what a site stored: it counts what is in it.

@@ -55,7 +55,7 @@ std::optional<PrivacyFolderInfo::Entries> loginEntries(const std::string& path) 
   auto logins = document.find("logins");
   if (logins == document.end()) return out;
   if (!logins->is_array()) return std::nullopt;
-  const platform::IconRef icon = reader::bundleImage(kIcon);
+  const platform::IconRef icon = platform::Bundle::imageNamed(kIcon);
   for (size_t i = 0; i < logins->size(); ++i) {
     const auto& login = (*logins)[i];
     if (!login.is_object()) continue;
@@ -76,7 +76,7 @@ PrivacyFolderInfo::Entries siteStorageEntries(const std::string& folder) {
   auto sites = platform::fs::contentsOfDirectory(folder, /*skipsHiddenFiles=*/true);
   if (!sites) return out;
   std::sort(sites->begin(), sites->end(), [](const auto& a, const auto& b) { return a.name < b.name; });
-  const platform::IconRef icon = reader::bundleImage(kIcon);
+  const platform::IconRef icon = platform::Bundle::imageNamed(kIcon);
   for (const auto& site : *sites) {
     const int64_t size = reader::folderBytes(site.path);
     std::string name = site.name.empty() ? std::string(PrivacyService::defaultName) : site.name;

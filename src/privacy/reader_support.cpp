@@ -8,12 +8,6 @@
 
 namespace privacy::reader {
 
-platform::IconRef bundleImage(std::string_view name) {
-  platform::IconRef icon;
-  icon.filePath = platform::Bundle::main().resourcePath() + "/images/" + std::string(name) + ".png";
-  return icon;
-}
-
 void postProgress(const PrivacyService::Progress& progress, std::string text) {
   if (!progress) return;
   platform::dispatch::mainQueue()->async([progress, text = std::move(text)] { progress(text, 0); });
@@ -88,7 +82,7 @@ model::FolderInfoPtr KindNodeBuilder::manageData(PrivacyService::BowserList kind
   return model::FolderInfo::make({
       .findex = ++counter_,
       .name = std::string(PrivacyService::rawValue(kind)),
-      .icon = bundleImage(icon),
+      .icon = platform::Bundle::imageNamed(icon),
       .size = size,
       .color = platform::Color{},
       .isFolder = false,

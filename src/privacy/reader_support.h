@@ -1,19 +1,18 @@
 #pragma once
 // Small pieces the three browser readers share: the kind-node builder, the
-// bundle images, progress posting and row lookups.
+// progress posting and row lookups. Pictures come from
+// platform::Bundle::imageNamed().
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "model/folder_info.h"
+#include "platform/resources/bundle.h"
 #include "platform/core/types.h"
 #include "privacy/privacy_folder_info.h"
 
 namespace privacy::reader {
-
-// The application bundle's image of that name ("chrome", "Private_Visit").
-platform::IconRef bundleImage(std::string_view name);
 
 // Posts progress(text, 0) to the main queue; nothing for an empty callback.
 void postProgress(const PrivacyService::Progress& progress, std::string text);

@@ -44,7 +44,7 @@ Downloads downloadEntries(const std::string& plistPath) {
   const platform::plist::Dictionary* dict = root ? root->dictionary() : nullptr;
   const platform::plist::Array* history = dict ? dict->array("DownloadHistory") : nullptr;
   if (!history) return out;
-  const platform::IconRef icon = reader::bundleImage(kIcon);
+  const platform::IconRef icon = platform::Bundle::imageNamed(kIcon);
   for (size_t i = 0; i < history->size(); ++i) {
     const platform::plist::Dictionary* download = (*history)[i].dictionary();
     if (!download) continue;
@@ -78,7 +78,7 @@ std::optional<PrivacyFolderInfo::Entries> cookieEntries() {
   const auto cookies = platform::CookieStore::sharedCookieStorage(kCookieGroup).cookies();
   if (!cookies) return std::nullopt;
   PrivacyFolderInfo::Entries out;
-  const platform::IconRef icon = reader::bundleImage(kIcon);
+  const platform::IconRef icon = platform::Bundle::imageNamed(kIcon);
   for (const auto& cookie : *cookies) {
     out.files.push_back(reader::makeEntry(static_cast<int64_t>(out.files.size()), cookie.domain, icon,
                                           PrivacyService::singleSize, cookie.expiresDate.value_or(noDate()),

@@ -98,7 +98,7 @@ bool PrivacyFolderInfo::getDBInfo(const std::string& path, const std::string& sq
 
 PrivacyFolderInfo::Entries PrivacyFolderInfo::getCategoryInfoList(const std::vector<Row>& catetory,
                                                                   const Mapping& mapping) {
-  const platform::IconRef icon = reader::bundleImage(mapping.icon);
+  const platform::IconRef icon = platform::Bundle::imageNamed(mapping.icon);
   if (mapping.cateType == BowserList::DownloadFile) return fileEntries(catetory, mapping, icon);
 
   Entries out;

@@ -1,6 +1,7 @@
 // The "iTunes" category: one entry per device backup folder.
 #include <string>
 
+#include "platform/resources/bundle.h"
 #include "platform/resources/plist.h"
 #include "scanners/application_junk_folder_info.h"
 
@@ -28,7 +29,7 @@ ApplicationJunkFolderInfo::FileList ApplicationJunkFolderInfo::getiTunesInfoList
     postPercent(showPercent, 1.0f);
     return result;
   }
-  const platform::IconRef icon = bundleImage("iTunes");
+  const platform::IconRef icon = platform::Bundle::imageNamed("iTunes");
   const float share = 1.0f / float(count);
   for (const model::FolderInfoPtr& child : folder->children) {
     const std::string infoFile = child->url.path() + "/Info.plist";

@@ -1,5 +1,6 @@
 #include "scanners/junk_file_module_info.h"
 
+#include "platform/resources/bundle.h"
 #include "scanners/junk_file_service.h"
 
 namespace scanners {
@@ -47,7 +48,7 @@ JunkFileModuleInfo::FileList JunkFileModuleInfo::getPhotoInfoList(const platform
                                                                   const PictureFilter& filter, int64_t status) {
   FileList result;
   auto& [list, total] = result;
-  const platform::IconRef icon = bundleImage("Photo_Junk");
+  const platform::IconRef icon = platform::Bundle::imageNamed("Photo_Junk");
   fs::Enumerator walker(path.path());
   while (walker.next()) {
     const fs::Entry* entry = walker.entry();

@@ -1,7 +1,6 @@
 #include "scanners/junk_file_service.h"
 
 #include "cleaning/module_clean_service.h"
-#include "platform/core/os_version.h"
 #include "platform/fs/deletable.h"
 #include "platform/fs/system_path.h"
 #include "scanners/junk_file_module_info.h"
@@ -9,8 +8,6 @@
 
 namespace scanners {
 namespace {
-
-constexpr platform::OperatingSystemVersion kSierra{.majorVersion = 10, .minorVersion = 12, .patchVersion = 0};
 
 bool isRegularFile(const platform::fs::Entry* values) { return values != nullptr && values->isRegularFile; }
 
@@ -90,12 +87,8 @@ void JunkFileService::scanPhoto(model::Category& category, ProgressHandler progr
     size += moreSize;
   };
   if (library) {
-    if (platform::isOperatingSystemAtLeast(kSierra)) {
-      addCacheFolder(newOSXPhotoAddComponentPath1);
-      addCacheFolder(newOSXPhotoAddComponentPath2);
-    } else {
-      addCacheFolder(oldOSXPhotoAddComponentPath1);
-    }
+    addCacheFolder(newOSXPhotoAddComponentPath1);
+    addCacheFolder(newOSXPhotoAddComponentPath2);
   }
   // Nothing found empties the category: an earlier result may be gone.
   category.files = std::move(files);
@@ -104,11 +97,7 @@ void JunkFileService::scanPhoto(model::Category& category, ProgressHandler progr
 }
 
 void JunkFileService::scanSystemCache(model::Category& category, ProgressHandler progress, PercentHandler showPercent) {
-  if (platform::isOperatingSystemAtLeast(kSierra)) {
-    scanFolder(category, std::move(progress), std::move(showPercent), systemCacheFilter);
-  } else {
-    scanFolder(category, std::move(progress), std::move(showPercent));
-  }
+  scanFolder(category, std::move(progress), std::move(showPercent), systemCacheFilter);
 }
 
 bool JunkFileService::systemCacheFilter(const platform::Url& url) {

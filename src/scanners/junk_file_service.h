@@ -30,7 +30,6 @@ class JunkFileService : public model::Services {
 
   static constexpr std::string_view newOSXPhotoAddComponentPath1 = "resources/media/face";
   static constexpr std::string_view newOSXPhotoAddComponentPath2 = "resources/media/master";
-  static constexpr std::string_view oldOSXPhotoAddComponentPath1 = "resources/media/moduleresources";
 
   // The user's Pictures folder.
   static std::string photoPath();

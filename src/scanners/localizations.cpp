@@ -2,6 +2,7 @@
 // languages the user does not use.
 #include <string>
 
+#include "platform/resources/bundle.h"
 #include "platform/resources/locales.h"
 #include "scanners/application_junk_folder_info.h"
 #include "scanners/application_junk_service.h"
@@ -23,7 +24,7 @@ std::unordered_set<std::string> removableFolderNames(const std::vector<Language>
 
 // The flag of a language code, or the folder picture when the bundle has none.
 platform::IconRef flagImage(const std::string& code) {
-  platform::IconRef flag = bundleImage(ApplicationJunkService::changeLanguageBriefly(code));
+  platform::IconRef flag = platform::Bundle::imageNamed(ApplicationJunkService::changeLanguageBriefly(code));
   if (flag.empty()) flag.themeName = "folder";
   return flag;
 }

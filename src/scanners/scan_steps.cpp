@@ -10,9 +10,7 @@ namespace dispatch = platform::dispatch;
 std::optional<std::vector<model::Category>> copyCategories(int64_t moduleIndex) {
   std::optional<std::vector<model::Category>> copy;
   auto read = [&copy, moduleIndex] {
-    auto& modules = model::AppModuleService::appModules();
-    if (moduleIndex >= 0 && moduleIndex < static_cast<int64_t>(modules.size()))
-      copy = modules[static_cast<size_t>(moduleIndex)].categories;
+    if (const auto* categories = model::AppModuleService::categories(moduleIndex)) copy = *categories;
   };
   if (dispatch::isMainThread()) {
     read();
@@ -24,9 +22,7 @@ std::optional<std::vector<model::Category>> copyCategories(int64_t moduleIndex) 
 
 void publishCategories(int64_t moduleIndex, std::optional<std::vector<model::Category>> categories, DoneHandler done) {
   dispatch::mainQueue()->async([moduleIndex, categories = std::move(categories), done = std::move(done)]() mutable {
-    auto& modules = model::AppModuleService::appModules();
-    if (moduleIndex >= 0 && moduleIndex < static_cast<int64_t>(modules.size()))
-      modules[static_cast<size_t>(moduleIndex)].categories = std::move(categories);
+    model::AppModuleService::publish(moduleIndex, std::move(categories));
     if (done) done();
   });
 }
@@ -39,13 +35,6 @@ void postPercent(const PercentHandler& showPercent, float value) {
 void postProgress(const ProgressHandler& progress, std::string text, int64_t bytes) {
   if (!progress) return;
   dispatch::mainQueue()->async([progress, text = std::move(text), bytes] { progress(text, bytes); });
-}
-
-platform::IconRef bundleImage(std::string_view name) {
-  const platform::Bundle bundle = platform::Bundle::main();
-  std::string path = bundle.pathForResource("images/" + std::string(name), "png");
-  if (path.empty()) path = bundle.pathForResource(name, "png");
-  return platform::IconRef{.themeName = {}, .filePath = std::move(path)};
 }
 
 }  // namespace scanners

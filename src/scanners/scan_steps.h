@@ -33,8 +33,4 @@ void publishCategories(int64_t moduleIndex, std::optional<std::vector<model::Cat
 void postPercent(const PercentHandler& showPercent, float value);
 void postProgress(const ProgressHandler& progress, std::string text, int64_t bytes);
 
-// An image of the application bundle by name ("images/<name>.png", else
-// "<name>.png"); empty when the bundle has none.
-platform::IconRef bundleImage(std::string_view name);
-
 }  // namespace scanners

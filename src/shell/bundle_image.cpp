@@ -7,8 +7,7 @@
 namespace shell {
 
 QPixmap bundleImage(std::string_view name) {
-  if (name.empty() || name.find('/') != std::string_view::npos || name.starts_with('.')) return {};
-  const std::string path = platform::Bundle::main().pathForResource("images/" + std::string(name), "png");
+  const std::string path = platform::Bundle::imageNamed(name).filePath;
   if (path.empty()) return {};
   return QPixmap(QString::fromStdString(path));
 }

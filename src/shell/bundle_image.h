@@ -1,7 +1,7 @@
 #pragma once
 // Pictures of the main bundle looked up by name ("Status", "AppIcon", a
-// module's or category's `image`): "images/<name>.png" in the bundle's
-// folder. A name that is not a plain file name, or one without a picture,
+// module's or category's `image`) through platform::Bundle::imageNamed(), as
+// Qt images. A name that is not a plain file name, or one without a picture,
 // gives a null pixmap and the caller shows nothing. GUI thread only.
 #include <string_view>
 

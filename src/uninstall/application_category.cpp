@@ -69,12 +69,7 @@ model::FolderInfoPtr leftoverNode(const std::string& path, int64_t findex, const
 
 }  // namespace
 
-platform::IconRef appCacheImage() {
-  const platform::Bundle bundle = platform::Bundle::main();
-  std::string path = bundle.pathForResource(std::string("images/") + kAppCache, "png");
-  if (path.empty()) path = bundle.pathForResource(kAppCache, "png");
-  return platform::IconRef{.themeName = {}, .filePath = std::move(path)};
-}
+platform::IconRef appCacheImage() { return platform::Bundle::imageNamed(kAppCache); }
 
 model::Category buildApplicationCategory(const std::string& bundlePath, const std::vector<std::string>& leftovers,
                                          const NodeStyle& style) {

@@ -47,9 +47,7 @@ std::string withoutTrailingSlash(std::string path) {
 
 void storeInCatalogue(std::vector<model::Category> categories) {
   auto store = [categories = std::move(categories)]() mutable {
-    auto& modules = model::AppModuleService::appModules();
-    if (UninstallInfo::catalogueIndex >= static_cast<int64_t>(modules.size())) return;
-    modules[static_cast<size_t>(UninstallInfo::catalogueIndex)].categories = std::move(categories);
+    model::AppModuleService::publish(UninstallInfo::catalogueIndex, std::move(categories));
   };
   if (platform::dispatch::isMainThread()) {
     store();
@@ -68,9 +66,8 @@ UninstallInfo::UninstallInfo(std::string trash) : trashPath_(std::move(trash)) {
   }
   // The stream knows nothing of this watcher: a batch goes to the class.
   eventStream_ = std::make_unique<platform::FileEventStream>(
-      std::vector<std::string>{*trashPath_}, latency, [](const std::vector<std::string>& paths) {
-        if (!paths.empty()) eventWatcher(paths.front());
-      });
+      std::vector<std::string>{*trashPath_}, latency,
+      [trash = *trashPath_](const std::vector<std::string>& paths) { eventBatch(trash, paths); });
 }
 
 UninstallInfo::~UninstallInfo() = default;  // the stream stops as it goes
@@ -80,17 +77,27 @@ void UninstallInfo::startWatchStream() { eventStream_->start(); }
 void UninstallInfo::stopWatchStream() { eventStream_->stop(); }
 
 void UninstallInfo::eventWatcher(const std::string& path) {
+  if (listingChanged(path)) checkForNewApplicationBundlesInTrash(path);
+}
+
+void UninstallInfo::eventBatch(const std::string& trash, const std::vector<std::string>& paths) {
+  // Every folder is looked at: the first may be any of them (a sub-folder, or
+  // the Trash's "info" beside "files"), and the bundles may be in another.
+  bool changed = false;
+  for (const std::string& path : paths) changed = listingChanged(path) || changed;
+  if (changed) checkForNewApplicationBundlesInTrash(trash);
+}
+
+bool UninstallInfo::listingChanged(const std::string& path) {
   auto listing = fs::contentsOfDirectory(path);
-  if (!listing) return;
+  if (!listing) return false;
   std::vector<std::string> names;
   names.reserve(listing->size());
   for (const fs::Entry& entry : *listing) names.push_back(entry.name);
-  {
-    std::lock_guard lock(classState().mutex);
-    if (names == classState().currentDirectory) return;
-    classState().currentDirectory = std::move(names);
-  }
-  checkForNewApplicationBundlesInTrash(path);
+  std::lock_guard lock(classState().mutex);
+  if (names == classState().currentDirectory) return false;
+  classState().currentDirectory = std::move(names);
+  return true;
 }
 
 void UninstallInfo::checkForNewApplicationBundlesInTrash(const std::string& path) {

@@ -1,7 +1,8 @@
 #pragma once
 // UninstallInfo watches one folder, the Trash, for application bundles put
-// there after the watcher was created. On each change of the folder's listing
-// it builds one category per such bundle (the bundle, then its leftovers in
+// there after the watcher was created. When a batch of changes alters the
+// listing of any folder in it, it builds one category per such bundle in the
+// whole Trash (the bundle, then its leftovers in
 // the Library folders) and stores the list in the catalogue entry
 // `catalogueIndex`, replacing the last one.
 //
@@ -47,6 +48,10 @@ class UninstallInfo {
   // Checks the folder when its listing (names, hidden ones too, in listing
   // order) differs from the last one handled.
   static void eventWatcher(const std::string& path);
+  // One batch of the stream watching `trash`: every changed folder's listing
+  // is compared in turn, and when any differed the whole Trash is checked
+  // once, so bundles reported in any folder of the batch are all seen.
+  static void eventBatch(const std::string& trash, const std::vector<std::string>& paths);
   // Builds the categories of the bundles in `path` that are not in the
   // baseline and stores them (an empty list when there is none).
   static void checkForNewApplicationBundlesInTrash(const std::string& path);
@@ -75,6 +80,10 @@ class UninstallInfo {
   static void resetForTesting();
 
  private:
+  // Stores the folder's listing as the last one handled; true when it
+  // differs from it. False, with nothing stored, when it cannot be listed.
+  static bool listingChanged(const std::string& path);
+
   std::optional<std::string> trashPath_;
   std::unique_ptr<platform::FileEventStream> eventStream_;
 };

@@ -26,12 +26,6 @@ constexpr NodeStyle kScanNodes{
 
 void onMain(dispatch::Task task) { dispatch::mainQueue()->async(std::move(task)); }
 
-void setModuleCategories(std::vector<model::Category> categories) {
-  auto& modules = model::AppModuleService::appModules();
-  if (UninstallService::moduleIndex >= static_cast<int64_t>(modules.size())) return;
-  modules[static_cast<size_t>(UninstallService::moduleIndex)].categories = std::move(categories);
-}
-
 // What the measuring tasks of one category building share.
 struct Run {
   Run(size_t tasks, UninstallService::Progress progress, UninstallService::Done done)
@@ -66,7 +60,7 @@ struct Run {
       list = std::move(categories);
       total = byteTotal;
     }
-    setModuleCategories(std::move(list));
+    model::AppModuleService::publish(UninstallService::moduleIndex, std::move(list));
     if (progress) progress(model::LanguageBundle::localized("Organize Data"), total);
     if (done) done();
   }
@@ -113,7 +107,7 @@ void UninstallService::origainData(AppMatchFile appMatchFile, Progress progress,
                                    Done done) {
   // Pages read the catalogue on the main queue: empty it there too, ahead of
   // every step this run posts.
-  onMain([] { setModuleCategories({}); });
+  onMain([] { model::AppModuleService::publish(UninstallService::moduleIndex, std::vector<model::Category>{}); });
 
   auto run = std::make_shared<Run>(appMatchFile.size(), std::move(progress), std::move(done));
   if (appMatchFile.empty()) {

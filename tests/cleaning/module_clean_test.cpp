@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <map>
+#include <set>
 
 #include "cleaning/xpc_util.h"
 #include "cleaning_support.h"
@@ -144,9 +145,88 @@ TEST_F(ModuleClean, RemovesWhatItMayInProcessWithoutTheHelper) {
   EXPECT_EQ(progress[(open_ / "f1").string()], 10);
   EXPECT_EQ(progress[(open_ / "d" / "c1").string()], 3);
   EXPECT_EQ(progress.count((open_ / "never-there").string()), 1u);
-  ASSERT_EQ(page->percents.size(), 5u);  // one per entry of the checked category
+  // One per entry of the checked category, then the other two categories' shares.
+  ASSERT_EQ(page->percents.size(), 7u);
   for (size_t i = 1; i < page->percents.size(); ++i) EXPECT_GT(page->percents[i], page->percents[i - 1]);
-  EXPECT_FLOAT_EQ(page->percents.back(), 1.0f / 3.0f);
+  EXPECT_EQ(page->percents.back(), 1.0f);
+}
+
+// Progress is the fraction of the whole clean done so far; every category
+// owns its share whether it is checked or not.
+TEST_F(ModuleClean, ProgressEndsAtOneWithOneOfThreeCategoriesChecked) {
+  auto skipped1 = file(open_, "s1", 1, 0);
+  auto a = file(open_, "a", 1);
+  auto b = file(open_, "b", 1);
+  auto skipped2 = file(open_, "s2", 1, 0);
+  install({category({skipped1}, 0), category({a, b}), category({skipped2}, 0)});
+
+  ScriptedRelay relay(testsupport::helperRemovesAll());
+  auto page = clean(relay);
+
+  ASSERT_EQ(page->percents.size(), 4u);
+  EXPECT_FLOAT_EQ(page->percents[0], 1.0f / 3.0f);
+  EXPECT_FLOAT_EQ(page->percents[1], 0.5f);
+  EXPECT_FLOAT_EQ(page->percents[2], 2.0f / 3.0f);
+  EXPECT_EQ(page->percents[3], 1.0f);
+  EXPECT_TRUE(fs::exists(open_ / "s1"));
+  EXPECT_TRUE(fs::exists(open_ / "s2"));
+
+  install({});
+  page = clean(relay);
+  EXPECT_EQ(page->percents, std::vector<float>{1.0f});
+}
+
+// A helper that removes what it is sent, as the real one does: a file it
+// removed before is gone, so a second request for it fails.
+ScriptedRelay::Script helperRemovesOnce() {
+  auto removed = std::make_shared<std::set<std::string>>();
+  return [removed](const ScriptedRelay::Request& request, ScriptedRelay& relay) {
+    std::vector<std::string> errors;
+    for (const auto& url : request.urls) {
+      if (removed->insert(url).second)
+        relay.processed(request.id, url, 1);
+      else
+        errors.push_back(url);
+    }
+    relay.finished(request.id, errors.empty(), errors);
+  };
+}
+
+// LargeAndOld File lists one file in a size category and an age category.
+TEST_F(ModuleClean, AFileListedInTwoCategoriesIsSentAndCountedOnce) {
+  for (bool helperRefuses : {false, true}) {
+    SCOPED_TRACE(helperRefuses ? "helper refuses" : "helper removes");
+    fs::permissions(locked_, fs::perms(0777));
+    for (auto& entry : fs::directory_iterator(locked_)) fs::remove_all(entry.path());
+    auto bySize = file(locked_, "big.iso", 300);
+    auto byAge = node(locked_ / "big.iso", 300, 1);
+    auto other = file(locked_, "other", 5);
+    install({category({bySize}, 1, "Large_File"), category({other, byAge}, 1, "Old_File")});
+
+    ScriptedRelay relay(helperRefuses ? testsupport::helperFails({"big.iso"}) : helperRemovesOnce());
+    auto page = clean(relay);
+
+    std::vector<std::string> sent;
+    for (const auto& request : relay.requests()) sent.insert(sent.end(), request.urls.begin(), request.urls.end());
+    EXPECT_EQ(sent, (std::vector<std::string>{bySize->url.absoluteString(), other->url.absoluteString()}));
+    ASSERT_EQ(page->dones.size(), 1u);
+    auto& cats = categories();
+    if (!helperRefuses) {
+      EXPECT_TRUE(page->dones[0].result);
+      EXPECT_TRUE(page->dones[0].errorFiles.empty());
+      EXPECT_EQ(page->dones[0].number, 2);
+      EXPECT_EQ(page->dones[0].size, 305);
+      EXPECT_TRUE(cats[0].files.empty());
+      EXPECT_TRUE(cats[1].files.empty());
+    } else {
+      EXPECT_FALSE(page->dones[0].result);
+      EXPECT_EQ(page->dones[0].errorFiles, std::vector<std::string>{bySize->url.absoluteString()});
+      EXPECT_EQ(page->dones[0].number, 1);
+      EXPECT_EQ(names(cats[0].files), std::vector<std::string>{"big.iso"});
+      EXPECT_EQ(names(cats[1].files), std::vector<std::string>{"big.iso"});
+      EXPECT_EQ(cats[1].size, 300);
+    }
+  }
 }
 
 TEST_F(ModuleClean, NoCategoriesCompletesAtOnce) {

@@ -149,6 +149,28 @@ TEST_F(SelectionTest, UnknownModuleOrCategoryChangesNothing) {
   EXPECT_FALSE(AppModuleService::appModules()[5].categories);
 }
 
+// The bounds-checked reads and writes every engine goes through.
+TEST_F(SelectionTest, CategoriesAndPublishAddressOnlyModulesThatExist) {
+  install({{1, {}}}, 1);
+  std::vector<Category>* list = AppModuleService::categories(kModule);
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list, &*AppModuleService::appModules()[kModule].categories);  // in place, not a copy
+  for (int64_t index : {int64_t{-1}, int64_t{12}, int64_t{5}}) EXPECT_EQ(AppModuleService::categories(index), nullptr);
+
+  Category fresh;
+  fresh.title = "fresh";
+  EXPECT_TRUE(AppModuleService::publish(5, std::vector<Category>{fresh}));
+  ASSERT_NE(AppModuleService::categories(5), nullptr);
+  EXPECT_EQ(AppModuleService::categories(5)->front().title, "fresh");
+  EXPECT_TRUE(AppModuleService::publish(5, std::nullopt));
+  EXPECT_FALSE(AppModuleService::appModules()[5].categories);
+
+  EXPECT_FALSE(AppModuleService::publish(-1, std::vector<Category>{fresh}));
+  EXPECT_FALSE(AppModuleService::publish(12, std::vector<Category>{fresh}));
+  EXPECT_EQ(AppModuleService::appModules().size(), 12u);
+  EXPECT_EQ(AppModuleService::categories(kModule)->front().title, "c");
+}
+
 TEST_F(SelectionTest, SelectedTotals) {
   auto& cats = *AppModuleService::appModules()[kModule].categories;
   Category skipped;  // state 0: its checked nodes do not count

@@ -9,7 +9,6 @@
 #include "model/app_module_service.h"
 #include "model/language_bundle.h"
 #include "pages/framework/clean_done_hand_over.h"
-#include "platform/core/os_version.h"
 #include "platform/services/browser_profiles.h"
 #include "privacy/privacy_service.h"
 #include "scanners/application_junk_service.h"
@@ -33,7 +32,6 @@ void resetPageStatics() {
   uninstall::UninstallInfo::resetForTesting();
   scanners::ApplicationJunkService::setLanguageSettingsForTesting(std::nullopt);
   platform::setBrowserLayoutForTesting(std::nullopt);
-  platform::setOperatingSystemAtLeastForTesting(std::nullopt);
 }
 
 void refuseHelperRequests() {

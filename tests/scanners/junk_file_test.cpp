@@ -3,7 +3,6 @@
 
 #include <filesystem>
 
-#include "platform/core/os_version.h"
 #include "platform/fs/url.h"
 #include "scanner_harness.h"
 #include "scanners/junk_file_service.h"
@@ -29,10 +28,6 @@ model::Category folderCategory(std::string title, model::FolderUrl url, std::vec
 
 class JunkFileScan : public scannertest::ScannerTest {
  protected:
-  void TearDown() override {
-    platform::setOperatingSystemAtLeastForTesting(std::nullopt);
-    ScannerTest::TearDown();
-  }
   scannertest::ScanRecord scan(std::vector<model::Category> categories) {
     auto record = scanModule(JunkFileService::scan, JunkFileService::moduleIndex, std::move(categories));
     return record;
@@ -160,10 +155,6 @@ TEST_F(JunkFileScan, PhotoLibraryCacheFilesFaceFirst) {
     EXPECT_FALSE(file->hidden);
     EXPECT_FALSE(file->isFolder);
   }
-
-  platform::setOperatingSystemAtLeastForTesting(false);
-  record = scan({photo});
-  EXPECT_EQ(names(record.categories->at(0).files), Strings{"6"});
 }
 
 TEST_F(JunkFileScan, PhotoCategoryWithoutLibraryIsEmptiedAndStillPostsItsShare) {
@@ -193,11 +184,7 @@ TEST_F(JunkFileScan, SystemCacheTakesTemporaryFoldersFromTheFourthLevel) {
   EXPECT_TRUE(files[0]->isFolder);
   EXPECT_EQ(record.categories->at(0).size, 14);
 
-  // Older systems and single locations: the direct entries, unfiltered.
-  platform::setOperatingSystemAtLeastForTesting(false);
-  record = scan({cache});
-  EXPECT_EQ(names(record.categories->at(0).files), (Strings{"zz", "app"}));
-  platform::setOperatingSystemAtLeastForTesting(std::nullopt);
+  // A single location: its direct entries, unfiltered.
   record = scan({folderCategory("System Cache", location("file:///var/folders/"), {}, "System_Cache")});
   EXPECT_EQ(names(record.categories->at(0).files), Strings{"zz"});
 }

@@ -95,6 +95,18 @@ StringSet literalsPassedTo(const std::string& calls) {
   return found;
 }
 
+// Every match of `pattern`'s first group anywhere under src/.
+StringSet sourceMatches(const std::regex& pattern) {
+  StringSet found;
+  for (const auto& entry : fs::recursive_directory_iterator(fs::path(SWEEPORA_SOURCE_DIR) / "src")) {
+    auto ext = entry.path().extension();
+    if (!entry.is_regular_file() || (ext != ".cpp" && ext != ".h")) continue;
+    const std::string text = readText(entry.path());
+    for (std::sregex_iterator it(text.begin(), text.end(), pattern), end; it != end; ++it) found.insert((*it)[1]);
+  }
+  return found;
+}
+
 plist::Dictionary readDictionary(const fs::path& path) {
   auto root = plist::readFile(path.string());
   if (!root || !root->dictionary()) {
@@ -211,6 +223,46 @@ TEST_F(BundleResources, CatalogueTextsAreTranslated) {
     }
   }
   expectTranslated(texts, "catalogue text");
+}
+
+// Every picture the pages will show is found: the catalogue's and those the
+// engines and the shell name. (A language flag the bundle lacks falls back to
+// the folder icon by design, so flags are not listed here.)
+TEST_F(BundleResources, EveryPictureNamedResolvesToAFile) {
+  auto root = plist::readFile((kResources / (model::AppModuleService::fileName() + "Modules.plist")).string());
+  ASSERT_TRUE(root && root->array());
+  StringSet names;
+  auto addImage = [&names](const plist::Dictionary& d) {
+    if (const std::string* image = d.string("image")) names.insert(*image);
+  };
+  for (const auto& module : *root->array()) {
+    const plist::Dictionary* m = module.dictionary();
+    ASSERT_NE(m, nullptr);
+    const std::string* tab = m->string("tab");
+    if (!tab || *tab != "Header") addImage(*m);  // section headers show no picture
+    for (const char* list : {"features", "categories"}) {
+      if (const plist::Array* items = m->array(list)) {
+        for (const auto& item : *items)
+          if (const plist::Dictionary* d = item.dictionary()) addImage(*d);
+      }
+    }
+  }
+  const size_t fromCatalogue = names.size();
+  EXPECT_GT(fromCatalogue, 20u) << "the catalogue scan found almost nothing";
+
+  // Names passed straight to a lookup, and the named picture constants.
+  names.merge(literalsPassedTo("imageNamed|bundleImage|bundleIcon"));
+  names.merge(sourceMatches(std::regex(R"re(\b\w*(?:Icon|AppCache)\s*=\s*"([^"]+)")re")));
+  EXPECT_TRUE(names.contains("Photo_Junk") && names.contains("firefox")) << "the source scan found nothing";
+  // The Privacy kinds take theirs from a table.
+  names.merge(StringSet{"Private_Visit", "Private_Download", "Private_Keyword", "Private_Cookie", "Private_Login",
+                        "Private_AutoFill", "Private_LocalStroge"});
+
+  for (const auto& name : names) {
+    const std::string path = platform::Bundle::imageNamed(name).filePath;
+    EXPECT_FALSE(path.empty()) << "no picture \"" << name << "\" in " << (kResources / "images");
+    EXPECT_TRUE(path.empty() || fs::is_regular_file(path)) << path;
+  }
 }
 
 }  // namespace

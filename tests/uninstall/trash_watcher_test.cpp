@@ -162,4 +162,36 @@ TEST_F(TrashWatcher, SeesABundleMovedIntoTheWatchedTrash) {
   watcher.stopWatchStream();
 }
 
+// A desktop trashes a bundle by writing its note in "info" and then moving
+// it into "files"; two trashed together make one batch naming "info" first.
+TEST_F(TrashWatcher, SeesEveryBundleOfABatchWhateverFolderComesFirst) {
+  const std::string root = home() + "/.local/share/Trash";
+  makeFolder(root + "/info");
+  const std::string first = makeBundle(home() + "/staging", "First.app", {.identifier = "com.acme.first"});
+  const std::string second = makeBundle(home() + "/staging", "Second.app", {.identifier = "com.acme.second"});
+  UninstallInfo watcher(root);
+  watcher.startWatchStream();
+
+  writeFile(root + "/info/First.app.trashinfo", 10);
+  writeFile(root + "/info/Second.app.trashinfo", 10);
+  stdfs::rename(first, trash + "/First.app");
+  stdfs::rename(second, trash + "/Second.app");
+  ASSERT_TRUE(platform::dispatch::runMainUntil([&] { return stored() && stored()->size() == 2; }, 20s));
+  Paths listed;
+  for (const auto& category : *stored()) listed.push_back(category.description);
+  EXPECT_EQ(sorted(listed), (Paths{trash + "/First.app", trash + "/Second.app"}));
+  watcher.stopWatchStream();
+
+  // The same batch handed over directly, the changed sub-folder first.
+  UninstallInfo::resetForTesting();
+  UninstallInfo later(root);
+  const std::string third = makeBundle(home() + "/staging", "Third.app");
+  stdfs::rename(third, trash + "/Third.app");
+  markStored();
+  UninstallInfo::eventBatch(root, {trash, root + "/info"});
+  ASSERT_TRUE(stored());
+  ASSERT_EQ(stored()->size(), 1u);
+  EXPECT_EQ(stored()->front().description, trash + "/Third.app");
+}
+
 }  // namespace

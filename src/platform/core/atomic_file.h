@@ -15,6 +15,16 @@ namespace platform {
 bool writeFileAtomically(const std::string& path, std::string_view bytes, mode_t newFileMode = 0644,
                          bool mustExist = false);
 
+// The same for a file only its owner may read: the file is mode 0600
+// afterwards whatever its mode was before (owner and group are kept).
+bool writePrivateFileAtomically(const std::string& path, std::string_view bytes);
+
+// Makes `folder` a folder only its owner may enter (0700): missing folders
+// on the way are created 0700, and the folder itself is set to 0700 whatever
+// its mode was. False when it cannot be made so, or when it is a symbolic
+// link or not a folder.
+bool makePrivateFolder(const std::string& folder);
+
 // Writes every byte, retrying short writes and interruptions.
 bool writeAll(int fd, std::string_view bytes);
 

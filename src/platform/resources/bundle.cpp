@@ -92,6 +92,11 @@ std::string Bundle::pathForResource(std::string_view name, std::string_view type
   return stdfs::exists(path, ec) ? path : std::string();
 }
 
+IconRef Bundle::imageNamed(std::string_view name) {
+  if (name.empty() || name.find('/') != std::string_view::npos || name.front() == '.') return {};
+  return IconRef{.themeName = {}, .filePath = main().pathForResource("images/" + std::string(name), "png")};
+}
+
 std::optional<plist::Value> Bundle::infoValue(std::string_view key) const {
   const plist::Value* v = state_->infoDictionary().find(key);
   if (!v) return std::nullopt;

@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/core/types.h"
 #include "platform/resources/plist.h"
 
 namespace platform {
@@ -33,6 +34,12 @@ class Bundle {
   // "<resource folder>/<name>.<type>" (just name when type is empty) when a
   // file or folder exists there; the empty string otherwise.
   std::string pathForResource(std::string_view name, std::string_view type) const;
+
+  // The main bundle's picture `name`: "images/<name>.png" in its resource
+  // folder. Empty when there is no such file, or when the name is not a plain
+  // file name (empty, holding "/", or starting with "."). Every layer looks
+  // its pictures up here; the UI turns the path into an image.
+  static IconRef imageNamed(std::string_view name);
 
   // The value under `key` in the bundle's Info.plist; nothing when the file
   // or the key is missing.

@@ -317,7 +317,7 @@ std::optional<std::string> serialize(const Value& root, Format format) {
 bool writeFile(const std::string& path, const Value& root, Format format, bool privateFile) {
   auto bytes = serialize(root, format);
   if (!bytes) return false;
-  return writeFileAtomically(path, *bytes, privateFile ? 0600 : 0644);
+  return privateFile ? writePrivateFileAtomically(path, *bytes) : writeFileAtomically(path, *bytes, 0644);
 }
 
 }  // namespace platform::plist

@@ -127,7 +127,8 @@ std::optional<Value> readFile(const std::string& path);
 std::optional<std::string> serialize(const Value& root, Format format);
 
 // Atomic replace: temporary file in the same folder, fsync, rename. A new file
-// gets mode 0644 (0600 when `privateFile`); an existing file keeps its mode.
+// gets mode 0644 and an existing file keeps its mode; with `privateFile` the
+// file is 0600 afterwards whatever it was.
 // False, with the target untouched, when any step fails.
 bool writeFile(const std::string& path, const Value& root, Format format, bool privateFile = false);
 

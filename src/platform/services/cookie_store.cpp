@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <mutex>
 
+#include "platform/core/atomic_file.h"
 #include "platform/fs/fs.h"
 #include "platform/fs/system_path.h"
 #include "platform/resources/plist.h"
@@ -49,10 +50,9 @@ plist::Value valueFrom(const HTTPCookie& cookie) {
 }
 
 bool writeCookies(const std::string& path, const std::vector<HTTPCookie>& cookies) {
-  std::error_code ec;
-  const auto folder = std::filesystem::path(path).parent_path();
-  std::filesystem::create_directories(folder, ec);
-  if (ec) return false;
+  // Cookies are secrets of their owner: the folder and the file are private
+  // whatever they were before.
+  if (!makePrivateFolder(std::filesystem::path(path).parent_path().string())) return false;
   plist::Array values;
   values.reserve(cookies.size());
   for (const auto& cookie : cookies) values.push_back(valueFrom(cookie));

@@ -3,7 +3,8 @@
 // group container: the cookies that applications of one group share. Here
 // the store is one property-list file in the group container's folder,
 // rewritten atomically (a reader sees the old or the new list, never a mix)
-// and readable by its owner only (mode 0600).
+// and readable by its owner only (mode 0600, in a folder of mode 0700,
+// whatever they were before a write).
 //
 // A CookieStore is a cheap handle on the file: make one wherever it is needed
 // and let it go; nothing is cached, every call reads the file afresh. A cookie

@@ -42,6 +42,34 @@ TEST_F(BundleTest, FindsResourcesAndInfoValues) {
   EXPECT_EQ(b.infoValue("Missing"), std::nullopt);
 }
 
+TEST_F(BundleTest, ImagesAreFoundByNameInTheImagesFolderOnly) {
+  dir.writeFile("share/sweepora/images/App_Cache.png", "p");
+  dir.writeFile("share/sweepora/images/.png", "p");
+  dir.writeFile("share/sweepora/Loose.png", "p");  // beside the images folder: not a picture
+  dir.writeFile("share/sweepora/images/sub/Deep.png", "p");
+  Bundle::setMainResourcePathForTesting(root);
+
+  const struct {
+    const char* name;
+    std::string expected;
+  } cases[] = {
+      {"App_Cache", root + "/images/App_Cache.png"},
+      {"Missing", ""},
+      {"Loose", ""},
+      {"", ""},
+      {"sub/Deep", ""},           // a name, not a path
+      {"../Loose", ""},
+      {".", ""},
+      {"App_Cache.png", ""},      // the extension is the bundle's to add
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const IconRef image = Bundle::imageNamed(c.name);
+    EXPECT_EQ(image.filePath, c.expected);
+    EXPECT_TRUE(image.themeName.empty());
+  }
+}
+
 TEST_F(BundleTest, LocalizedStringsFallBackToTheKey) {
   auto fr = Bundle(root).localizationBundle("fr");
   ASSERT_TRUE(fr);
