@@ -12,6 +12,7 @@
 #include "model/language_bundle.h"
 #include "platform/core/dispatch.h"
 #include "platform/fs/fs.h"
+#include "platform/resources/bundle.h"
 
 namespace duplicates {
 namespace {
@@ -32,9 +33,7 @@ int64_t sizeLimit(int64_t kibibytes) {
 }
 
 void publish(std::vector<model::Category> categories) {
-  auto& modules = model::AppModuleService::appModules();
-  if (DuplicateService::moduleIndex < static_cast<int64_t>(modules.size()))
-    modules[DuplicateService::moduleIndex].categories = std::move(categories);
+  model::AppModuleService::publish(DuplicateService::moduleIndex, std::move(categories));
 }
 
 }  // namespace
@@ -129,7 +128,7 @@ model::Category groupOf(const std::vector<std::string>& urls) {
       .type = first ? std::string(first->typeIdentifier()) : "other",
       .files = std::move(copies),
       .state = model::kUnchecked,
-      .realImage = first ? first->effectiveIcon() : bundleImage(DuplicateService::defaultIcon),
+      .realImage = first ? first->effectiveIcon() : platform::Bundle::imageNamed(DuplicateService::defaultIcon),
       .finder = 0,
   };
 }
@@ -177,9 +176,8 @@ void DuplicateService::cleanDuplicate(std::shared_ptr<cleaning::CleanProtocol> c
 
 std::vector<model::Category> DuplicateService::filterFile(duplicateKind kind) {
   std::vector<model::Category> kept;
-  const auto& modules = model::AppModuleService::appModules();
-  if (moduleIndex < static_cast<int64_t>(modules.size()) && modules[moduleIndex].categories) {
-    for (const auto& group : *modules[moduleIndex].categories) {
+  if (const auto* groups = model::AppModuleService::categories(moduleIndex)) {
+    for (const auto& group : *groups) {
       if (isOfKind(group.type, kind)) kept.push_back(group);
     }
   }

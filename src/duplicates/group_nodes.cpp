@@ -2,6 +2,8 @@
 
 #include <chrono>
 
+#include "platform/resources/bundle.h"
+
 namespace duplicates {
 
 model::FolderInfoPtr memberNode(const std::string& path, const std::optional<platform::fs::Entry>& entry,

@@ -10,15 +10,11 @@
 #include "model/catalogue_records.h"
 #include "model/folder_info.h"
 #include "platform/fs/fs.h"
-#include "platform/resources/bundle.h"
 
 namespace duplicates {
 
 // The bundle image "App_Cache", shown where a file's own icon is unknown.
 inline constexpr std::string_view kDefaultIcon = "App_Cache";
-// The Duplicate and Similar scans reach platform::Bundle::imageNamed() by
-// this name.
-inline platform::IconRef bundleImage(std::string_view name) { return platform::Bundle::imageNamed(name); }
 
 // One file of a group, from the values read for it; a file that could not be
 // read keeps its place with the name "file", size 0 and the current date.

@@ -17,6 +17,7 @@
 #include "platform/fs/fs.h"
 #include "platform/fs/system_path.h"
 #include "platform/media/md5.h"
+#include "platform/resources/bundle.h"
 
 namespace duplicates {
 namespace {
@@ -57,9 +58,7 @@ bool hasPictureName(std::string_view name) {
 }
 
 void publish(std::vector<model::Category> categories) {
-  auto& modules = model::AppModuleService::appModules();
-  if (SimilarService::moduleIndex < static_cast<int64_t>(modules.size()))
-    modules[SimilarService::moduleIndex].categories = std::move(categories);
+  model::AppModuleService::publish(SimilarService::moduleIndex, std::move(categories));
 }
 
 }  // namespace
@@ -212,7 +211,7 @@ std::vector<model::Category> SimilarService::buildGroups(const std::vector<Simil
         .type = "Picture",
         .files = std::move(files),
         .state = model::kUnchecked,
-        .realImage = anchorEntry ? anchorEntry->effectiveIcon() : bundleImage(defaultIcon),
+        .realImage = anchorEntry ? anchorEntry->effectiveIcon() : platform::Bundle::imageNamed(defaultIcon),
         .finder = static_cast<int64_t>(groups.size()),
     };
     groups.push_back(std::move(group));

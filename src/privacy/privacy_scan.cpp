@@ -64,9 +64,7 @@ void PrivacyService::scan(Progress progress, ShowPercent showPercent, Done done)
 void PrivacyService::updateModule(const PrivacyTree& dic, std::string_view kind) {
   const auto index = categoryIndex(kind);
   if (!index) return;
-  auto& modules = model::AppModuleService::appModules();
-  if (static_cast<size_t>(moduleIndex) >= modules.size()) return;
-  auto& categories = modules[moduleIndex].categories;
+  auto* categories = model::AppModuleService::categories(moduleIndex);
   if (!categories || categories->size() <= *index) return;
 
   std::vector<model::FolderInfoPtr> files;

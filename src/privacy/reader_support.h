@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "model/folder_info.h"
-#include "platform/resources/bundle.h"
 #include "platform/core/types.h"
+#include "platform/resources/bundle.h"
 #include "privacy/privacy_folder_info.h"
 
 namespace privacy::reader {

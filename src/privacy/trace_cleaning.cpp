@@ -25,9 +25,7 @@ void onMainAndWait(const platform::dispatch::Task& step) {
 }
 
 model::Category* privacyCategory(size_t ci) {
-  auto& modules = model::AppModuleService::appModules();
-  if (static_cast<size_t>(PrivacyService::moduleIndex) >= modules.size()) return nullptr;
-  auto& categories = modules[PrivacyService::moduleIndex].categories;
+  auto* categories = model::AppModuleService::categories(PrivacyService::moduleIndex);
   if (!categories || ci >= categories->size()) return nullptr;
   return &(*categories)[ci];
 }
