@@ -14,6 +14,7 @@
 #include "model/page_table.h"
 #include "pages/framework/clean_done_pages.h"
 #include "pages_fixture.h"
+#include "pages_support/no_status_item.h"
 #include "shell/application.h"
 #include "shell/left_table_view_controller.h"
 #include "shell/page_factory.h"
@@ -25,14 +26,7 @@
 namespace pagestest {
 namespace {
 
-class NoStatusItem : public shell::StatusItem {
- public:
-  bool hasButton() const override { return false; }
-  void setImage(const QIcon&) override {}
-  void setAction(std::function<void()>) override {}
-  void setMenu(QMenu*) override {}
-  QRect buttonGeometry() const override { return {}; }
-};
+using pagetest::NoStatusItem;
 
 // A module's bottom Detail page that cleans as the real ones will.
 class CleaningPage : public pages::RightBottomViewController {
