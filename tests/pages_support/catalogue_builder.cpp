@@ -14,24 +14,24 @@ namespace fs = std::filesystem;
 struct Maker {
   const std::optional<fs::path>& disk;
 
-  model::FolderInfoPtr node(const FileSpec& spec, const fs::path& folder, int64_t position) const {
-    const fs::path path = folder / spec.name;
-    const bool isFolder = spec.isFolder || !spec.children.empty();
+  model::FolderInfoPtr node(const FileSpec& planned, const fs::path& folder, int64_t position) const {
+    const fs::path path = folder / planned.name;
+    const bool isFolder = planned.isFolder || !planned.children.empty();
     auto info = model::FolderInfo::make({.findex = position,
-                                         .name = spec.name,
-                                         .size = spec.size,
+                                         .name = planned.name,
+                                         .size = planned.size,
                                          .isFolder = isFolder,
-                                         .date = spec.date.value_or(platform::distantPast()),
+                                         .date = planned.date.value_or(platform::distantPast()),
                                          .url = platform::Url::fileURLWithPath(path.string(), isFolder),
-                                         .checked = spec.checked});
+                                         .checked = planned.checked});
     if (isFolder && disk) fs::create_directories(path);
     int64_t childSize = 0;
-    for (size_t i = 0; i < spec.children.size(); ++i) {
-      info->children.push_back(node(spec.children[i], path, static_cast<int64_t>(i)));
+    for (size_t i = 0; i < planned.children.size(); ++i) {
+      info->children.push_back(node(planned.children[i], path, static_cast<int64_t>(i)));
       childSize += info->children.back()->size;
     }
-    if (!spec.children.empty()) info->size = childSize;
-    if (!isFolder && disk) write(path, spec.size);
+    if (!planned.children.empty()) info->size = childSize;
+    if (!isFolder && disk) write(path, planned.size);
     return info;
   }
 
@@ -87,13 +87,13 @@ std::vector<model::Module> CatalogueBuilder::build() const {
     }
     if (!categories_[m]) continue;
     std::vector<model::Category> list;
-    for (const CategorySpec& spec : *categories_[m]) {
+    for (const CategorySpec& planned : *categories_[m]) {
       model::Category category;
-      category.title = spec.title;
-      category.image = spec.image;
-      category.url = {platform::Url::fileURLWithPath((base / spec.title).string(), true).absoluteString()};
-      for (size_t i = 0; i < spec.files.size(); ++i) {
-        category.files.push_back(maker.node(spec.files[i], base / spec.title, static_cast<int64_t>(i)));
+      category.title = planned.title;
+      category.image = planned.image;
+      category.url = {platform::Url::fileURLWithPath((base / planned.title).string(), true).absoluteString()};
+      for (size_t i = 0; i < planned.files.size(); ++i) {
+        category.files.push_back(maker.node(planned.files[i], base / planned.title, static_cast<int64_t>(i)));
         category.size += category.files.back()->size;
       }
       category.state = model::AppModuleService::calculateParentState(category.files);
