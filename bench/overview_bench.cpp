@@ -9,14 +9,14 @@
 #include <string>
 #include <vector>
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QLabel>
 
+#include "offscreen_app.h"
 #include "pages/overview/bottom_overview_page.h"
 #include "pages/overview/overview_members.h"
 #include "pages/overview/top_overview_page.h"
 #include "platform/core/dispatch.h"
-#include "platform/resources/bundle.h"
 
 namespace {
 
@@ -38,9 +38,7 @@ void settle() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  QApplication app(argc, argv);
-  platform::Bundle::setMainResourcePathForTesting(SWEEPORA_SOURCE_DIR "/resources");
+  bench::OffscreenApp app(argc, argv);
   platform::dispatch::drainMain();
 
   const pages::OverviewMember& member = *pages::overviewMember(2);

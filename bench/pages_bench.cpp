@@ -6,18 +6,17 @@
 #include <cstdlib>
 #include <string>
 
-#include <QApplication>
 #include <QCheckBox>
 
 #include "model/app_module_service.h"
 #include "model/services.h"
+#include "offscreen_app.h"
 #include "pages/framework/category_dd.h"
 #include "pages/framework/category_table_view.h"
 #include "pages/framework/detail_dd.h"
 #include "pages/framework/detail_outline_view.h"
 #include "pages/framework/right_top_view_controller.h"
 #include "platform/core/dispatch.h"
-#include "platform/resources/bundle.h"
 
 namespace {
 
@@ -60,9 +59,7 @@ std::vector<model::Category> makeCategories() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  QApplication app(argc, argv);
-  platform::Bundle::setMainResourcePathForTesting(SWEEPORA_SOURCE_DIR "/resources");
+  bench::OffscreenApp app(argc, argv);
   platform::dispatch::drainMain();
   auto& modules = model::AppModuleService::appModules();
   timed("build 1,000 categories, 1,510,000 nodes", [&] { modules[kModule].categories = makeCategories(); });

@@ -15,16 +15,16 @@
 #include <thread>
 #include <vector>
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QImage>
 #include <QPainter>
 
+#include "offscreen_app.h"
 #include "pages/status/memory_view.h"
 #include "pages/status/status_detail_memory_view.h"
 #include "pages/status/status_top_overview_contoller.h"
 #include "platform/core/dispatch.h"
 #include "platform/fs/system_path.h"
-#include "platform/resources/bundle.h"
 #include "shell/main_queue_bridge.h"
 
 namespace {
@@ -83,9 +83,7 @@ void benchOverview(const char* title, BatterySampler::Reader battery) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  platform::Bundle::setMainResourcePathForTesting(SWEEPORA_SOURCE_DIR "/resources");
+  bench::OffscreenApp app(argc, argv);
   const std::string root = argc > 1 ? argv[1] : "/";
   platform::setSystemRootForTesting(root);
   shell::MainQueueBridge mainQueue;
