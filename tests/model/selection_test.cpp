@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "model/app_module_service.h"
+#include "model/distinct_totals.h"
 #include "model/services.h"
 #include "platform/core/dispatch.h"
 
@@ -189,6 +190,37 @@ TEST_F(SelectionTest, SelectedTotals) {
   EXPECT_EQ(Services::calculateModuleSizeAndNumber(kModule), (SizeAndNumber{0, 0}));
   EXPECT_EQ(Services::calculateModuleSizeAndNumber(5), (SizeAndNumber{0, 0}));
   EXPECT_EQ(Services::calculateModuleSizeAndNumber(40), (SizeAndNumber{0, 0}));
+}
+
+// A file listed in a size and an age category is one file: the found total
+// and the checked total count its URL once, whichever records are checked.
+TEST_F(SelectionTest, DistinctTotalsCountAUrlOnce) {
+  auto& cats = *AppModuleService::appModules()[kModule].categories;
+  auto file = [](const char* path, int64_t checked, int64_t size) {
+    auto n = node(checked, size);
+    n->url = platform::Url::fileURLWithPath(path);
+    return n;
+  };
+  Category big;
+  big.state = 1;
+  big.size = 300;
+  big.files = {file("/h/big", 1, 200), file("/h/other", 0, 100)};
+  Category old;
+  old.state = -1;
+  old.size = 250;
+  old.files = {file("/h/big", 1, 200), file("/h/old", 1, 50)};
+  cats = {big, old};
+
+  EXPECT_EQ(distinctModuleSize(kModule), 350);
+  EXPECT_EQ(distinctCheckedSizeAndNumber(kModule), (SizeAndNumber{250, 2}));
+  EXPECT_EQ(Services::calculateModuleSizeAndNumber(kModule), (SizeAndNumber{450, 3}));  // per record
+
+  cats[0].files[0]->checked = 0;  // only the age record stays checked: still one file
+  EXPECT_EQ(distinctCheckedSizeAndNumber(kModule), (SizeAndNumber{250, 2}));
+  cats[1].state = 0;
+  EXPECT_EQ(distinctCheckedSizeAndNumber(kModule), (SizeAndNumber{0, 0}));
+  EXPECT_EQ(distinctModuleSize(40), 0);
+  EXPECT_EQ(distinctCheckedSizeAndNumber(-1), (SizeAndNumber{0, 0}));
 }
 
 }  // namespace
