@@ -10,7 +10,7 @@
 #include "model/page_table.h"
 #include "pages/framework/clean_done_pages.h"
 #include "pages/overview/overview_page_makers.h"
-#include "pages/status/status_top_overview_contoller.h"
+#include "pages/status/status_page_makers.h"
 #include "pages/status/status_view_controller.h"
 #include "settings/setting_info.h"
 #include "settings/ui_info.h"
@@ -46,10 +46,9 @@ const PageMakerTable& pageMakers() {
         {*model::PageTable::childIndex(model::PageTable::kCleanDoneView),
          {[]() -> ViewController* { return new pages::RightTopCleanDoneViewController(); },
           []() -> ViewController* { return new pages::RightBottomCleanDoneViewController(); }}},
-        {*model::PageTable::childIndex("System Status Overview"),
-         {[]() -> ViewController* { return new pages::status::StatusTopOverviewContoller(); }, nullptr}},
     };
     pages::addOverviewPageMakers(table);
+    pages::addStatusDetailPageMakers(table);
     return table;
   }();
   return rows;

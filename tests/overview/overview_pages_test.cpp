@@ -65,8 +65,6 @@ TEST_F(OverviewPages, NineOverviewPairsAreTheRealPages) {
   EXPECT_NE(dynamic_cast<pages::ShredderBottomOverViewController*>(page(1, "Shredder Overview")), nullptr);
   EXPECT_NE(dynamic_cast<pages::JunkFileBottomOverViewController*>(bottom(2)), nullptr);
   EXPECT_NE(dynamic_cast<pages::PrivacyTopOverviewController*>(top(11)), nullptr);
-  // The System Status overview has its own pages; its bottom half comes with the scan of all modules.
-  EXPECT_NE(dynamic_cast<shell::PlaceholderPage*>(page(1, "System Status Overview")), nullptr);
 }
 
 // Every member through its looks: appearance at -1, 1, 0; a scan from the
