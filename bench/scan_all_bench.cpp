@@ -17,6 +17,8 @@
 #include <vector>
 
 #include <QCoreApplication>
+#include <QMainWindow>
+#include <QProgressBar>
 
 #include "main_thread_time.h"
 #include "metrics/system_status_service.h"

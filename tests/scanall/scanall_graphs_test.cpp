@@ -66,7 +66,15 @@ class ScanAllGraphs : public pagetest::PageFixture {
 };
 
 TEST_F(ScanAllGraphs, ProcessorBarShowsTheFourSharesInOrder) {
-  CPUView graph(nullptr, [] { return metrics::System::CPUUsage{.system = 25, .user = 25, .idle = 40, .nice = 10}; });
+  // The second paint comes before the next tick: it keeps the shares.
+  std::vector<metrics::System::CPUUsage> samples = {{.system = 25, .user = 25, .idle = 40, .nice = 10, .total = 80},
+                                                    {}};
+  CPUView graph(nullptr, [&] {
+    auto sample = samples.front();
+    if (samples.size() > 1) samples.erase(samples.begin());
+    return sample;
+  });
+  render(graph);
   const QImage image = render(graph);
   auto cpu = [&](const char* key) { return segment(image, "cpu_idle_fill_color", key, 30); };
   EXPECT_TRUE(near(barPixel(image, 0.12, 30), cpu("cpu_system_fill_color")));

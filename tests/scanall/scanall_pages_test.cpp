@@ -124,7 +124,8 @@ TEST_F(ScanAllPages, FirstAppearanceStartsOneRunThatEndsAfterItsLastModule) {
   EXPECT_FALSE(cell(0)->categoryReviewBtn->isVisibleTo(cell(0)));
   EXPECT_TRUE(cell(0)->progressIndicator->isVisibleTo(cell(0)));
   EXPECT_TRUE(cell(1)->categoryReviewBtn->isVisibleTo(cell(1)));
-  EXPECT_EQ(bottom(3)->scanBtn()->text(), "Re-View");
+  // systemScanDone's look comes through the main queue.
+  EXPECT_TRUE(waitFor([&] { return bottom(3)->scanBtn()->text() == "Re-View"; }));
   EXPECT_FALSE(bottomDetail()->scanBtn->isEnabled());
   const auto logged = events(mark + 1);
   ASSERT_GT(logged.size(), mark);

@@ -12,6 +12,7 @@
 #include <string>
 
 #include <QLabel>
+#include <QLayout>
 #include <QListView>
 #include <QMainWindow>
 #include <QProgressBar>
@@ -151,12 +152,19 @@ TEST(ScanAllWalk, ScansEveryModuleReviewsAndWarns) {
   overviewtest::removeProcess(walk.root(), 4242);
   bool restarted = false;
   QObject::connect(bottom->progressView, &QProgressBar::valueChanged, [&](int value) { restarted |= value == 0; });
-  walk.click(bottom->scanBtn);
+  // Pressed without running the event loop, so the picture shows the rows
+  // scanning before the (small) scans end.
+  bottom->scanBtn->click();
   EXPECT_TRUE(restarted);
+  EXPECT_FALSE(bottom->scanBtn->isEnabled());
+  top->layout()->activate();
+  for (int row = 0; row < 8; ++row) EXPECT_FALSE(cell(row)->categoryReviewBtn->isVisibleTo(cell(row))) << row;
+  const auto rescanning = fs::path(SWEEPORA_WALK_ARTIFACT_DIR) / "scanall_08_rescanning.png";
+  EXPECT_TRUE(walk.window()->grab().save(QString::fromStdString(rescanning.string())));
   ASSERT_TRUE(walk.waitFor([&] { return SystemStatusService::scanStatus() == -1; }, 120s));
   ASSERT_TRUE(walk.waitFor([&] { return bottom->descptionLabel->text() == "Scan Done"; }));
   walk.pump(200ms);
-  walk.shot("scanall_08_second_run_done");
+  walk.shot("scanall_09_second_run_done");
 
   // The popover's graphs.
   shell::Popover& popover = app.delegate->popover();
@@ -166,7 +174,7 @@ TEST(ScanAllWalk, ScansEveryModuleReviewsAndWarns) {
   ASSERT_TRUE(walk.waitFor([&] { return status->batteryView->lastReading().has_value(); }));
   walk.pump(300ms);
   EXPECT_TRUE(status->batteryView->lastReading()->found);
-  walk.shot("scanall_09_popover_graphs", &popover);
+  walk.shot("scanall_10_popover_graphs", &popover);
   popover.performClose(nullptr);
 
   EXPECT_EQ(tree(walk.home()), homeBefore);

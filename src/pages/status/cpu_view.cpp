@@ -32,7 +32,8 @@ GraphColors CPUView::colorsForCPU(const QString& type) {
 }
 
 void CPUView::drawCPUBarGraph(QPainter* painter) {
-  const auto usage = usage_();
+  if (const auto sample = usage_(); sample.total > 0) shown_ = sample;
+  const auto& usage = shown_;
   drawCategoryInfo(painter, graph_constants::memoryBarOffset, shell::bundleImage("CPU"),
                    QString::number(cpuThermalStatus_.processorCount) + " Cores");
   const GraphRect bar = barChartRectangle(graph_constants::memoryBarOffset);

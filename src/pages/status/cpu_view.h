@@ -3,7 +3,9 @@
 // "<processors> Cores" under it, a four-part bar (system, user, idle, nice
 // shares) and a legend of percentages. The view keeps one sampler, so each
 // paint shows the shares since the paint before (live figures, not the
-// averages since boot). The processor count is read once, when the view is
+// averages since boot); a paint that comes before the next processor tick
+// (two paints in one tick) keeps the shares shown last rather than an empty
+// bar. The processor count is read once, when the view is
 // made. Owned by the popover page; main thread only.
 #include <functional>
 #include <string>
@@ -37,6 +39,7 @@ class CPUView : public GraphView {
   std::string cores_;
   metrics::System sampler_;
   UsageReader usage_;
+  metrics::System::CPUUsage shown_;
 };
 
 }  // namespace pages::status
