@@ -1,7 +1,8 @@
 // Main-thread cost of the popover's processor, disk and battery graphs and
 // of the scan-all bottom page, offscreen: 1,000 timer ticks of each graph,
 // each with the paint it causes and the graph's own samplers (then the
-// battery once more, answering only after 100 ms), and 1,000,000 progress
+// battery once more, answering only after 100 ms; both battery runs start
+// once a first reading is drawn), and 1,000,000 progress
 // texts and increments (spread over the eight modules) through the bottom
 // page of the real window, which hands each increment on to its module's
 // overview page. Prints main-thread CPU time (CLOCK_THREAD_CPUTIME_ID).
@@ -12,6 +13,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -33,6 +35,7 @@
 #include "platform/fs/system_path.h"
 #include "shell/application.h"
 #include "shell/left_table_view_controller.h"
+#include "shell/main_queue_bridge.h"
 #include "shell/main_window_controller.h"
 #include "shell/right_split_controller.h"
 #include "shell/root_view_controller.h"
@@ -53,10 +56,13 @@ std::string scratchHome() {
   return made;
 }
 
-void benchGraph(const char* name, GraphView& graph) {
+void benchGraph(const char* name, GraphView& graph, const std::function<bool()>& ready = [] { return true; }) {
   graph.resize(660, 100);
   graph.show();
   QCoreApplication::processEvents();
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (!ready() && std::chrono::steady_clock::now() < giveUp)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
   measure(name, 1000, [&] {
     graph.redraw();
     graph.repaint();
@@ -96,6 +102,7 @@ int main(int argc, char** argv) {
   bench::OffscreenApp app(argc, argv);
   const std::string root = argc > 1 ? argv[1] : SWEEPORA_SOURCE_DIR "/tests/fixtures/host/laptop";
   platform::setSystemRootForTesting(root);
+  shell::MainQueueBridge mainQueue;
   std::printf("host root: %s\n", root.c_str());
   {
     CPUView cpu;
@@ -103,12 +110,13 @@ int main(int argc, char** argv) {
     DiskView disk;
     benchGraph("disk graph tick", disk);
     BatteryView battery;
-    benchGraph("battery graph tick", battery);
+    benchGraph("battery graph tick", battery, [&] { return battery.lastReading().has_value(); });
+    std::printf("  battery found: %s\n", battery.lastReading() && battery.lastReading()->found ? "yes" : "no");
     BatteryView slowBattery(nullptr, [] {
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
       return BatterySampler::readBattery();
     });
-    benchGraph("battery after 100 ms tick", slowBattery);
+    benchGraph("battery after 100 ms tick", slowBattery, [&] { return slowBattery.lastReading().has_value(); });
   }
   benchBottomPage();
   platform::setSystemRootForTesting("/");
