@@ -12,6 +12,7 @@
 #include "metrics/system_status_service.h"
 #include "model/app_module_service.h"
 #include "model/page_table.h"
+#include "overview/counting_detail.h"
 #include "overview/fake_proc.h"
 #include "overview/overview_window.h"
 #include "pages/framework/detail_reload.h"
@@ -36,19 +37,8 @@ using pages::status::StatusBottomOverviewController;
 using pages::status::StatusTopDetailController;
 using pagetest::ScriptedScans;
 
-// A top detail page that counts its reloads.
-class CountingDetail : public shell::ViewController, public pages::DetailReload {
- public:
-  void reloadData() override { ++reloads; }
-  int reloads = 0;
-};
-
-shell::PageMakerTable countingDetails() {
-  shell::PageMakerTable rows;
-  for (const auto& member : pages::overviewMembers())
-    rows[*model::PageTable::childIndex(member.detailName)] = {[] { return new CountingDetail(); }, nullptr};
-  return rows;
-}
+using overviewtest::CountingDetail;
+using overviewtest::countingDetails;
 
 std::string keyOf(int64_t moduleIndex) { return model::PageTable::viewNumberConvertViewName(moduleIndex); }
 

@@ -37,6 +37,7 @@
 #include "shell/app_delegate.h"
 #include "shell/popover.h"
 #include "shell/right_split_controller.h"
+#include "support/file_tree.h"
 #include "support/picture_files.h"
 
 namespace {
@@ -48,19 +49,6 @@ using pages::status::StatusBottomDetailController;
 using pages::status::StatusBottomOverviewController;
 using pages::status::StatusTopDetailController;
 using pages::status::SystemStatusCellView;
-
-std::map<std::string, std::string> tree(const fs::path& folder) {
-  std::map<std::string, std::string> files;
-  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
-    if (!entry.is_regular_file()) {
-      files[entry.path().string()] = "(folder or link)";
-      continue;
-    }
-    std::ifstream in(entry.path(), std::ios::binary);
-    files[entry.path().string()] = std::string(std::istreambuf_iterator<char>(in), {});
-  }
-  return files;
-}
 
 TEST(ScanAllWalk, ScansEveryModuleReviewsAndWarns) {
   pagetest::XvfbWalk walk(SWEEPORA_WALK_ARTIFACT_DIR);
@@ -76,7 +64,7 @@ TEST(ScanAllWalk, ScansEveryModuleReviewsAndWarns) {
   walk.writeFile(".config/autostart/notes.desktop", "[Desktop Entry]\nType=Application\nName=Notes\nExec=notes\n");
   fs::copy(fs::path(SWEEPORA_SOURCE_DIR) / "tests/fixtures/host/laptop", walk.root(),
            fs::copy_options::recursive | fs::copy_options::copy_symlinks | fs::copy_options::overwrite_existing);
-  const auto homeBefore = tree(walk.home());
+  const auto homeBefore = testsupport::fileTreeContents(walk.home());
 
   shell::Application& app = walk.launch();
   auto page = [&](int half, const std::string& name) {
@@ -177,7 +165,7 @@ TEST(ScanAllWalk, ScansEveryModuleReviewsAndWarns) {
   walk.shot("scanall_10_popover_graphs", &popover);
   popover.performClose(nullptr);
 
-  EXPECT_EQ(tree(walk.home()), homeBefore);
+  EXPECT_EQ(testsupport::fileTreeContents(walk.home()), homeBefore);
 }
 
 }  // namespace

@@ -6,7 +6,6 @@
 
 #include "model/language_bundle.h"
 #include "pages/status/battery_graph_texts.h"
-#include "settings/widgets/ui_util.h"
 #include "shell/bundle_image.h"
 
 namespace pages::status {
@@ -19,11 +18,8 @@ BatteryView::BatteryView(QWidget* parent, BatterySampler::Reader reader)
 }
 
 GraphColors BatteryView::colorsForBattery(const QString& type) {
-  auto pair = [](const char* stroke, const char* fill) {
-    return GraphColors{settings::UIUtil::themeColor(stroke), settings::UIUtil::themeColor(fill)};
-  };
-  if (type == "charged") return pair("battery_charged_stroke_color", "battery_charged_fill_color");
-  return pair("battery_empty_stroke_color", "battery_empty_fill_color");
+  if (type == "charged") return themeColors("battery_charged_stroke_color", "battery_charged_fill_color");
+  return themeColors("battery_empty_stroke_color", "battery_empty_fill_color");
 }
 
 void BatteryView::redraw() {

@@ -7,7 +7,6 @@
 #include <QPainter>
 
 #include "model/language_bundle.h"
-#include "settings/widgets/ui_util.h"
 #include "shell/bundle_image.h"
 
 namespace pages::status {
@@ -22,13 +21,10 @@ CPUView::CPUView(QWidget* parent, UsageReader usage)
 }
 
 GraphColors CPUView::colorsForCPU(const QString& type) {
-  auto pair = [](const char* stroke, const char* fill) {
-    return GraphColors{settings::UIUtil::themeColor(stroke), settings::UIUtil::themeColor(fill)};
-  };
-  if (type == "System") return pair("cpu_system_stroke_color", "cpu_system_fill_color");
-  if (type == "User") return pair("cpu_user_stroke_color", "cpu_user_fill_color");
-  if (type == "Nice") return pair("cpu_nice_stroke_color", "cpu_nice_fill_color");
-  return pair("cpu_idle_stroke_color", "cpu_idle_fill_color");
+  if (type == "System") return themeColors("cpu_system_stroke_color", "cpu_system_fill_color");
+  if (type == "User") return themeColors("cpu_user_stroke_color", "cpu_user_fill_color");
+  if (type == "Nice") return themeColors("cpu_nice_stroke_color", "cpu_nice_fill_color");
+  return themeColors("cpu_idle_stroke_color", "cpu_idle_fill_color");
 }
 
 void CPUView::drawCPUBarGraph(QPainter* painter) {

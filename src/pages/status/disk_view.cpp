@@ -5,7 +5,6 @@
 #include "model/language_bundle.h"
 #include "pages/framework/byte_count_text.h"
 #include "pages/status/disk_slots.h"
-#include "settings/widgets/ui_util.h"
 #include "shell/bundle_image.h"
 
 namespace pages::status {
@@ -18,17 +17,14 @@ DiskView::DiskView(QWidget* parent, metrics::VolumeInfo::VolumePtr volume)
 }
 
 GraphColors DiskView::colorsForFileType(FileTypeName fileTypeName) {
-  auto pair = [](const char* stroke, const char* fill) {
-    return GraphColors{settings::UIUtil::themeColor(stroke), settings::UIUtil::themeColor(fill)};
-  };
   switch (fileTypeName) {
-    case FileTypeName::Apps: return pair("disk_apps_stroke_color", "disk_apps_fill_color");
+    case FileTypeName::Apps: return themeColors("disk_apps_stroke_color", "disk_apps_fill_color");
     case FileTypeName::IOS:
     case FileTypeName::iCloud:
-    case FileTypeName::iTunes: return pair("disk_backup_stroke_color", "disk_backup_fill_color");
-    case FileTypeName::Document: return pair("disk_document_stroke_color", "disk_document_fill_color");
-    case FileTypeName::Available: return pair("disk_available_stroke_color", "disk_available_fill_color");
-    default: return pair("disk_other_stroke_color", "disk_other_fill_color");
+    case FileTypeName::iTunes: return themeColors("disk_backup_stroke_color", "disk_backup_fill_color");
+    case FileTypeName::Document: return themeColors("disk_document_stroke_color", "disk_document_fill_color");
+    case FileTypeName::Available: return themeColors("disk_available_stroke_color", "disk_available_fill_color");
+    default: return themeColors("disk_other_stroke_color", "disk_other_fill_color");
   }
 }
 

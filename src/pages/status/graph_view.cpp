@@ -15,6 +15,10 @@ GraphView::GraphView(QWidget* parent) : QWidget(parent) {}
 
 QColor GraphView::graphicTextColor() { return settings::UIUtil::textColor(settings::UIInfo::nsMyUI("dashboard_graphic_font")); }
 
+GraphColors GraphView::themeColors(const char* strokeKey, const char* fillKey) {
+  return GraphColors{settings::UIUtil::themeColor(strokeKey), settings::UIUtil::themeColor(fillKey)};
+}
+
 QRectF GraphView::toQt(const GraphRect& rect) const {
   const GraphRect flipped = geometryNow().flipped(rect);
   return {flipped.x, flipped.y, flipped.width, flipped.height};

@@ -57,6 +57,9 @@ class GraphView : public QWidget {
   void drawLegendInfo(QPainter* painter, const GraphRect& barChartRect, int64_t index, const QString& name,
                       const QString& text, int64_t legendCount, const GraphColors& colors) const;
 
+  // A segment's colours by their theme keys.
+  static GraphColors themeColors(const char* strokeKey, const char* fillKey);
+
  protected:
   void countRedraw() { ++redraws_; }
   // The texts' colour: the theme's "dashboard_graphic_font".

@@ -15,6 +15,7 @@
 #include "model/page_table.h"
 #include "pages/overview/top_overview_page.h"
 #include "pages/status/browser_warning.h"
+#include "pages/status/half_pages.h"
 #include "pages/status/scan_all_rows.h"
 #include "pages/status/status_top_detail_controller.h"
 #include "platform/core/dispatch.h"
@@ -120,11 +121,8 @@ void StatusBottomDetailController::showLatestText() {
 
 void StatusBottomDetailController::showPercent(float percent, int64_t moduleIndex) {
   if (rowOfModule(moduleIndex)) {
-    auto* top = rightTopTabSwitchController();
-    auto index = model::PageTable::childIndex(
-        model::PageTable::overviewPageName(model::PageTable::viewNumberConvertViewName(moduleIndex)));
-    auto* page = top && index ? dynamic_cast<TopOverviewPage*>(top->childViewController(*index)) : nullptr;
-    if (page != nullptr && page->member().moduleIndex == moduleIndex) page->percent(percent);
+    if (auto* page = overviewPageInHalf<TopOverviewPage>(rightTopTabSwitchController(), moduleIndex))
+      page->percent(percent);
   }
   totalPercent += percent;
   progressView->setValue(
@@ -149,10 +147,7 @@ void StatusBottomDetailController::finishScan() {
 }
 
 StatusTopDetailController* StatusBottomDetailController::topHalf() const {
-  auto* half = rightTopTabSwitchController();
-  auto index = model::PageTable::childIndex("System Status Detail");
-  if (half == nullptr || !index) return nullptr;
-  return dynamic_cast<StatusTopDetailController*>(half->childViewController(*index));
+  return pageInHalf<StatusTopDetailController>(rightTopTabSwitchController(), "System Status Detail");
 }
 
 }  // namespace pages::status

@@ -9,6 +9,7 @@
 #include "model/page_table.h"
 #include "pages/overview/bottom_overview_page.h"
 #include "pages/overview/top_overview_page.h"
+#include "pages/status/half_pages.h"
 #include "pages/status/scan_all_rows.h"
 #include "pages/status/status_bottom_detail_controller.h"
 #include "pages/status/system_status_category_dd.h"
@@ -24,17 +25,6 @@ using metrics::SystemStatusService;
 
 std::vector<model::Category>* statusCategories() {
   return model::AppModuleService::categories(SystemStatusService::moduleIndex);
-}
-
-// The page of `pageName` in a half, when it is a Page for module `moduleIndex`.
-template <class Page>
-Page* overviewPage(shell::ViewController* half, int64_t moduleIndex) {
-  if (half == nullptr) return nullptr;
-  auto index = model::PageTable::childIndex(
-      model::PageTable::overviewPageName(model::PageTable::viewNumberConvertViewName(moduleIndex)));
-  if (!index) return nullptr;
-  auto* page = dynamic_cast<Page*>(half->childViewController(*index));
-  return page != nullptr && page->member().moduleIndex == moduleIndex ? page : nullptr;
 }
 
 }  // namespace
@@ -118,7 +108,7 @@ bool StatusTopDetailController::scan() {
 }
 
 void StatusTopDetailController::resetOverviewFraction(int64_t moduleIndex) {
-  if (auto* top = overviewPage<TopOverviewPage>(rightTopTabSwitchController(), moduleIndex)) top->startScan();
+  if (auto* top = overviewPageInHalf<TopOverviewPage>(rightTopTabSwitchController(), moduleIndex)) top->startScan();
 }
 
 void StatusTopDetailController::done(int64_t moduleIndex) {
@@ -141,7 +131,7 @@ void StatusTopDetailController::finishModule(int64_t moduleIndex) {
 }
 
 void StatusTopDetailController::tellOverview(int64_t moduleIndex) {
-  auto* page = overviewPage<BottomOverviewPage>(rightBottomTabSwitchController(), moduleIndex);
+  auto* page = overviewPageInHalf<BottomOverviewPage>(rightBottomTabSwitchController(), moduleIndex);
   if (page == nullptr) return;
   if (convertView(moduleIndex)) {
     page->scanDone();
@@ -172,10 +162,7 @@ void StatusTopDetailController::converToNewView(int64_t moduleIndex) {
 }
 
 StatusBottomDetailController* StatusTopDetailController::bottomHalf() const {
-  auto* half = rightBottomTabSwitchController();
-  auto index = model::PageTable::childIndex("System Status Detail");
-  if (half == nullptr || !index) return nullptr;
-  return dynamic_cast<StatusBottomDetailController*>(half->childViewController(*index));
+  return pageInHalf<StatusBottomDetailController>(rightBottomTabSwitchController(), "System Status Detail");
 }
 
 }  // namespace pages::status
