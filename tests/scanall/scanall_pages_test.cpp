@@ -23,6 +23,7 @@
 #include "pages/status/status_bottom_overview_controller.h"
 #include "pages/status/status_top_detail_controller.h"
 #include "pages/status/system_status_cell_view.h"
+#include "pages_support/catalogue_builder.h"
 #include "pages_support/scripted_scans.h"
 #include "settings/setting_info.h"
 #include "shell/left_table_view_controller.h"
@@ -355,6 +356,26 @@ TEST_F(ScanAllPages, BrowserMatchUsesTheStatusMessages) {
     EXPECT_EQ(dialogs_.shown[0].text.message.toStdString(), settings::SettingInfo::localizedValueOf(*c.key))
         << c.name;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A big old file is listed under a size and an age category: its row counts
+// it once, as the LargeAndOld File detail pages do.
+TEST_F(ScanAllPages, LargeAndOldRowCountsAFileListedTwiceOnce) {
+  pagetest::CatalogueBuilder()
+      .module(4)
+      .category("Over5M", {{.name = "film.bin", .size = 6'000'000}})
+      .category("LessThanYear", {{.name = "film.bin", .size = 6'000'000}})
+      .install();
+  auto& categories = *model::AppModuleService::categories(4);
+  categories[1].files[0]->url = categories[0].files[0]->url;
+  for (auto& row : rows()) row.state = 1;
+  topDetail()->reloadData();
+  EXPECT_EQ(cell(2)->categorySize->text(), "6 MB");
+  EXPECT_TRUE(cell(2)->categoryReviewBtn->isVisibleTo(cell(2)));
 }
 
 }  // namespace
