@@ -60,10 +60,8 @@ QColor segment(const QImage& image, const char* emptyFill, const char* segmentFi
   return segmentFill ? over(fill(segmentFill), bar) : bar;
 }
 
-class ScanAllGraphs : public pagetest::PageFixture {
- protected:
-  ~ScanAllGraphs() override { BatteryView::batteryIsOpen = true; }
-};
+// The fixture sets BatteryView::batteryIsOpen back to true at both ends.
+class ScanAllGraphs : public pagetest::PageFixture {};
 
 TEST_F(ScanAllGraphs, ProcessorBarShowsTheFourSharesInOrder) {
   // The second paint comes before the next tick: it keeps the shares.
