@@ -89,7 +89,7 @@ TEST(ScanAllWalk, ScansEveryModuleReviewsAndWarns) {
   // Scan: every module at once, then each row's size and Review.
   walk.click(overview->scanBtn);
   ASSERT_TRUE(shows("System Status Detail"));
-  walk.shot("scanall_02_scanning");
+  walk.shot("scanall_02_detail_pages");
   ASSERT_TRUE(walk.waitFor([&] { return bottom->descptionLabel->text() == "Scan Done"; }, 120s));
   walk.pump(200ms);
   EXPECT_EQ(SystemStatusService::scanStatus(), -1);
