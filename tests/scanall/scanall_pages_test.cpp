@@ -158,6 +158,10 @@ TEST_F(ScanAllPages, FirstAppearanceStartsOneRunThatEndsAfterItsLastModule) {
   for (const auto& category : rows()) EXPECT_EQ(category.state, 1) << category.title;
   EXPECT_EQ(detail(2)->reloads, 1);
   EXPECT_EQ(shownPages().first, "Junk File Detail") << "the other ends move nothing";
+  // The bottom half heard its end once: nothing writes "Scan Done" again.
+  bottomDetail()->descptionLabel->setText("after the end");
+  settle(std::chrono::milliseconds(100));
+  EXPECT_EQ(bottomDetail()->descptionLabel->text(), "after the end");
 }
 
 TEST_F(ScanAllPages, ReviewOpensTheModulesDetailThroughTheSidebar) {
