@@ -1,10 +1,7 @@
 #include "pages/framework/detail_cell_view.h"
 
-#include <chrono>
-
 #include <QAbstractItemView>
 #include <QApplication>
-#include <QDateTime>
 #include <QHelpEvent>
 #include <QPainter>
 #include <QToolTip>
@@ -19,15 +16,6 @@
 #include "shell/bundle_image.h"
 
 namespace pages {
-namespace {
-
-QString dateText(platform::Date date) {
-  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(date.time_since_epoch()).count();
-  return QDateTime::fromMSecsSinceEpoch(ms).toString(QStringLiteral("yyyy-MM-dd HH:mm"));
-}
-
-}  // namespace
-
 DetailCellView::DetailCellView(QObject* parent)
     : QStyledItemDelegate(parent),
       title_(textStyle(settings::UIInfo::nsMyUI("table_title_font"))),
@@ -75,7 +63,7 @@ void DetailCellView::paint(QPainter* painter, const QStyleOptionViewItem& option
   drawLine(*painter, l.title, QString::fromStdString(listText(node->name).shown), title_);
   drawLine(*painter, l.path, QString::fromStdString(listText(path).shown), path_);
   drawLine(*painter, l.size, QString::fromStdString(byteCountText(node->size)), size_, Qt::AlignRight | Qt::AlignVCenter);
-  drawLine(*painter, l.date, dateText(node->date), date_, Qt::AlignRight | Qt::AlignVCenter);
+  drawLine(*painter, l.date, listDateText(node->date), date_, Qt::AlignRight | Qt::AlignVCenter);
 
   if (hovered_.isValid() && hovered_ == index) {
     painter->drawPixmap(l.reveal, shell::bundleImage("SearchButtonIconActive"));
