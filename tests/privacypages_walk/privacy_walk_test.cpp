@@ -130,6 +130,19 @@ TEST(PrivacyPagesWalk, ScansChecksWarnsAndCleans) {
   ASSERT_TRUE(w.kind("Visit History").isValid());
   walk.shot("privacy_01_chrome_traces");
 
+  // A visit's row under the pointer shows its button, which opens the address.
+  auto* outline = w.top()->detailOutlineView();
+  outline->expand(w.kind("Visit History"));
+  walk.pump();
+  const QModelIndex visit = w.top()->detailDD().index(0, 0, w.kind("Visit History"));
+  walk.hoverItem(outline, visit);
+  walk.shot("privacy_02_visit_button");
+  const size_t opened = walk.workspace().opened.size();
+  walk.click(outline->viewport(), pages::DetailCellView::layoutOf(outline->visualRect(visit)).reveal.center());
+  ASSERT_EQ(walk.workspace().opened.size(), opened + 1);
+  EXPECT_EQ(walk.workspace().opened.back().toString(), "https://a.example/");
+  outline->collapse(w.kind("Visit History"));
+
   // Chrome's Visit History, whole; then a Firefox cookie, its kind opened.
   w.clickBox(w.kind("Visit History"));
   EXPECT_EQ(checkedCount(), 3);
@@ -142,7 +155,7 @@ TEST(PrivacyPagesWalk, ScansChecksWarnsAndCleans) {
   w.clickBox(w.top()->detailDD().index(0, 0, cookies));
   EXPECT_EQ(checkedCount(), 4);
   walk.hoverItem(w.top()->detailOutlineView(), w.top()->detailDD().index(0, 0, cookies));
-  walk.shot("privacy_02_checked_firefox_cookie");
+  walk.shot("privacy_03_checked_firefox_cookie");
 
   // The user's Firefox runs: the confirmation, then its warning; nothing changes.
   overviewtest::addProcess(walk.root(), {.pid = 4242,
@@ -153,8 +166,8 @@ TEST(PrivacyPagesWalk, ScansChecksWarnsAndCleans) {
   const std::string before = privacypagestest::treeDigest(walk.home());
   {
     AlertScript alerts(walk);
-    alerts.expect("Confirm", "privacy_03_confirmation");
-    alerts.expect("OK", "privacy_04_firefox_warning");
+    alerts.expect("Confirm", "privacy_04_confirmation");
+    alerts.expect("OK", "privacy_05_firefox_warning");
     walk.click(w.bar()->cleanBtn());
     ASSERT_TRUE(walk.waitFor([&] { return alerts.done(); }));
     ASSERT_EQ(alerts.seen.size(), 2u);
@@ -177,7 +190,7 @@ TEST(PrivacyPagesWalk, ScansChecksWarnsAndCleans) {
   }
   EXPECT_GT(pages::CleanDoneHandOver::cleanSize, 0);
   EXPECT_EQ(pages::CleanDoneHandOver::moduleIndex, 11);
-  walk.shot("privacy_05_clean_done");
+  walk.shot("privacy_06_clean_done");
   EXPECT_EQ(rows(chrome / "History", "select count(*) from visits"), "0\n");
   EXPECT_EQ(rows(chrome / "Cookies", "select count(*) from cookies"), "2\n");
   EXPECT_EQ(rows(firefox / "cookies.sqlite", "select host from moz_cookies order by host"), "cook.example\n");
@@ -193,9 +206,9 @@ TEST(PrivacyPagesWalk, ScansChecksWarnsAndCleans) {
   const QModelIndex left = w.kind("Cookies");
   ASSERT_TRUE(left.isValid());
   EXPECT_EQ(w.top()->detailDD().rowCount(left), 1);
-  walk.shot("privacy_06_after_clean_firefox");
+  walk.shot("privacy_07_after_clean_firefox");
   w.chooseBrowser(0);
-  walk.shot("privacy_07_after_clean_chrome");
+  walk.shot("privacy_08_after_clean_chrome");
 }
 
 }  // namespace
