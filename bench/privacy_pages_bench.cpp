@@ -17,20 +17,15 @@
 #include "pages/modules/privacy/privacy_top_detail_controller.h"
 #include "platform/core/dispatch.h"
 #include "privacy/privacy_service.h"
+#include "step_timer.h"
 
 namespace {
+
+using bench::timed;
 
 using privacy::PrivacyService;
 
 constexpr size_t kTraces = 1'000'000;
-
-template <class F>
-void timed(const char* what, F&& step) {
-  const auto start = std::chrono::steady_clock::now();
-  step();
-  const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-  std::printf("%-52s %10.1f ms\n", what, ms);
-}
 
 // Eight kinds of 125,000 entries each; entries are web addresses, as most are.
 std::vector<model::Category> makeCategories() {

@@ -92,7 +92,7 @@ TEST_F(PrivacyPages, ABrowserBoxWhileAnotherShowsChecksItAndShowsIt) {
   EXPECT_EQ(topPage()->detailDD().nodeAt(kindRow("Cookies")), kindNode(kFirefox, "Cookies").get());
   EXPECT_EQ(topPage()->categoryDD().rowAt(topPage()->categoryDD().rowOfCategory(1))->state, 1);
   EXPECT_NE(bar()->selectItemNumberAndSizeLabel()->text(), before);
-  EXPECT_EQ(usage({"CategoryButtonEvent"}, 1),
+  EXPECT_EQ(usageEvents({"CategoryButtonEvent"}, 1),
             (std::vector<std::pair<std::string, std::string>>{{"CategoryButtonEvent", "Firefox Category Button"}}));
 }
 
@@ -213,7 +213,7 @@ TEST_F(PrivacyPages, ARunningFirefoxStopsCleanAndReScanAfterTheConfirmation) {
   EXPECT_EQ(privacypagestest::treeDigest(home()), history);
 
   // The events, whatever the gate said.
-  EXPECT_EQ(usage({"CleanButtonEvent", "RE-ScanButtonEvent"}, 3),
+  EXPECT_EQ(usageEvents({"CleanButtonEvent", "RE-ScanButtonEvent"}, 3),
             (std::vector<std::pair<std::string, std::string>>{{"CleanButtonEvent", "Privacy Clean Button"},
                                                               {"CleanButtonEvent", "Privacy Clean Button"},
                                                               {"RE-ScanButtonEvent", "Privacy Rescan Button"}}));
@@ -318,7 +318,7 @@ TEST_F(PrivacyPages, BackAndReScanReturnToTheOverview) {
     return shownPages() == Pages{"Privacy Detail", "Privacy Detail"} &&
            metrics::SystemStatusService::scanDict()["Privacy"] == -1;
   }));
-  EXPECT_EQ(usage({"BackButtonEvent", "RE-ScanButtonEvent"}, 2),
+  EXPECT_EQ(usageEvents({"BackButtonEvent", "RE-ScanButtonEvent"}, 2),
             (std::vector<std::pair<std::string, std::string>>{{"BackButtonEvent", "Privacy Back Button"},
                                                               {"RE-ScanButtonEvent", "Privacy Rescan Button"}}));
 }

@@ -1,10 +1,5 @@
 #include "privacypages/privacy_window.h"
 
-#include <algorithm>
-#include <fstream>
-
-#include <nlohmann/json.hpp>
-
 #include "metrics/system_status_service.h"
 #include "model/app_module_service.h"
 #include "pages/framework/category_dd.h"
@@ -72,25 +67,6 @@ void PrivacyWindow::clickRowBox(const QModelIndex& row) { topPage()->detailUpdat
 
 bool PrivacyWindow::waitForCleanEnd() {
   return waitFor([&] { return !bar()->isCleaning(); });
-}
-
-std::vector<std::pair<std::string, std::string>> PrivacyWindow::usage(const std::vector<std::string>& names,
-                                                                     size_t atLeast) const {
-  std::vector<std::pair<std::string, std::string>> out;
-  auto read = [&] {
-    out.clear();
-    std::ifstream log(logPath());
-    for (std::string line; std::getline(log, line);) {
-      auto json = nlohmann::json::parse(line, nullptr, false);
-      if (json.is_discarded()) continue;
-      const std::string event = json.value("event", "");
-      if (std::find(names.begin(), names.end(), event) == names.end()) continue;
-      out.emplace_back(event, json["attributes"].value("title", ""));
-    }
-    return out.size() >= atLeast && atLeast > 0;
-  };
-  if (!waitFor(read, std::chrono::milliseconds(atLeast > 0 ? 5000 : 200))) read();
-  return out;
 }
 
 }  // namespace privacypagestest

@@ -1,8 +1,8 @@
 #pragma once
 // The real window, offscreen, with the product's Privacy pages, for the
 // Privacy page tests: small Chrome and Firefox profiles in the fake home,
-// the real Privacy scan run from the overview, the pages and their lists,
-// and the usage events written so far.
+// the real Privacy scan run from the overview, the pages and their lists
+// (usage events as OverviewWindow reads them).
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -41,11 +41,6 @@ class PrivacyWindow : public overviewtest::OverviewWindow {
   void clickRowBox(const QModelIndex& row);
   // Runs until the clean that the bar runs has ended.
   bool waitForCleanEnd();
-
-  // (event, title) of the usage events named `names`, once at least `atLeast`
-  // of them are in (or after a short wait).
-  std::vector<std::pair<std::string, std::string>> usage(const std::vector<std::string>& names,
-                                                        size_t atLeast = 0) const;
 };
 
 }  // namespace privacypagestest

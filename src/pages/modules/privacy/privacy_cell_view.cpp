@@ -1,10 +1,7 @@
 #include "pages/modules/privacy/privacy_cell_view.h"
 
-#include <QAbstractItemView>
 #include <QApplication>
-#include <QHelpEvent>
 #include <QPainter>
-#include <QToolTip>
 
 #include "model/language_bundle.h"
 #include "pages/framework/byte_count_text.h"
@@ -30,17 +27,6 @@ void showError(QWidget* parent, const char* text) {
                                                  {QStringLiteral("OK")}, QStringLiteral("AppIcon")});
 }
 
-// Dates and sizes are written in the larger size style here: their columns
-// take room from the name and path.
-DetailCellView::Layout widened(DetailCellView::Layout l) {
-  constexpr int kMore = 30;
-  l.date.setLeft(l.date.left() - kMore);
-  l.size.setLeft(l.size.left() - kMore);
-  l.title.setRight(l.title.right() - kMore);
-  l.path.setRight(l.path.right() - kMore);
-  return l;
-}
-
 }  // namespace
 
 PrivacyCellView::PrivacyCellView(QObject* parent)
@@ -48,15 +34,25 @@ PrivacyCellView::PrivacyCellView(QObject* parent)
       title_(textStyle(settings::UIInfo::nsMyUI("table_title_font"))),
       small_(textStyle(settings::UIInfo::nsMyUI("table_size_font"))) {}
 
-QString PrivacyCellView::titleOf(const model::FolderInfo& node) {
+QString PrivacyCellView::titleOf(const model::FolderInfo& node) const {
   return QString::fromStdString(model::LanguageBundle::localized(node.name));
+}
+
+DetailCellView::Layout PrivacyCellView::rowLayout(const QRect& row) const {
+  constexpr int kMore = 30;
+  Layout l = layoutOf(row);
+  l.date.setLeft(l.date.left() - kMore);
+  l.size.setLeft(l.size.left() - kMore);
+  l.title.setRight(l.title.right() - kMore);
+  l.path.setRight(l.path.right() - kMore);
+  return l;
 }
 
 void PrivacyCellView::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
   const PrivacyDetailDD* dd = nullptr;
   const model::FolderInfo* node = nodeOf(index, &dd);
   if (node == nullptr) return;
-  const Layout l = widened(layoutOf(option.rect));
+  const Layout l = rowLayout(option.rect);
   const LinkRule& rule = dd->linkRuleOf(*node);
   painter->save();
 
@@ -77,24 +73,6 @@ void PrivacyCellView::paint(QPainter* painter, const QStyleOptionViewItem& optio
   if (rule.show && hoveredRow().isValid() && hoveredRow() == index)
     painter->drawPixmap(l.reveal, shell::bundleImage("SearchButtonIconActive"));
   painter->restore();
-}
-
-bool PrivacyCellView::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
-                                const QModelIndex& index) {
-  const PrivacyDetailDD* dd = nullptr;
-  const model::FolderInfo* node = nodeOf(index, &dd);
-  if (event == nullptr || node == nullptr || event->type() != QEvent::ToolTip)
-    return QStyledItemDelegate::helpEvent(event, view, option, index);
-  const Layout l = widened(layoutOf(option.rect));
-  QString tip;
-  if (l.title.contains(event->pos())) tip = titleOf(*node);
-  if (l.path.contains(event->pos())) tip = QString::fromStdString(node->url.path());
-  if (tip.isEmpty()) {
-    QToolTip::hideText();
-    return true;
-  }
-  QToolTip::showText(event->globalPos(), tip, view);
-  return true;
 }
 
 void PrivacyCellView::showFolder(const std::string& /*path*/, QWidget* parent) {

@@ -26,16 +26,18 @@ class PrivacyCellView : public DetailCellView {
   void setBoxesEnabled(bool enabled) { boxesEnabled_ = enabled; }
   bool boxesEnabled() const { return boxesEnabled_; }
 
-  // The title a node shows: its name, translated (kind names have entries).
-  static QString titleOf(const model::FolderInfo& node);
-
   // The button of the hovered row: acts on that row's link rule (the path
   // the outline passes is not used: a web address has none).
   void showFolder(const std::string& path, QWidget* parent) override;
 
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
-  bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
-                 const QModelIndex& index) override;
+
+ protected:
+  // The node's name, translated (kind names have entries).
+  QString titleOf(const model::FolderInfo& node) const override;
+  // Dates and sizes are written in the larger size style here: their columns
+  // take room from the name and path.
+  Layout rowLayout(const QRect& row) const override;
 
  private:
   TextStyle title_, small_;
