@@ -251,6 +251,7 @@ TEST_F(PrivacyPages, ACleanRemovesTheCheckedTracesAndShowsWhatWent) {
   EXPECT_EQ(bar()->cleanBtn()->text(), "Clean");
   EXPECT_TRUE(topPage()->selectDetailBtn()->isEnabled());
   EXPECT_EQ(topPage()->categoryRow(), 1);  // the browser shown before
+  EXPECT_EQ(topPage()->selectCategoryBtn()->checkState(), Qt::Unchecked);
   EXPECT_TRUE(dialogs_.titles() == std::vector<QString>{"Confirmation"});
 }
 
@@ -289,6 +290,27 @@ TEST_F(PrivacyPages, ACleanRefusedWhileAScanHoldsTheStoresOnlyAlerts) {
   EXPECT_EQ(shownPages(), (Pages{"Privacy Detail", "Privacy Detail"}));
   EXPECT_EQ(selectedCount(), 1);
   EXPECT_EQ(rows(chromeStore("History"), "select count(*) from visits"), "3\n");
+}
+
+// The clean takes entries out of the catalogue's lists under the outline:
+// until it ends, the outline shows its own copy of the kinds it showed.
+TEST_F(PrivacyPages, WhileACleanRunsTheOutlineKeepsWhatItShowed) {
+  scanProfiles();
+  auto visits = kindNode(kChrome, "Visit History");
+  topPage()->detailOutlineView()->expand(kindRow("Visit History"));
+  topPage()->setCleaning(true);
+  EXPECT_NE(topPage()->detailDD().nodeAt(kindRow("Visit History")), visits.get());
+  const model::FolderInfo* first = visits->children[0].get();
+  visits->children.erase(visits->children.begin());  // as the clean's last step does
+  topPage()->reloadData();                           // an appearance meanwhile
+  ASSERT_EQ(topPage()->detailDD().rowCount(kindRow("Visit History")), 3);
+  EXPECT_EQ(topPage()->detailDD().nodeAt(topPage()->detailDD().index(0, 0, kindRow("Visit History"))), first);
+  topPage()->detailOutlineView()->grab();  // paints the entry the catalogue no longer holds
+  topPage()->setCleaning(false);
+  topPage()->reloadData();
+  EXPECT_EQ(topPage()->detailDD().nodeAt(kindRow("Visit History")), visits.get());
+  EXPECT_EQ(topPage()->detailDD().rowCount(kindRow("Visit History")), 2);
+  EXPECT_TRUE(topPage()->detailOutlineView()->isExpanded(kindRow("Visit History")));
 }
 
 TEST_F(PrivacyPages, ACleanEndingWhileAnotherModuleIsShownOnlyReloads) {
