@@ -14,6 +14,7 @@
 #include "model/app_module_service.h"
 #include "model/services.h"
 #include "overview/fake_proc.h"
+#include "pages/framework/clean_done_hand_over.h"
 #include "pages/modules/privacy/privacy_cell_view.h"
 #include "privacy/privacy_activity.h"
 #include "privacypages/browser_profiles.h"
@@ -253,6 +254,18 @@ TEST_F(PrivacyPages, ACleanRemovesTheCheckedTracesAndShowsWhatWent) {
   EXPECT_EQ(topPage()->categoryRow(), 1);  // the browser shown before
   EXPECT_EQ(topPage()->selectCategoryBtn()->checkState(), Qt::Unchecked);
   EXPECT_TRUE(dialogs_.titles() == std::vector<QString>{"Confirmation"});
+}
+
+TEST_F(PrivacyPages, ACleanOfNothingShowsZeroDone) {
+  scanProfiles();
+  const std::string before = privacypagestest::treeDigest(home());
+  bar()->cleanBtn()->click();
+  ASSERT_TRUE(waitForCleanEnd());
+  settle();
+  EXPECT_EQ(dialogs_.titles(), std::vector<QString>{"Confirmation"});
+  EXPECT_EQ(shownPages(), (Pages{"cleanDoneView", "cleanDoneView"}));
+  EXPECT_EQ(pages::CleanDoneHandOver::cleanSize, 0);
+  EXPECT_EQ(privacypagestest::treeDigest(home()), before);
 }
 
 TEST_F(PrivacyPages, APartlyFailedCleanAlertsAndKeepsWhatStayedChecked) {
