@@ -9,6 +9,7 @@
 #include "model/language_bundle.h"
 #include "model/page_table.h"
 #include "pages/framework/clean_done_pages.h"
+#include "pages/modules/privacy/privacy_page_makers.h"
 #include "pages/overview/overview_page_makers.h"
 #include "pages/status/status_page_makers.h"
 #include "pages/status/status_view_controller.h"
@@ -49,6 +50,7 @@ const PageMakerTable& pageMakers() {
     };
     pages::addOverviewPageMakers(table);
     pages::addStatusDetailPageMakers(table);
+    pages::addPrivacyPageMakers(table);
     return table;
   }();
   return rows;
