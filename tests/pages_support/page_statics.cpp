@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "cleaning/shred_service.h"
 #include "cleaning/xpc_util.h"
 #include "duplicates/duplicate_service.h"
 #include "duplicates/similar_service.h"
@@ -32,6 +33,10 @@ void resetPageStatics() {
   uninstall::UninstallInfo::resetForTesting();
   scanners::ApplicationJunkService::setLanguageSettingsForTesting(std::nullopt);
   platform::setBrowserLayoutForTesting(std::nullopt);
+  cleaning::ShredService::shredFile().clear();
+  cleaning::ShredService::shredDict().clear();
+  cleaning::ShredService::shred().clear();
+  cleaning::ShredService::shredFilePathAndSize().clear();
 }
 
 void refuseHelperRequests() {

@@ -1,0 +1,35 @@
+#pragma once
+// What a shred run did, worked out at its end from what the helper reported
+// as it went. An entry of the run counts as shredded only when processed()
+// named it; every other entry of the run failed, whatever the final result
+// and its list say (a list naming strings that were never sent changes
+// nothing). A file picked one by one leaves the selection only when it was
+// shredded, so picks made while the run went on stay; a picked folder stays
+// selected (and on disk) while its recorded files include one that was not
+// shredded. Any thread; plain C++ over copies of the selection.
+#include <cstdint>
+#include <map>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "cleaning/shred_service.h"
+
+namespace pages {
+
+struct ShredRunEnd {
+  int64_t shreddedNumber = 0;
+  int64_t shreddedSize = 0;
+  // The run's entries that were not shredded, in run order.
+  std::vector<std::string> failed;
+  // The picked files that stay selected, in pick order.
+  std::vector<std::string> filesLeft;
+  // The picked folders that stay selected and on disk.
+  std::vector<std::string> foldersKept;
+};
+
+ShredRunEnd shredRunEnd(const std::vector<std::string>& run, const std::map<std::string, int64_t>& sizes,
+                        const std::unordered_set<std::string>& processed, const std::vector<std::string>& shredFile,
+                        const std::vector<cleaning::ShredService::FolderSelection>& shredDict);
+
+}  // namespace pages
