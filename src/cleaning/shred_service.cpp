@@ -202,6 +202,8 @@ std::vector<std::string> ShredService::cleanDirectory(const std::optional<std::v
   for (auto& folder : folders) {
     const std::string& key = folder.first;
     if (errorDict && std::find(errorDict->begin(), errorDict->end(), key) != errorDict->end()) {
+      // Its shredded files are gone: a later run must not send them again.
+      if (FolderFiles now = filesOfFolder(key)) folder.second = std::move(*now);
       kept.push_back(std::move(folder));
       continue;
     }

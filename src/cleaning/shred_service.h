@@ -67,8 +67,8 @@ class ShredService : public model::Services {
   // holds no regular file any more goes (what is left in it: empty folders
   // and entries that are never shredded, links, FIFOs, sockets and devices,
   // removed as entries, never followed); a folder still holding a file, or
-  // that cannot be removed, keeps its row with its file list read again.
-  // Those folders are returned.
+  // that cannot be removed, keeps its row. Every folder that stays has its
+  // file list read again; those not in `errorDict` are returned.
   static std::vector<std::string> cleanDirectory(const std::optional<std::vector<std::string>>& errorDict = std::nullopt);
 };
 

@@ -166,7 +166,7 @@ TEST_F(Shredder, FailedFilesKeepTheirFolder) {
   EXPECT_TRUE(fs::exists(home / "F1/f1b"));
   EXPECT_FALSE(fs::exists(home / "F2"));
   ASSERT_EQ(ShredService::shredDict().size(), 1u);
-  EXPECT_EQ(ShredService::shredDict()[0].second.size(), 2u);
+  EXPECT_EQ(ShredService::shredDict()[0].second, std::vector<std::string>{fileUrl(home / "F1/f1b")});
 }
 
 TEST_F(Shredder, FolderThatCannotBeRemovedKeepsItsRow) {
