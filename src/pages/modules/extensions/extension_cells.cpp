@@ -49,8 +49,11 @@ void ExtensionCategoryCellView::paintCell(QPainter& painter, const QStyleOptionV
 }
 
 QRect ExtensionDetailCellView::moveRect(const QRect& row) {
+  // Square and larger than the reveal button: the switch drawn in it is
+  // wider than high.
   const QRect reveal = layoutOf(row).reveal;
-  return reveal.translated(-(reveal.width() + 8), 0);
+  constexpr int kSide = 36;
+  return QRect(reveal.left() - 8 - kSide, reveal.center().y() - kSide / 2, kSide, kSide);
 }
 
 const char* ExtensionDetailCellView::moveImageOf(const std::string& path) {
