@@ -177,9 +177,7 @@ void ShredService::shred(std::shared_ptr<CleanProtocol> delegate) {
       // step, which follows the helper's last reply, finds them.
       dispatch::mainQueue()->async([strings = std::move(strings), sizes = std::move(sizes)]() mutable {
         shred() = std::move(strings);
-        auto& known = shredFilePathAndSize();
-        known.clear();
-        known.merge(sizes);
+        shredFilePathAndSize() = std::move(sizes);
       });
       sendShredChunks(std::move(chunks), delegate);
     });
@@ -199,6 +197,7 @@ std::vector<std::string> ShredService::cleanDirectory(const std::optional<std::v
   std::vector<std::string> notRemoved;
   auto& folders = shredDict();
   std::vector<FolderSelection> kept;
+  std::vector<FolderSelection> gone;
   for (auto& folder : folders) {
     const std::string& key = folder.first;
     if (errorDict && std::find(errorDict->begin(), errorDict->end(), key) != errorDict->end()) {
@@ -215,12 +214,19 @@ std::vector<std::string> ShredService::cleanDirectory(const std::optional<std::v
       std::error_code ignored;
       stays = error != 0 && std::filesystem::exists(std::filesystem::symlink_status(key, ignored));
     }
-    if (!stays) continue;
+    if (!stays) {
+      gone.push_back(std::move(folder));
+      continue;
+    }
     notRemoved.push_back(key);
     if (FolderFiles now = filesOfFolder(key)) folder.second = std::move(*now);
     kept.push_back(std::move(folder));
   }
   folders = std::move(kept);
+  // A folder may have recorded a million files: they are freed off this queue.
+  if (!gone.empty())
+    dispatch::globalQueue()->async(
+        [gone = std::make_shared<std::vector<FolderSelection>>(std::move(gone))]() mutable { gone.reset(); });
   return notRemoved;
 }
 

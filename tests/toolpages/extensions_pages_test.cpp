@@ -1,9 +1,8 @@
 // The Extensions result pair in the real window, offscreen, over a real
 // scan of a fixture home and moves done by the helper's own code.
-#include <QPushButton>
-
 #include <gtest/gtest.h>
 
+#include <QPushButton>
 #include <atomic>
 #include <filesystem>
 #include <mutex>

@@ -32,7 +32,8 @@ class Forward final : public helper::DeleteFilesProgressProtocol {
 }  // namespace
 
 testsupport::ScriptedRelay::Script helperInProcess() {
-  auto tool = std::make_shared<helper::Helper>(platform::UniqueFd(), helper::HelperSettings{kInfoPlist}, nullptr, nullptr);
+  auto tool =
+      std::make_shared<helper::Helper>(platform::UniqueFd(), helper::HelperSettings{kInfoPlist}, nullptr, nullptr);
   return [tool](const testsupport::ScriptedRelay::Request& request, testsupport::ScriptedRelay& relay) {
     Forward forward(relay, request.id);
     tool->operationFiles(request.urls, &forward, request.kind);

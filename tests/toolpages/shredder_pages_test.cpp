@@ -1,22 +1,21 @@
 // The Shredder's result pair in the real window, offscreen: the panel run,
 // the selection lines, Deselect, and shred runs through a scripted relay.
+#include <gtest/gtest.h>
+
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
-
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <mutex>
 
 #include "cleaning/install_error.h"
 #include "cleaning/shred_service.h"
 #include "in_process_helper.h"
+#include "pages/framework/clean_done_hand_over.h"
 #include "pages/modules/shredder/shred_list_model.h"
 #include "pages/modules/shredder/shred_table_view.h"
 #include "pages/modules/shredder/shredder_bottom_detail_controller.h"
 #include "pages/modules/shredder/shredder_top_detail_controller.h"
-#include "pages/framework/clean_done_hand_over.h"
 #include "platform/fs/url.h"
 #include "tool_window.h"
 
@@ -38,7 +37,8 @@ ScriptedRelay::Script shredsExcept(Strings failing, bool silent = false) {
   return [failing, silent](const ScriptedRelay::Request& request, ScriptedRelay& relay) {
     Strings shred, failed;
     for (const auto& u : request.urls) {
-      const bool fails = std::any_of(failing.begin(), failing.end(), [&](const auto& f) { return u.ends_with("/" + f); });
+      const bool fails =
+          std::any_of(failing.begin(), failing.end(), [&](const auto& f) { return u.ends_with("/" + f); });
       (fails ? failed : shred).push_back(u);
     }
     for (const auto& u : shred) {

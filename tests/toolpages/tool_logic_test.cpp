@@ -60,10 +60,11 @@ TEST(ShredRunEnd, OnlyReportedEntriesCountAsShredded) {
   const Strings run = {url("/h/F1/f1a"), url("/h/F1/f1b"), url("/h/F2/f2a"), url("/h/p1"), url("/h/p2")};
   const std::map<std::string, int64_t> sizes = {
       {url("/h/p1"), 1}, {url("/h/p2"), 2}, {url("/h/F1/f1a"), 10}, {url("/h/F1/f1b"), 20}, {url("/h/F2/f2a"), 100}};
-  const std::vector<cleaning::ShredService::FolderSelection> folders = {
-      {"/h/F1", {url("/h/F1/f1a"), url("/h/F1/f1b")}}, {"/h/F2", {url("/h/F2/f2a")}}};
+  const std::vector<cleaning::ShredService::FolderSelection> folders = {{"/h/F1", {url("/h/F1/f1a"), url("/h/F1/f1b")}},
+                                                                        {"/h/F2", {url("/h/F2/f2a")}}};
   const std::vector<cleaning::ShredService::FolderSelection> withLatePick = {
-      folders[0], folders[1], {"/h/F3", {url("/h/F3/late")}}};
+      folders[0], folders[1], {"/h/F3", {url("/h/F3/late")}}, {"/h/Empty", {}}};
+  const std::unordered_set<std::string> runFolders = {"/h/F1", "/h/F2"};
   struct Case {
     const char* name;
     Strings processed;
@@ -74,20 +75,47 @@ TEST(ShredRunEnd, OnlyReportedEntriesCountAsShredded) {
   } cases[] = {
       {"every entry reported", run, {"/h/p1", "/h/p2"}, folders, 5, 133, {}, {}, {}},
       {"half reported (whatever the result says)",
-       {url("/h/F1/f1a"), url("/h/p1")}, {"/h/p1", "/h/p2"}, folders, 2, 11,
-       {url("/h/F1/f1b"), url("/h/F2/f2a"), url("/h/p2")}, {"/h/p2"}, {"/h/F1", "/h/F2"}},
+       {url("/h/F1/f1a"), url("/h/p1")},
+       {"/h/p1", "/h/p2"},
+       folders,
+       2,
+       11,
+       {url("/h/F1/f1b"), url("/h/F2/f2a"), url("/h/p2")},
+       {"/h/p2"},
+       {"/h/F1", "/h/F2"}},
       {"nothing reported", {}, {"/h/p1", "/h/p2"}, folders, 0, 0, run, {"/h/p1", "/h/p2"}, {"/h/F1", "/h/F2"}},
-      {"reports of strings never sent", {url("/h/elsewhere"), url("/h/p1")}, {"/h/p1", "/h/p2"}, folders, 1, 1,
-       {url("/h/F1/f1a"), url("/h/F1/f1b"), url("/h/F2/f2a"), url("/h/p2")}, {"/h/p2"}, {"/h/F1", "/h/F2"}},
-      {"one of two folders failing", {url("/h/F1/f1a"), url("/h/F1/f1b"), url("/h/p1"), url("/h/p2")},
-       {"/h/p1", "/h/p2"}, folders, 4, 33, {url("/h/F2/f2a")}, {}, {"/h/F2"}},
-      {"a file and a folder picked during the run", run, {"/h/p1", "/h/p2", "/h/p3"}, withLatePick, 5, 133, {},
-       {"/h/p3"}, {"/h/F3"}},
+      {"reports of strings never sent",
+       {url("/h/elsewhere"), url("/h/p1")},
+       {"/h/p1", "/h/p2"},
+       folders,
+       1,
+       1,
+       {url("/h/F1/f1a"), url("/h/F1/f1b"), url("/h/F2/f2a"), url("/h/p2")},
+       {"/h/p2"},
+       {"/h/F1", "/h/F2"}},
+      {"one of two folders failing",
+       {url("/h/F1/f1a"), url("/h/F1/f1b"), url("/h/p1"), url("/h/p2")},
+       {"/h/p1", "/h/p2"},
+       folders,
+       4,
+       33,
+       {url("/h/F2/f2a")},
+       {},
+       {"/h/F2"}},
+      {"a file and folders picked during the run",
+       run,
+       {"/h/p1", "/h/p2", "/h/p3"},
+       withLatePick,
+       5,
+       133,
+       {},
+       {"/h/p3"},
+       {"/h/F3", "/h/Empty"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const std::unordered_set<std::string> processed(c.processed.begin(), c.processed.end());
-    const pages::ShredRunEnd end = pages::shredRunEnd(run, sizes, processed, c.files, c.folders);
+    const pages::ShredRunEnd end = pages::shredRunEnd(run, sizes, processed, runFolders, c.files, c.folders);
     EXPECT_EQ(end.shreddedNumber, c.number);
     EXPECT_EQ(end.shreddedSize, c.size);
     EXPECT_EQ(end.failed, c.failed);

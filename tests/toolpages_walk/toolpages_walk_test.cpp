@@ -3,7 +3,7 @@
 // (run in process behind a scripted relay), the clean-done pages; then an
 // Extensions scan and a startup item moved aside and back. A screenshot per
 // step.
-#include <filesystem>
+#include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QDialog>
@@ -12,8 +12,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTreeView>
-
-#include <gtest/gtest.h>
+#include <filesystem>
 
 #include "cleaning/shred_service.h"
 #include "cleaning/xpc_util.h"
@@ -41,8 +40,11 @@ shell::ViewController* page(pagetest::XvfbWalk& walk, int half, const std::strin
 }
 
 bool shows(pagetest::XvfbWalk& walk, const std::string& name) {
-  return walk.waitFor([&] { return walk.shownPages() == std::vector<std::string>{name, name}; },
-                      std::chrono::seconds(30));
+  return walk.waitFor(
+      [&] {
+        return walk.shownPages() == std::vector<std::string>{name, name};
+      },
+      std::chrono::seconds(30));
 }
 
 QDialog* openPanel() {

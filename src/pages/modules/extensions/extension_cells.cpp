@@ -1,11 +1,10 @@
 #include "pages/modules/extensions/extension_cells.h"
 
-#include <chrono>
-
 #include <QApplication>
 #include <QDateTime>
 #include <QMouseEvent>
 #include <QPainter>
+#include <chrono>
 
 #include "model/language_bundle.h"
 #include "pages/framework/byte_count_text.h"

@@ -8,10 +8,9 @@
 //
 // Made on the main queue; the helper's calls arrive on the connection's
 // queue; the page is held weakly and read on the main queue only.
+#include <QPointer>
 #include <memory>
 #include <string>
-
-#include <QPointer>
 
 #include "cleaning/delete_files_progress_protocol.h"
 #include "model/folder_info.h"

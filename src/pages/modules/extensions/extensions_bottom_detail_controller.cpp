@@ -55,11 +55,13 @@ void ExtensionsBottomDetailController::reScanAction() {
   if (bottomHalf != nullptr) {
     bottomHalf->transitionDetailOrOverview("Extensions Overview", shell::TransitionOption::slideRight);
     const auto index = model::PageTable::childIndex("Extensions Overview");
-    if (auto* overview = index ? dynamic_cast<ExtensionsBottomOverViewController*>(bottomHalf->childViewController(*index))
-                               : nullptr)
+    if (auto* overview =
+            index ? dynamic_cast<ExtensionsBottomOverViewController*>(bottomHalf->childViewController(*index))
+                  : nullptr)
       overview->scan();
   }
-  settings::UsageReporter::report(settings::UsageEvent::rescanButton, settings::UsageEvent::getReScanButtonName(kModule));
+  settings::UsageReporter::report(settings::UsageEvent::rescanButton,
+                                  settings::UsageEvent::getReScanButtonName(kModule));
 }
 
 }  // namespace pages

@@ -24,7 +24,8 @@ QString L(const char* english) { return QString::fromStdString(model::LanguageBu
 std::vector<model::Category> extensionCategories() {
   const auto& modules = model::AppModuleService::appModules();
   if (static_cast<size_t>(ExtensionService::moduleIndex) >= modules.size()) return {};
-  return modules[static_cast<size_t>(ExtensionService::moduleIndex)].categories.value_or(std::vector<model::Category>{});
+  return modules[static_cast<size_t>(ExtensionService::moduleIndex)].categories.value_or(
+      std::vector<model::Category>{});
 }
 
 }  // namespace

@@ -25,9 +25,7 @@ std::optional<Parts> partsOf(std::string path) {
   return parts;
 }
 
-bool isDisplayName(const std::string& folder) {
-  return folder.size() > kSuffix.size() && folder.ends_with(kSuffix);
-}
+bool isDisplayName(const std::string& folder) { return folder.size() > kSuffix.size() && folder.ends_with(kSuffix); }
 
 }  // namespace
 

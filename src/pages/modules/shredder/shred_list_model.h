@@ -4,9 +4,8 @@
 // time they are asked for (the page keeps no copy). reload() after every
 // change of the selection. GUI thread only (the selection is main-queue
 // state).
-#include <string>
-
 #include <QAbstractListModel>
+#include <string>
 
 #include "pages/framework/icon_cache.h"
 

@@ -5,8 +5,8 @@
 // and its list say (a list naming strings that were never sent changes
 // nothing). A file picked one by one leaves the selection only when it was
 // shredded, so picks made while the run went on stay; a picked folder stays
-// selected (and on disk) while its recorded files include one that was not
-// shredded. Any thread; plain C++ over copies of the selection.
+// selected (and on disk) when it was picked after the run started or its
+// recorded files include one that was not shredded. Any thread; plain C++.
 #include <cstdint>
 #include <map>
 #include <string>
@@ -28,8 +28,12 @@ struct ShredRunEnd {
   std::vector<std::string> foldersKept;
 };
 
+// `run`: the strings sent, each once; `sizes`: their sizes; `processed`: the
+// strings the helper reported; `runFolders`: the folders picked when the run
+// started; `shredFile` and `shredDict`: the selection now.
 ShredRunEnd shredRunEnd(const std::vector<std::string>& run, const std::map<std::string, int64_t>& sizes,
-                        const std::unordered_set<std::string>& processed, const std::vector<std::string>& shredFile,
+                        const std::unordered_set<std::string>& processed,
+                        const std::unordered_set<std::string>& runFolders, const std::vector<std::string>& shredFile,
                         const std::vector<cleaning::ShredService::FolderSelection>& shredDict);
 
 }  // namespace pages

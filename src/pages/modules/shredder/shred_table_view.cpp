@@ -30,7 +30,8 @@ class ShredCellView final : public QStyledItemDelegate {
     painter->save();
     model->iconAt(index.row()).paint(painter, l.image);
     const auto slash = path.rfind('/');
-    drawLine(*painter, l.title, QString::fromStdString(slash == std::string::npos ? path : path.substr(slash + 1)), text_);
+    drawLine(*painter, l.title, QString::fromStdString(slash == std::string::npos ? path : path.substr(slash + 1)),
+             text_);
     drawLine(*painter, l.description, QString::fromStdString(path), text_);
     if (view_->hoveredRow() == index) painter->drawPixmap(l.reveal, shell::bundleImage("SearchButtonIconActive"));
     painter->restore();

@@ -4,6 +4,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <map>
+#include <memory>
 
 #include "cleaning/install_error.h"
 #include "cleaning/shred_service.h"
@@ -14,6 +16,7 @@
 #include "pages/modules/shredder/shred_run_end.h"
 #include "pages/modules/shredder/shred_table_view.h"
 #include "pages/modules/shredder/shredder_top_detail_controller.h"
+#include "platform/core/dispatch.h"
 #include "settings/setting_info.h"
 #include "settings/ui_info.h"
 #include "settings/usage_event.h"
@@ -111,7 +114,15 @@ void ShredderBottomDetailController::shredAction() {
     shredBtn_->setText(L("Shredding"));
     scanning_ = true;
     shredBtn_->setEnabled(false);
+    // shred() reads the selection now, on this queue.
     processed_.clear();
+    runFolders_.clear();
+    size_t entries = ShredService::shredFile().size();
+    for (const auto& [folder, files] : ShredService::shredDict()) {
+      runFolders_.insert(folder);
+      entries += files.size();
+    }
+    processed_.reserve(entries);
     ShredService::shred(cleanReceiver());
   }
   settings::UsageReporter::report(settings::UsageEvent::cleanButton, settings::UsageEvent::getCleanButtonName(kModule));
@@ -146,17 +157,26 @@ void ShredderBottomDetailController::helperFinished(bool /*result*/, const std::
   scanning_ = false;
 
   const ShredRunEnd end = shredRunEnd(ShredService::shred(), ShredService::shredFilePathAndSize(), processed_,
-                                      ShredService::shredFile(), ShredService::shredDict());
-  processed_.clear();
+                                      runFolders_, ShredService::shredFile(), ShredService::shredDict());
   ShredService::shredFile() = end.filesLeft;
   ShredService::cleanDirectory(end.foldersKept);
-  ShredService::shred().clear();
-  ShredService::shredFilePathAndSize().clear();
+  // A run may hold a million strings: they are freed off the main queue.
+  struct Spent {
+    std::vector<std::string> run;
+    std::map<std::string, int64_t> sizes;
+    std::unordered_set<std::string> processed;
+  };
+  auto spent = std::make_shared<Spent>(Spent{std::exchange(ShredService::shred(), {}),
+                                             std::exchange(ShredService::shredFilePathAndSize(), {}),
+                                             std::exchange(processed_, {})});
+  platform::dispatch::globalQueue()->async([spent = std::move(spent)]() mutable { spent.reset(); });
+  runFolders_.clear();
 
   auto* topHalf = rightTopTabSwitchController();
   const auto index = model::PageTable::childIndex("Shredder Detail");
   if (topHalf != nullptr && index)
-    if (auto* list = qobject_cast<ShredderTopDetailController*>(topHalf->childViewController(*index))) list->reloadTable();
+    if (auto* list = qobject_cast<ShredderTopDetailController*>(topHalf->childViewController(*index)))
+      list->reloadTable();
   updateSelectItemAndTotalSize();
   updateShredButtonStatus();
 
@@ -169,7 +189,8 @@ void ShredderBottomDetailController::helperFinished(bool /*result*/, const std::
   }
   if (!failed) return;
   showStatus(QString::fromStdString(settings::SettingInfo::localizedValueOf("delete_fail_shred_title")));
-  Dialogs::current().runModal(this, DialogText{L("Error"), failureText(end.failed), {L("OK")}, QStringLiteral("AppIcon")});
+  Dialogs::current().runModal(this,
+                              DialogText{L("Error"), failureText(end.failed), {L("OK")}, QStringLiteral("AppIcon")});
 }
 
 }  // namespace pages

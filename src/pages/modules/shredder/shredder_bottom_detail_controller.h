@@ -63,8 +63,10 @@ class ShredderBottomDetailController : public RightBottomViewController {
   QLabel* selectItemNumberAndSizeLabel_ = nullptr;
   QPushButton* shredBtn_ = nullptr;
   bool scanning_ = false;
-  // The run's entries the helper reported as shredded.
+  // The run's entries the helper reported as shredded, and the folders
+  // picked when it started.
   std::unordered_set<std::string> processed_;
+  std::unordered_set<std::string> runFolders_;
 };
 
 }  // namespace pages

@@ -10,11 +10,11 @@
 
 #include "model/language_bundle.h"
 #include "model/page_table.h"
+#include "pages/framework/dialogs.h"
 #include "pages/modules/shredder/home_test.h"
 #include "pages/modules/shredder/shred_list_model.h"
 #include "pages/modules/shredder/shred_table_view.h"
 #include "pages/modules/shredder/shredder_bottom_detail_controller.h"
-#include "pages/framework/dialogs.h"
 #include "platform/core/dispatch.h"
 #include "platform/fs/system_path.h"
 #include "shell/controller_walks.h"

@@ -13,11 +13,10 @@
 // refusal.
 //
 // Made by the page factory; lives with the window. Main thread only.
+#include <QString>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <QString>
 
 #include "cleaning/shred_service.h"
 #include "pages/framework/right_top_view_controller.h"
