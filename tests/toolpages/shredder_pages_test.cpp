@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTest>
 #include <filesystem>
 #include <mutex>
 
@@ -141,6 +142,23 @@ TEST_F(ShredderPages, FilesFirstThenFoldersAndBothLineFormats) {
   EXPECT_EQ(line(), "0File/0 Folder Selected");
   EXPECT_FALSE(bar()->shredBtn()->isEnabled());
   EXPECT_TRUE(fs::exists(folder / "inner.txt")) << "deselecting removes nothing";
+}
+
+TEST_F(ShredderPages, RevealButtonOfTheRowUnderThePointer) {
+  const fs::path file = dir().writeFile("home/tester/file.txt", "1");
+  pick({file});
+  auto* view = top()->shredTableView();
+  const QRect row = view->visualRect(view->model()->index(0, 0));
+  const QPoint reveal = pages::ShredTableView::layoutOf(row).reveal.center();
+  QTest::mouseMove(view->viewport(), row.center());
+  QTest::mouseMove(view->viewport(), reveal);
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, reveal);
+  EXPECT_EQ(workspace_.revealed, Strings{file.string()});
+
+  workspace_.result = false;
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, reveal);
+  ASSERT_EQ(dialogs_.titles(), std::vector<QString>{"ERROR"});
+  EXPECT_EQ(dialogs_.shown[0].text.message, "This file can not be opened!");
 }
 
 TEST_F(ShredderPages, DeselectWithoutAHighlightedRowIsRefused) {
