@@ -1,7 +1,5 @@
 #include "pages/framework/qt_dialogs.h"
 
-#include <memory>
-
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -12,7 +10,9 @@
 #include <QPushButton>
 #include <QTreeView>
 #include <QVBoxLayout>
+#include <memory>
 
+#include "platform/fs/system_path.h"
 #include "shell/bundle_image.h"
 
 namespace pages {
@@ -45,7 +45,8 @@ int QtDialogs::runModal(QWidget* parent, const DialogText& text) {
   }
   if (!text.icon.isEmpty()) {
     QPixmap icon = shell::bundleImage(text.icon.toStdString());
-    if (!icon.isNull()) box.setIconPixmap(icon.scaled(kIconSize, kIconSize, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    if (!icon.isNull())
+      box.setIconPixmap(icon.scaled(kIconSize, kIconSize, Qt::KeepAspectRatio, Qt::SmoothTransformation));
   }
   // The first button accepts and is the default; the others dismiss, so the
   // desktop's button order places them as it places a Cancel.
@@ -86,8 +87,7 @@ void QtDialogs::chooseFolder(QWidget* parent, const QString& startPath,
   dialog->open();
 }
 
-void QtDialogs::chooseFilesAndFolders(QWidget* parent,
-                                      std::function<void(std::optional<std::vector<QString>>)> done) {
+void QtDialogs::chooseFilesAndFolders(QWidget* parent, std::function<void(std::optional<std::vector<QString>>)> done) {
   // A small panel of our own: Qt's file dialog has no mode for files and
   // folders together.
   auto* dialog = new QDialog(parent);
@@ -99,7 +99,7 @@ void QtDialogs::chooseFilesAndFolders(QWidget* parent,
   // Hidden files stay out of the list, as they do in the desktop's panels.
   files->setFilter(QDir::AllEntries | QDir::NoDotAndDotDot);
   files->setReadOnly(true);
-  const QModelIndex home = files->setRootPath(QDir::homePath());
+  const QModelIndex home = files->setRootPath(QString::fromStdString(platform::homeDirectory()));
   auto* tree = new QTreeView(dialog);
   tree->setModel(files);
   tree->setRootIndex(home);

@@ -142,6 +142,7 @@ void ShredderBottomDetailController::helperProcessedBatch(const std::vector<std:
 }
 
 void ShredderBottomDetailController::helperInstallFail(const std::string& error) {
+  if (!scanning_) return;
   shredBtn_->setText(L("Shred"));
   scanning_ = false;
   shredBtn_->setEnabled(!selectionEmpty());
