@@ -1,5 +1,7 @@
 #include "pages/framework/qt_dialogs.h"
 
+#include <memory>
+
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -10,7 +12,6 @@
 #include <QPushButton>
 #include <QTreeView>
 #include <QVBoxLayout>
-#include <memory>
 
 #include "platform/fs/system_path.h"
 #include "shell/bundle_image.h"
@@ -45,8 +46,7 @@ int QtDialogs::runModal(QWidget* parent, const DialogText& text) {
   }
   if (!text.icon.isEmpty()) {
     QPixmap icon = shell::bundleImage(text.icon.toStdString());
-    if (!icon.isNull())
-      box.setIconPixmap(icon.scaled(kIconSize, kIconSize, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    if (!icon.isNull()) box.setIconPixmap(icon.scaled(kIconSize, kIconSize, Qt::KeepAspectRatio, Qt::SmoothTransformation));
   }
   // The first button accepts and is the default; the others dismiss, so the
   // desktop's button order places them as it places a Cancel.
