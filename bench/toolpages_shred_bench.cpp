@@ -54,11 +54,17 @@ class TimedBar final : public pages::ShredderBottomDetailController {
   void helperFinished(bool result, const std::vector<std::string>& errorFiles) override {
     const auto start = Clock::now();
     ShredderBottomDetailController::helperFinished(result, errorFiles);
+    finishedStep = msSince(start);
+  }
+  void shredRunEnded(pages::ShredRunTally tally) override {
+    const auto start = Clock::now();
+    ShredderBottomDetailController::shredRunEnded(std::move(tally));
     endStep = msSince(start);
   }
   size_t steps = 0;
   size_t reports = 0;
   double longestStep = 0;
+  double finishedStep = 0;
   double endStep = 0;
 };
 
@@ -91,7 +97,8 @@ void shredRunFigures() {
   std::printf("%-52s %10zu     (%zu reports, %zu requests)\n", "  main-queue steps for the reports", bar.steps,
               bar.reports, relay.requests().size());
   std::printf("%-52s %10.1f ms\n", "  longest of those steps", bar.longestStep);
-  std::printf("%-52s %10.1f ms   (%s; folder %s)\n", "  end of the run: accounting, selection, folder", bar.endStep,
+  std::printf("%-52s %10.1f ms\n", "  the helper's end, handed to the tally", bar.finishedStep);
+  std::printf("%-52s %10.1f ms   (%s; folder %s)\n", "  the run's end step: selection, folder, pages", bar.endStep,
               qPrintable(bar.totalSize()->text()), std::filesystem::exists(folder) ? "kept" : "removed");
   cleaning::XPCUtil::main().setConnectorForTesting({});
   pages::Dialogs::setCurrentForTesting(nullptr);
@@ -112,11 +119,17 @@ void shredRunFigures() {
       processed.insert(run.end() - 1000, run.end());
     else
       for (size_t i = kEntries - 1000; i < kEntries; ++i) processed.erase(run[i]);
-    const auto accounting = Clock::now();
-    const pages::ShredRunEnd end = pages::shredRunEnd(run, sizes, processed, {folder}, {}, picked);
-    std::printf("%-52s %10.1f ms   (%lld shredded, %zu failed)\n",
-                all ? "  accounting alone, all reported" : "  accounting alone, 1,000 not reported",
-                msSince(accounting), static_cast<long long>(end.shreddedNumber), end.failed.size());
+    const auto tallying = Clock::now();
+    pages::ShredRunTally tally = pages::tallyShredRun(run, sizes, processed, {});
+    const double tallyMs = msSince(tallying);
+    const auto ending = Clock::now();
+    const pages::ShredRunEnd end = pages::shredRunEnd(std::move(tally), {folder}, {}, picked);
+    std::printf("%-52s %10.1f ms   (%lld shredded, %zu failed; off the main queue)\n",
+                all ? "  tally alone, all reported" : "  tally alone, 1,000 not reported", tallyMs,
+                static_cast<long long>(end.shreddedNumber), end.failed.size());
+    std::printf("%-52s %10.1f ms   (%zu folders kept)\n",
+                all ? "  selection step alone, all reported" : "  selection step alone, 1,000 not reported",
+                msSince(ending), end.foldersKept.size());
   }
   std::error_code ignored;
   std::filesystem::remove_all(folder, ignored);

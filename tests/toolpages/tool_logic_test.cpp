@@ -115,7 +115,8 @@ TEST(ShredRunEnd, OnlyReportedEntriesCountAsShredded) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const std::unordered_set<std::string> processed(c.processed.begin(), c.processed.end());
-    const pages::ShredRunEnd end = pages::shredRunEnd(run, sizes, processed, runFolders, c.files, c.folders);
+    const pages::ShredRunEnd end =
+        pages::shredRunEnd(pages::tallyShredRun(run, sizes, processed, c.files), runFolders, c.files, c.folders);
     EXPECT_EQ(end.shreddedNumber, c.number);
     EXPECT_EQ(end.shreddedSize, c.size);
     EXPECT_EQ(end.failed, c.failed);

@@ -2,6 +2,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <map>
@@ -134,7 +135,7 @@ void ShredderBottomDetailController::showStatus(const QString& text) {
 }
 
 void ShredderBottomDetailController::helperProcessedBatch(const std::vector<std::pair<std::string, int64_t>>& batch) {
-  if (!scanning_ || batch.empty()) return;
+  if (!scanning_ || tallying_ || batch.empty()) return;
   for (const auto& [url, size] : batch) processed_.insert(url);
   const std::string& last = batch.back().first;
   const std::string path = model::Services::handleString(last);
@@ -142,7 +143,7 @@ void ShredderBottomDetailController::helperProcessedBatch(const std::vector<std:
 }
 
 void ShredderBottomDetailController::helperInstallFail(const std::string& error) {
-  if (!scanning_) return;
+  if (!scanning_ || tallying_) return;
   shredBtn_->setText(L("Shred"));
   scanning_ = false;
   shredBtn_->setEnabled(!selectionEmpty());
@@ -153,25 +154,39 @@ void ShredderBottomDetailController::helperInstallFail(const std::string& error)
 
 void ShredderBottomDetailController::helperFinished(bool /*result*/, const std::vector<std::string>& /*errorFiles*/) {
   // Only the reports count: an entry is shredded when the helper said so.
-  if (!scanning_) return;
-  shredBtn_->setText(L("Shred"));
-  scanning_ = false;
-
-  const ShredRunEnd end = shredRunEnd(ShredService::shred(), ShredService::shredFilePathAndSize(), processed_,
-                                      runFolders_, ShredService::shredFile(), ShredService::shredDict());
-  ShredService::shredFile() = end.filesLeft;
-  ShredService::cleanDirectory(end.foldersKept);
-  // A run may hold a million strings: they are freed off the main queue.
-  struct Spent {
-    std::vector<std::string> run;
+  if (!scanning_ || tallying_) return;
+  tallying_ = true;
+  // The tally goes over the whole run (it may hold a million strings) on a
+  // global queue, which also frees the run's containers; the run stays
+  // "going" (Shred disabled) until its end comes back here.
+  struct Run {
+    std::vector<std::string> sent;
     std::map<std::string, int64_t> sizes;
     std::unordered_set<std::string> processed;
+    std::vector<std::string> pickedFiles;
   };
-  auto spent = std::make_shared<Spent>(Spent{std::exchange(ShredService::shred(), {}),
-                                             std::exchange(ShredService::shredFilePathAndSize(), {}),
-                                             std::exchange(processed_, {})});
-  platform::dispatch::globalQueue()->async([spent = std::move(spent)]() mutable { spent.reset(); });
+  auto run = std::make_shared<Run>(Run{std::exchange(ShredService::shred(), {}),
+                                       std::exchange(ShredService::shredFilePathAndSize(), {}),
+                                       std::exchange(processed_, {}), ShredService::shredFile()});
+  platform::dispatch::globalQueue()->async([page = QPointer(this), run = std::move(run)]() mutable {
+    auto tally =
+        std::make_shared<ShredRunTally>(tallyShredRun(run->sent, run->sizes, run->processed, run->pickedFiles));
+    run.reset();
+    platform::dispatch::mainQueue()->async([page, tally] {
+      if (page) page->shredRunEnded(std::move(*tally));
+    });
+  });
+}
+
+void ShredderBottomDetailController::shredRunEnded(ShredRunTally tally) {
+  shredBtn_->setText(L("Shred"));
+  scanning_ = false;
+  tallying_ = false;
+  const ShredRunEnd end =
+      shredRunEnd(std::move(tally), runFolders_, ShredService::shredFile(), ShredService::shredDict());
   runFolders_.clear();
+  ShredService::shredFile() = end.filesLeft;
+  ShredService::cleanDirectory(end.foldersKept);
 
   auto* topHalf = rightTopTabSwitchController();
   const auto index = model::PageTable::childIndex("Shredder Detail");

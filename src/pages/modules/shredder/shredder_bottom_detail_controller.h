@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "pages/framework/right_bottom_view_controller.h"
+#include "pages/modules/shredder/shred_run_end.h"
 
 class QLabel;
 class QPushButton;
@@ -54,6 +55,8 @@ class ShredderBottomDetailController : public RightBottomViewController {
   void helperInstallFail(const std::string& error) override;
   void helperProcessedBatch(const std::vector<std::pair<std::string, int64_t>>& batch) override;
   void helperFinished(bool result, const std::vector<std::string>& errorFiles) override;
+  // The run's tally is in: the selection, the disk and the pages follow.
+  virtual void shredRunEnded(ShredRunTally tally);
 
  private:
   void showStatus(const QString& text);
@@ -63,6 +66,8 @@ class ShredderBottomDetailController : public RightBottomViewController {
   QLabel* selectItemNumberAndSizeLabel_ = nullptr;
   QPushButton* shredBtn_ = nullptr;
   bool scanning_ = false;
+  // The run has ended and its tally is being made.
+  bool tallying_ = false;
   // The run's entries the helper reported as shredded, and the folders
   // picked when it started.
   std::unordered_set<std::string> processed_;
