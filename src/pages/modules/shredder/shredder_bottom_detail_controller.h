@@ -3,11 +3,13 @@
 // files and folders, a status line, Back, and Shred. Shred asks, then sends
 // the selection to the root helper tool through ShredService::shred with
 // the page's clean receiver; while it runs, the status line shows the file
-// last reported. At the end the run is accounted from the reports (see
-// shred_run_end.h): shredded files leave the selection, folders whose files
-// all went are removed from the disk, failures stay listed, are shown in an
+// last reported (reports are handed over in batches). At the end the run is
+// tallied from the reports on a global queue (see shred_run_end.h), then,
+// back here, shredded files leave the selection, folders whose files all
+// went are removed from the disk, failures stay listed, are shown in an
 // alert and are never shown as done; the clean-done pages follow for what
-// was shredded while the Shredder is the module on screen.
+// was shredded while the Shredder is the module on screen. Shred stays
+// disabled until that end step has run.
 //
 // Made by the page factory; lives with the window. Main thread only (the
 // receiver moves the helper's reports here).
