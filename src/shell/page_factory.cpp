@@ -10,6 +10,7 @@
 #include "model/page_table.h"
 #include "pages/framework/clean_done_pages.h"
 #include "pages/modules/privacy/privacy_page_makers.h"
+#include "pages/modules/shredder/tool_page_makers.h"
 #include "pages/overview/overview_page_makers.h"
 #include "pages/status/status_page_makers.h"
 #include "pages/status/status_view_controller.h"
@@ -51,6 +52,7 @@ const PageMakerTable& pageMakers() {
     pages::addOverviewPageMakers(table);
     pages::addStatusDetailPageMakers(table);
     pages::addPrivacyPageMakers(table);
+    pages::addToolPageMakers(table);
     return table;
   }();
   return rows;

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "cleaning/shred_service.h"
 #include "cleaning/xpc_util.h"
 #include "duplicates/duplicate_service.h"
 #include "duplicates/similar_service.h"
@@ -34,6 +35,10 @@ void resetPageStatics() {
   scanners::ApplicationJunkService::setLanguageSettingsForTesting(std::nullopt);
   platform::setBrowserLayoutForTesting(std::nullopt);
   pages::status::BatteryView::batteryIsOpen = true;
+  cleaning::ShredService::shredFile().clear();
+  cleaning::ShredService::shredDict().clear();
+  cleaning::ShredService::shred().clear();
+  cleaning::ShredService::shredFilePathAndSize().clear();
 }
 
 void refuseHelperRequests() {
