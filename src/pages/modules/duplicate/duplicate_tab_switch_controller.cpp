@@ -21,8 +21,8 @@ void DuplicateTabSwitchController::resetForTesting() {
   currentToKind.clear();
 }
 
-void DuplicateTabSwitchController::rootTransitionChildren(const std::string& from, const std::string& to,
-                                                          const std::string& toKind, shell::TransitionOption option) {
+void DuplicateTabSwitchController::rootTransitionChildren(std::string from, std::string to, std::string toKind,
+                                                          shell::TransitionOption option) {
   const auto fromIndex = chilrenDict().find(from);
   const auto toIndex = chilrenDict().find(to);
   if (fromIndex == chilrenDict().end() || toIndex == chilrenDict().end()) return;

@@ -28,7 +28,7 @@ class DuplicateTabSwitchController : public shell::TabSwitchController {
   // From the child named `from` to the child named `to` ("All" or "Other
   // Kind"), recording `toKind`. A move from one kind to another keeps the
   // group list page and reloads it on its first group.
-  void rootTransitionChildren(const std::string& from, const std::string& to, const std::string& toKind,
+  void rootTransitionChildren(std::string from, std::string to, std::string toKind,
                               shell::TransitionOption option);
 };
 

@@ -32,6 +32,10 @@ QImage decode(const QString& path, QSize box, int limit) {
   reader.setAllocationLimit(limit);
   reader.setAutoTransform(true);
   const QSize full = reader.size();
+  // The decoder holds the whole picture at some point even when it scales
+  // while decoding; refuse what would not fit in the limit at full size.
+  if (full.isValid() && static_cast<int64_t>(full.width()) * full.height() * 4 > int64_t{limit} * 1024 * 1024)
+    return {};
   if (full.isValid() && (full.width() > box.width() || full.height() > box.height()))
     reader.setScaledSize(full.scaled(box, Qt::KeepAspectRatio));
   return reader.read();
