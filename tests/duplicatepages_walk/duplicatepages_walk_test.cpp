@@ -20,6 +20,7 @@
 #include "pages/framework/detail_dd.h"
 #include "pages/framework/detail_outline_view.h"
 #include "pages/modules/duplicate/duplicate_bottom_detail_controller.h"
+#include "pages/modules/duplicate/duplicate_tab_switch_controller.h"
 #include "pages/modules/duplicate/duplicate_top_all_kind_controller.h"
 #include "pages/modules/duplicate/duplicate_top_detail_controller.h"
 #include "pages/modules/duplicate/duplicate_top_kind_controller.h"
@@ -74,7 +75,9 @@ TEST(DuplicatePagesWalk, ScanPreviewCleanAndRefuse) {
   // Images: the group of the two pictures, previewed.
   walk.click(top->kindButton(3));
   auto* kinds = top->kindPage();
-  ASSERT_TRUE(walk.waitFor([&] { return kinds->isVisible() && !kinds->shownPreview().isNull(); }));
+  ASSERT_TRUE(walk.waitFor([&] {
+    return kinds->isVisible() && !top->childSwitchController()->isAnimating() && !kinds->shownPreview().isNull();
+  }));
   ASSERT_EQ(kinds->groupDD()->rowCount(), 1);
   ASSERT_EQ(kinds->detailDD()->rowCount(), 2);
   const QImage preview = kinds->shownPreview().toImage();
@@ -105,6 +108,7 @@ TEST(DuplicatePagesWalk, ScanPreviewCleanAndRefuse) {
   ASSERT_TRUE(shows("Duplicate Detail"));
   walk.shot("duplicate_07_back");
   walk.click(top->kindButton(0));
+  ASSERT_TRUE(walk.waitFor([&] { return !top->childSwitchController()->isAnimating(); }));
   walk.answerNextAlert(0, "duplicate_08_images_refused");
   walk.click(top->kindButton(3));
   walk.pump();

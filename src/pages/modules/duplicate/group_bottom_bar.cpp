@@ -48,12 +48,12 @@ GroupBottomBar::GroupBottomBar(BarTraits traits, QWidget* parent)
       selectItemNumberAndSizeLabel_(new QLabel(this)),
       reScanBtn_(new QPushButton(this)) {
   auto* labels = new QVBoxLayout();
-  labels->addStretch(1);
   labels->addWidget(totalSize_);
   labels->addWidget(selectItemNumberAndSizeLabel_);
-  labels->addStretch(1);
+  // The bar sits right below the lists it totals, at the top of its half.
   auto* layout = new QHBoxLayout(this);
-  layout->setContentsMargins(16, 8, 16, 8);
+  layout->setAlignment(Qt::AlignTop);
+  layout->setContentsMargins(16, 12, 16, 8);
   layout->addWidget(backBtn_);
   layout->addSpacing(16);
   layout->addLayout(labels, 1);

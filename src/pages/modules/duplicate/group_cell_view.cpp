@@ -19,9 +19,9 @@ GroupCellView::Layout GroupCellView::layoutOf(const QRect& row) {
   const int mid = row.top() + row.height() / 2;
   Layout l;
   l.check = QRect(row.left() + 8, mid - 9, 18, 18);
-  l.image = QRect(l.check.right() + 8, mid - 18, 36, 36);
-  l.childNumber = QRect(row.right() - 8 - 36, mid - 12, 36, 24);
-  l.size = QRect(l.childNumber.left() - 6 - 80, mid - 12, 80, 24);
+  l.image = QRect(l.check.right() + 8, mid - 16, 32, 32);
+  l.childNumber = QRect(row.right() - 8 - 30, mid - 12, 30, 24);
+  l.size = QRect(l.childNumber.left() - 4 - 68, mid - 12, 68, 24);
   const int textLeft = l.image.right() + 8;
   l.title = QRect(textLeft, mid - 12, std::max(0, l.size.left() - 6 - textLeft), 24);
   return l;

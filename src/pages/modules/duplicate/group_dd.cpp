@@ -54,7 +54,11 @@ void GroupDD::refreshAll() {
 }
 
 QIcon GroupDD::imageOf(const model::Category& group) {
-  if (group.realImage) return icons_.icon(*group.realImage);
+  // The first copy's own icon when the desktop has it, else the bundle's.
+  if (group.realImage) {
+    QIcon real = icons_.icon(*group.realImage);
+    if (!real.isNull()) return real;
+  }
   return shell::bundleIcon(group.image);
 }
 

@@ -55,8 +55,9 @@ GroupListPage::GroupListPage(const Setup& setup, QWidget* parent)
   detailDD_->selectDetailEvent = [this](const platform::Url& url) { reloadShowImageView(url); };
   detailView_->setDetailDD(detailDD_);
   showImageView_->setAlignment(Qt::AlignCenter);
-  showImageView_->setMinimumSize(160, 120);
-  showImageView_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+  showImageView_->setFixedWidth(160);
+  showImageView_->setMinimumHeight(100);
+  showImageView_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Ignored);
   searchBtn_->setClearButtonEnabled(true);
   searchBtn_->setMaximumWidth(200);
 
@@ -75,8 +76,11 @@ GroupListPage::GroupListPage(const Setup& setup, QWidget* parent)
   rightHead->addStretch(1);
   if (!setup_.searchGroups) rightHead->addWidget(searchBtn_);
   right->addLayout(rightHead);
-  right->addWidget(detailView_, 3);
-  right->addWidget(showImageView_, 2);
+  // The copies beside their preview: the lists keep the half's whole height.
+  auto* copies = new QHBoxLayout();
+  copies->addWidget(detailView_, 1);
+  copies->addWidget(showImageView_);
+  right->addLayout(copies, 1);
 
   auto* layout = new QHBoxLayout(this);
   layout->setContentsMargins(12, 8, 12, 8);
