@@ -17,7 +17,9 @@ DuplicateBottomDetailController::DuplicateBottomDetailController(QWidget* parent
                       .clean = [](std::shared_ptr<cleaning::CleanProtocol> receiver) {
                         duplicates::DuplicateService::cleanDuplicate(std::move(receiver));
                       }},
-                     parent) {}
+                     parent) {
+  setObjectName("Duplicate Detail");
+}
 
 duplicate::GroupListPage* DuplicateBottomDetailController::topPage() const {
   auto* half = rightTopTabSwitchController();

@@ -25,6 +25,7 @@ DuplicateTopDetailController::DuplicateTopDetailController(QWidget* parent)
       childSwitchController_(new DuplicateTabSwitchController(this)),
       chartPage_(new DuplicateTopAllKindController()),
       kindPage_(new DuplicateTopKindController()) {
+  setObjectName("Duplicate Detail");
   auto* row = new QHBoxLayout();
   row->setSpacing(6);
   row->addStretch(1);

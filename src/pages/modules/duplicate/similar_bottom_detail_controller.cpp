@@ -15,7 +15,9 @@ SimilarBottomDetailController::SimilarBottomDetailController(QWidget* parent)
                       .clean = [](std::shared_ptr<cleaning::CleanProtocol> receiver) {
                         duplicates::SimilarService::cleanSimilar(std::move(receiver));
                       }},
-                     parent) {}
+                     parent) {
+  setObjectName("Similar Detail");
+}
 
 duplicate::GroupListPage* SimilarBottomDetailController::topPage() const {
   auto* half = rightTopTabSwitchController();

@@ -15,7 +15,9 @@ SimilarTopDetailController::SimilarTopDetailController(QWidget* parent)
                      .searchGroups = true,
                      .iconsForOtherFiles = false,
                      .mirrorSameFiles = true},
-                    parent) {}
+                    parent) {
+  setObjectName("Similar Detail");
+}
 
 void SimilarTopDetailController::reloadCateData() {
   const auto* categories = model::AppModuleService::categories(moduleIndex());
