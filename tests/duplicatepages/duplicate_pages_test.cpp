@@ -377,9 +377,19 @@ TEST_F(Bars, DeclineCleanPruneAndCleanDone) {
     if (row.module == kDup) pressKind(3);
     pages::duplicate::GroupBottomBar* bar = row.module == kDup ? static_cast<pages::duplicate::GroupBottomBar*>(dupBar())
                                                                : simBar();
+    auto* top = row.module == kDup ? static_cast<pages::duplicate::GroupListPage*>(kinds()) : simTop();
+    top->categoryRow = 2;  // "z", the last group, is current
+    top->reloadData();
     dialogs_.answers = {row.confirm ? 0 : 1};
     bar->cleanBtn()->click();
     if (!row.confirm) {
+      // The Clean button's usage event goes out even when declined.
+      EXPECT_TRUE(waitFor([&] {
+        std::ifstream log(logPath());
+        const std::string text((std::istreambuf_iterator<char>(log)), {});
+        return text.find("CleanButtonEvent") != std::string::npos &&
+               text.find("Duplicate Clean Button") != std::string::npos;
+      }));
       EXPECT_TRUE(bar->cleanBtn()->isEnabled());
       EXPECT_EQ(groups(row.module).size(), 3u);
       EXPECT_TRUE(std::filesystem::exists(home() / "g0" / "x0"));
@@ -399,7 +409,6 @@ TEST_F(Bars, DeclineCleanPruneAndCleanDone) {
     EXPECT_EQ(groups(row.module)[0].title, "z");
     EXPECT_EQ(groups(row.module)[0].finder, 0);
     EXPECT_EQ(shownTop(), row.page);
-    auto* top = row.module == kDup ? static_cast<pages::duplicate::GroupListPage*>(kinds()) : simTop();
     EXPECT_EQ(top->groupDD()->rowCount(), 1);
     EXPECT_EQ(top->categoryRow, 0);  // pulled back inside the list
     EXPECT_EQ(dialogs_.shown.size(), 1u);  // the confirmation only
