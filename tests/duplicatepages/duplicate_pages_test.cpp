@@ -199,6 +199,27 @@ TEST_F(DuplicatePages, GroupBoxesFollowTheirCopiesAndMapByFinder) {
   EXPECT_EQ(kinds()->currentGroup()->title, "photo b");
 }
 
+// A scan of all modules may replace the groups while the page shows the old
+// ones: a box of a group no longer at its `finder` changes nothing.
+TEST_F(DuplicatePages, BoxesOfAReplacedListChangeNothing) {
+  installKinds();
+  openDetail(kDup);
+  pressKind(3);
+  const QModelIndex staleCopy = copyRow(0);
+  installGroups(kDup, {g("new a", "public.jpeg", 2), g("new b", "public.jpeg", 2), g("new c", "public.jpeg", 2)});
+  kinds()->detailUpdateStatus(staleCopy);
+  EXPECT_EQ(marks(kDup), std::vector<int64_t>(6, 0));
+  // The page now lists what the catalogue holds, and its boxes work.
+  EXPECT_EQ(kinds()->currentGroup()->title, "new a");
+  kinds()->categoryUpdateStatus(0);
+  EXPECT_EQ(groups(kDup)[0].state, 1);
+  // The same for a group's box.
+  installGroups(kDup, {g("newer", "public.jpeg", 2)});
+  kinds()->categoryUpdateStatus(0);
+  EXPECT_EQ(marks(kDup), std::vector<int64_t>(2, 0));
+  EXPECT_EQ(kinds()->currentGroup()->title, "newer");
+}
+
 TEST_F(DuplicatePages, GroupsSelectAllReachesEveryKind) {
   installKinds();
   openDetail(kDup);

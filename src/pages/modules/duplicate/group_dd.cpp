@@ -35,13 +35,20 @@ const model::Category* GroupDD::groupAt(int row) const {
   return &groups_[rows_[static_cast<size_t>(row)]];
 }
 
+model::Category* GroupDD::catalogueGroup(const model::Category& group) const {
+  if (isPlaceholderGroup(group) || !group.finder || *group.finder < 0) return nullptr;
+  auto* categories = model::AppModuleService::categories(moduleIndex_);
+  if (categories == nullptr || static_cast<size_t>(*group.finder) >= categories->size()) return nullptr;
+  model::Category& entry = (*categories)[static_cast<size_t>(*group.finder)];
+  // Copies are shared nodes: the same first node means the same group.
+  if (entry.files.empty() || entry.files.front() != group.files.front()) return nullptr;
+  return &entry;
+}
+
 int64_t GroupDD::liveState(const model::Category& group) const {
   if (isPlaceholderGroup(group)) return model::kUnchecked;
-  const auto* categories = model::AppModuleService::categories(moduleIndex_);
-  if (categories == nullptr || !group.finder || *group.finder < 0 ||
-      static_cast<size_t>(*group.finder) >= categories->size())
-    return group.state;
-  return (*categories)[static_cast<size_t>(*group.finder)].state;
+  const model::Category* entry = catalogueGroup(group);
+  return entry ? entry->state : group.state;
 }
 
 void GroupDD::refreshRow(int row) {

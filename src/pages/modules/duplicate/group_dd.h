@@ -43,6 +43,11 @@ class GroupDD : public QAbstractListModel {
 
   // The group of a row; nullptr outside the rows.
   const model::Category* groupAt(int row) const;
+  // The catalogue's own entry of a listed group: the category at its
+  // `finder` when that still holds the same copies (a scan or a clean may
+  // have replaced the list since it was read); nullptr otherwise and for
+  // the placeholder.
+  model::Category* catalogueGroup(const model::Category& group) const;
   // The state the catalogue holds for the group (0 for the placeholder).
   int64_t liveState(const model::Category& group) const;
   void refreshRow(int row);

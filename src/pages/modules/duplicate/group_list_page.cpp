@@ -167,6 +167,10 @@ void GroupListPage::categoryUpdateStatus(int row) {
   if (group == nullptr) return;
   if (isPlaceholderGroup(*group) || !group->finder) {
     refuseEmpty(false);
+  } else if (groupDD_->catalogueGroup(*group) == nullptr) {
+    // The list changed under the page: show what is there now, change nothing.
+    reloadCateData();
+    reloadData();
   } else {
     const int64_t state = clickedState(groupDD_->liveState(*group));
     model::AppModuleService::updateState(state, setup_.moduleIndex, *group->finder, -1, -1);
@@ -186,6 +190,11 @@ void GroupListPage::detailUpdateStatus(const QModelIndex& index) {
   if (duplicates::namesNoFile(*node) || isPlaceholderGroup(*group) || !group->finder) {
     refuseEmpty(true);
     updateBottomBar();
+    return;
+  }
+  if (groupDD_->catalogueGroup(*group) == nullptr) {
+    reloadCateData();
+    reloadData();
     return;
   }
   const int64_t state = clickedState(node->checked);
@@ -231,7 +240,8 @@ void GroupListPage::selectAllCategoryAction() {
 
 void GroupListPage::selectAllDetailAction() {
   const model::Category* group = currentGroup();
-  if (onlyPlaceholder(groupDD_->groups()) || group == nullptr || isPlaceholderGroup(*group) || !group->finder) {
+  if (onlyPlaceholder(groupDD_->groups()) || group == nullptr || isPlaceholderGroup(*group) || !group->finder ||
+      groupDD_->catalogueGroup(*group) == nullptr) {
     selectDetailBtn_->setChecked(!selectDetailBtn_->isChecked());
     return;
   }
