@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include <QDialog>
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
@@ -26,6 +27,8 @@
 #include "pages/modules/duplicate/duplicate_top_kind_controller.h"
 #include "pages/modules/duplicate/group_dd.h"
 #include "pages/modules/duplicate/kind_chart_view.h"
+#include "pages/modules/duplicate/similar_top_detail_controller.h"
+#include "shell/page_factory.h"
 #include "pages/overview/bottom_overview_page.h"
 #include "pages_support/xvfb_walk.h"
 #include "shell/right_split_controller.h"
@@ -45,6 +48,10 @@ TEST(DuplicatePagesWalk, ScanPreviewCleanAndRefuse) {
   const fs::path jpegB = walk.home() / "Documents" / "beach copy.jpg";
   ASSERT_TRUE(picture.save(QString::fromStdString(jpegA.string()), "JPG"));
   fs::copy_file(jpegA, jpegB);
+  // The Similar scan's folder: the same picture twice.
+  walk.makeDir("Desktop");
+  ASSERT_TRUE(picture.save(QString::fromStdString((walk.home() / "Desktop" / "sea.jpg").string()), "JPG"));
+  fs::copy_file(walk.home() / "Desktop" / "sea.jpg", walk.home() / "Desktop" / "sea again.jpg");
   for (const char* name : {"notes.txt", "notes copy.txt", "notes again.txt"})
     walk.writeFile(std::string("Documents/") + name, "the same words, three times");
 
@@ -115,6 +122,24 @@ TEST(DuplicatePagesWalk, ScanPreviewCleanAndRefuse) {
   EXPECT_TRUE(fs::exists(fs::path(SWEEPORA_WALK_ARTIFACT_DIR) / "duplicate_08_images_refused.png"));
   EXPECT_EQ(top->currentBtn(), top->kindButton(0));
   walk.shot("duplicate_09_after_refusal");
+
+  // Similar: its scan, its group of the two pictures and their preview.
+  walk.clickSidebarRow(7);
+  ASSERT_TRUE(shows("Similar Overview"));
+  walk.click(dynamic_cast<pages::BottomOverviewPage*>(page(1, "Similar Overview"))->scanBtn());
+  ASSERT_TRUE(shows("Similar Detail"));
+  auto* similar = qobject_cast<pages::SimilarTopDetailController*>(page(0, "Similar Detail"));
+  ASSERT_NE(similar, nullptr);
+  ASSERT_TRUE(walk.waitFor([&] { return !similar->shownPreview().isNull(); }));
+  EXPECT_EQ(similar->detailDD()->rowCount(), 2);
+  walk.shot("duplicate_10_similar");
+
+  // The Configure window: the settings sheet over the language choice.
+  std::unique_ptr<QDialog> configure(shell::makeConfigureWindow());
+  configure->show();
+  walk.pump();
+  walk.shot("duplicate_11_configure", configure.get());
+  configure->close();
 }
 
 }  // namespace

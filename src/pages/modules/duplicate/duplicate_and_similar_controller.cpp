@@ -49,7 +49,11 @@ DuplicateAndSimilarController::DuplicateAndSimilarController(QWidget* parent)
   duplicateTitle_->setFont(heading);
   similarTitle_->setFont(heading);
 
+  setMinimumWidth(440);
+  bottomView_->setMinimumHeight(48);
+  saveBtn_->setMinimumWidth(96);
   auto* bottom = new QHBoxLayout(bottomView_);
+  bottom->setContentsMargins(12, 8, 12, 8);
   bottom->addStretch(1);
   bottom->addWidget(saveBtn_);
   connect(saveBtn_, &QPushButton::clicked, this, [this] { saveAction(); });
