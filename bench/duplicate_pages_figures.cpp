@@ -1,6 +1,5 @@
 #include "duplicate_pages_figures.h"
 
-#include <chrono>
 #include <cstdio>
 #include <string>
 
@@ -16,20 +15,13 @@
 #include "pages/modules/duplicate/duplicate_top_kind_controller.h"
 #include "pages/modules/duplicate/group_dd.h"
 #include "pages/modules/duplicate/similar_top_detail_controller.h"
+#include "step_timer.h"
 
 namespace bench {
 namespace {
 
 constexpr size_t kGroups = 100'000;
 constexpr size_t kCopies = 10;
-
-template <class F>
-void timed(const char* what, F&& step) {
-  const auto start = std::chrono::steady_clock::now();
-  step();
-  const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-  std::printf("%-48s %10.1f ms\n", what, ms);
-}
 
 // Groups of five kinds in turn; the copies' paths are all different.
 std::vector<model::Category> makeGroups() {

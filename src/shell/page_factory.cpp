@@ -8,6 +8,7 @@
 #include "pages/framework/clean_done_pages.h"
 #include "pages/modules/duplicate/duplicate_and_similar_controller.h"
 #include "pages/modules/duplicate/duplicate_page_makers.h"
+#include "pages/modules/privacy/privacy_page_makers.h"
 #include "pages/overview/overview_page_makers.h"
 #include "pages/status/status_top_overview_contoller.h"
 #include "pages/status/status_view_controller.h"
@@ -50,6 +51,7 @@ const PageMakerTable& pageMakers() {
     };
     pages::addOverviewPageMakers(table);
     pages::addDuplicatePageMakers(table);
+    pages::addPrivacyPageMakers(table);
     return table;
   }();
   return rows;
