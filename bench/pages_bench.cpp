@@ -8,6 +8,7 @@
 
 #include <QCheckBox>
 
+#include "duplicate_pages_figures.h"
 #include "model/app_module_service.h"
 #include "model/services.h"
 #include "offscreen_app.h"
@@ -98,5 +99,6 @@ int main(int argc, char** argv) {
   timed("category table: sort by name", [&] { categoryDD.sort("ascending", "name"); });
   box.setCheckState(Qt::Unchecked);
   timed("Select All over 1,000 categories", [&] { page.selectAllCategory(&box, kModule, 0, &table); });
+  bench::printDuplicatePageFigures();
   return 0;
 }

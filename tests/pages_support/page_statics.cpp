@@ -10,6 +10,7 @@
 #include "model/app_module_service.h"
 #include "model/language_bundle.h"
 #include "pages/framework/clean_done_hand_over.h"
+#include "pages/modules/duplicate/duplicate_tab_switch_controller.h"
 #include "pages/status/battery_view.h"
 #include "platform/services/browser_profiles.h"
 #include "privacy/privacy_service.h"
@@ -28,6 +29,7 @@ void resetPageStatics() {
   shell::RightSplitController::resetViewStatusForTesting();
   pages::CleanDoneHandOver::moduleIndex = 0;
   pages::CleanDoneHandOver::cleanSize = 0;
+  pages::DuplicateTabSwitchController::resetForTesting();
   duplicates::DuplicateService::resetSettingsForTesting();
   duplicates::SimilarService::resetSettingsForTesting();
   privacy::PrivacyService::resetStorePathsForTesting();
