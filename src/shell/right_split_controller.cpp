@@ -98,8 +98,22 @@ void RightSplitController::resetViewStatusForTesting() { viewStatusDict() = init
 void RightSplitController::addHalf(TabSwitchController* half) {
   addChildViewController(half);
   horizontalSplitView_->addWidget(half);
-  // The top half holds a module's title and progress, the bottom its lists.
-  horizontalSplitView_->setStretchFactor(horizontalSplitView_->indexOf(half), half == childViewController(0) ? 2 : 3);
+  if (horizontalSplitView_->count() == 2) fitHalves(currentRightTopController_);
+}
+
+void RightSplitController::fitHalves(std::string_view page) {
+  if (horizontalSplitView_->count() != 2) return;
+  // A Detail page is lists above a bar of buttons: the lists take everything
+  // the bar leaves, also when the window grows. Overview and clean-done pages
+  // show a title and picture above, and their button and features below.
+  constexpr int kDetailBarHeight = 150;
+  const bool lists = page.ends_with(" Detail");
+  horizontalSplitView_->setStretchFactor(0, lists ? 1 : 2);
+  horizontalSplitView_->setStretchFactor(1, lists ? 0 : 3);
+  const int total = horizontalSplitView_->height();
+  if (total <= 0) return;  // not laid out yet: the stretch factors decide
+  const int bottom = lists ? kDetailBarHeight : total * 3 / 5;
+  horizontalSplitView_->setSizes({total - bottom, bottom});
 }
 
 void RightSplitController::viewWillAppear() {
@@ -117,6 +131,7 @@ bool RightSplitController::switchHalves(std::string_view from, std::string_view 
   }
   if (rightTopController_ != nullptr) rightTopController_->rootTransitionChildren(from, to, topOption);
   if (rightBottomController_ != nullptr) rightBottomController_->rootTransitionChildren(from, to, bottomOption);
+  fitHalves(to);
   return true;
 }
 

@@ -121,6 +121,8 @@ class RightSplitController : public ViewController {
  private:
   bool switchHalves(std::string_view from, std::string_view to, TransitionOption topOption,
                     TransitionOption bottomOption);
+  // Gives the halves the heights the page shown in them needs.
+  void fitHalves(std::string_view page);
 
   SplitView* horizontalSplitView_;
   std::string currentRightTopController_ = "System Status Overview";

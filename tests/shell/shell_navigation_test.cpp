@@ -68,6 +68,21 @@ TEST_F(NavigationTest, EveryPageNameMovesBothHalvesAndRecordsTheModulesPageKind)
   }
 }
 
+// Detail pages are lists above a bar: the bar keeps a fixed height and the
+// lists take the rest; Overview pages split the height 2:3.
+TEST_F(NavigationTest, DetailPagesGiveTheListsTheHeightTheBarLeaves) {
+  shell::SplitView* halves = split_->horizontalSplitView();
+  ASSERT_GT(halves->height(), 400);
+  const int total = halves->sizes().at(0) + halves->sizes().at(1);
+
+  split_->rightBottomViewTransitionRightTopAndBottomView("Duplicate Detail", TransitionOption::slideLeft);
+  EXPECT_EQ(halves->sizes().at(1), 150);
+  EXPECT_EQ(halves->sizes().at(0), total - 150);
+
+  split_->rightBottomViewTransitionRightTopAndBottomView("Duplicate Overview", TransitionOption::slideRight);
+  EXPECT_NEAR(halves->sizes().at(1), total * 3 / 5, 1);
+}
+
 TEST_F(NavigationTest, CleanDoneHandsTheModuleOverAndReturnsToItsRememberedPage) {
   split_->rightBottomViewTransitionRightTopAndBottomView("Junk File Detail", TransitionOption::slideLeft);
 
