@@ -61,11 +61,18 @@ class TimedBar final : public pages::ShredderBottomDetailController {
     ShredderBottomDetailController::shredRunEnded(std::move(tally));
     endStep = msSince(start);
   }
+  void foldersSettled(const pages::ShredRunEnd& end, std::vector<cleaning::ShredService::FolderOutcome> outcomes,
+                      const std::vector<std::string>& meantToGo) override {
+    const auto start = Clock::now();
+    ShredderBottomDetailController::foldersSettled(end, std::move(outcomes), meantToGo);
+    settledStep = msSince(start);
+  }
   size_t steps = 0;
   size_t reports = 0;
   double longestStep = 0;
   double finishedStep = 0;
   double endStep = 0;
+  double settledStep = 0;
 };
 
 }  // namespace
@@ -98,7 +105,8 @@ void shredRunFigures() {
               bar.reports, relay.requests().size());
   std::printf("%-52s %10.1f ms\n", "  longest of those steps", bar.longestStep);
   std::printf("%-52s %10.1f ms\n", "  the helper's end, handed to the tally", bar.finishedStep);
-  std::printf("%-52s %10.1f ms   (%s; folder %s)\n", "  the run's end step: selection, folder, pages", bar.endStep,
+  std::printf("%-52s %10.1f ms\n", "  the run's end step: selection", bar.endStep);
+  std::printf("%-52s %10.1f ms   (%s; folder %s)\n", "  folders settled: selection, pages", bar.settledStep,
               qPrintable(bar.totalSize()->text()), std::filesystem::exists(folder) ? "kept" : "removed");
   cleaning::XPCUtil::main().setConnectorForTesting({});
   pages::Dialogs::setCurrentForTesting(nullptr);

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "cleaning/shred_chunks.h"
 #include "model/app_module_service.h"
@@ -194,35 +196,59 @@ int64_t ShredService::getSize(const platform::Url& url) {
 }
 
 std::vector<std::string> ShredService::cleanDirectory(const std::optional<std::vector<std::string>>& errorDict) {
+  std::vector<std::string> remove;
+  std::vector<std::string> keep;
+  for (const auto& [folder, files] : shredDict()) {
+    const bool failed = errorDict && std::find(errorDict->begin(), errorDict->end(), folder) != errorDict->end();
+    (failed ? keep : remove).push_back(folder);
+  }
+  return applyFolderOutcomes(removeShreddedFolders(remove, keep), remove);
+}
+
+std::vector<ShredService::FolderOutcome> ShredService::removeShreddedFolders(const std::vector<std::string>& remove,
+                                                                             const std::vector<std::string>& keep) {
+  std::vector<FolderOutcome> outcomes;
+  outcomes.reserve(remove.size() + keep.size());
+  for (const std::string& folder : remove) {
+    // A file left in the folder was never shredded (it failed, or came after
+    // the pick): it is not removed unshredded with the folder.
+    bool stays = holdsAFile(folder);
+    if (!stays) {
+      const int error = platform::nofollow::removeItemAtPath(folder);
+      std::error_code ignored;
+      stays = error != 0 && std::filesystem::exists(std::filesystem::symlink_status(folder, ignored));
+    }
+    outcomes.push_back(stays ? FolderOutcome{folder, false, filesOfFolder(folder)} : FolderOutcome{folder, true, {}});
+  }
+  // Their shredded files are gone: a later run must not send them again.
+  for (const std::string& folder : keep) outcomes.push_back({folder, false, filesOfFolder(folder)});
+  return outcomes;
+}
+
+std::vector<std::string> ShredService::applyFolderOutcomes(std::vector<FolderOutcome> outcomes,
+                                                           const std::vector<std::string>& remove) {
+  std::unordered_map<std::string, FolderOutcome*> byFolder;
+  for (FolderOutcome& outcome : outcomes) byFolder.emplace(outcome.folder, &outcome);
+  const std::unordered_set<std::string> meantToGo(remove.begin(), remove.end());
   std::vector<std::string> notRemoved;
-  auto& folders = shredDict();
   std::vector<FolderSelection> kept;
   std::vector<FolderSelection> gone;
-  for (auto& folder : folders) {
-    const std::string& key = folder.first;
-    if (errorDict && std::find(errorDict->begin(), errorDict->end(), key) != errorDict->end()) {
-      // Its shredded files are gone: a later run must not send them again.
-      if (FolderFiles now = filesOfFolder(key)) folder.second = std::move(*now);
+  for (auto& folder : shredDict()) {
+    const auto it = byFolder.find(folder.first);
+    if (it == byFolder.end()) {  // picked while the folders were settled
       kept.push_back(std::move(folder));
       continue;
     }
-    // A file left in the folder was never shredded (it failed, or came after
-    // the pick): it is not removed unshredded with the folder.
-    bool stays = holdsAFile(key);
-    if (!stays) {
-      const int error = platform::nofollow::removeItemAtPath(key);
-      std::error_code ignored;
-      stays = error != 0 && std::filesystem::exists(std::filesystem::symlink_status(key, ignored));
-    }
-    if (!stays) {
+    FolderOutcome& outcome = *it->second;
+    if (outcome.removed) {
       gone.push_back(std::move(folder));
       continue;
     }
-    notRemoved.push_back(key);
-    if (FolderFiles now = filesOfFolder(key)) folder.second = std::move(*now);
+    if (meantToGo.count(folder.first) != 0) notRemoved.push_back(folder.first);
+    if (outcome.filesNow) folder.second = std::move(*outcome.filesNow);
     kept.push_back(std::move(folder));
   }
-  folders = std::move(kept);
+  shredDict() = std::move(kept);
   // A folder may have recorded a million files: they are freed off this queue.
   if (!gone.empty())
     dispatch::globalQueue()->async(

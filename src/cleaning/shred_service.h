@@ -70,6 +70,24 @@ class ShredService : public model::Services {
   // that cannot be removed, keeps its row. Every folder that stays has its
   // file list read again; those not in `errorDict` are returned.
   static std::vector<std::string> cleanDirectory(const std::optional<std::vector<std::string>>& errorDict = std::nullopt);
+
+  // cleanDirectory in two halves, so that the disk work of a folder holding a
+  // million entries keeps off the main queue. What became of one folder:
+  // removed, or kept with its files read again (nothing when unreadable).
+  struct FolderOutcome {
+    std::string folder;
+    bool removed = false;
+    FolderFiles filesNow;
+  };
+  // Any thread: each of `remove` goes when it holds no regular file; each of
+  // `keep` only has its files read again.
+  static std::vector<FolderOutcome> removeShreddedFolders(const std::vector<std::string>& remove,
+                                                          const std::vector<std::string>& keep);
+  // Main queue: drops the removed folders from the selection and gives the
+  // kept ones their files now; a folder no longer selected is passed over.
+  // Returns the folders of `remove` that stayed.
+  static std::vector<std::string> applyFolderOutcomes(std::vector<FolderOutcome> outcomes,
+                                                      const std::vector<std::string>& remove);
 };
 
 }  // namespace cleaning

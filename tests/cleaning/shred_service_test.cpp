@@ -226,6 +226,27 @@ TEST_F(Shredder, CleanDirectoryRemovesOnlyFoldersWithoutFiles) {
   EXPECT_TRUE(fs::exists(home / "outside/keep.txt"));
 }
 
+// The disk half runs off the main queue while the user may still pick and
+// drop rows: a folder picked meanwhile stays as it is, one dropped meanwhile
+// does not come back.
+TEST_F(Shredder, FolderOutcomesApplyToTheSelectionAsItIsNow) {
+  const fs::path home = tmp_.path();
+  tmp_.makeDir("Gone");
+  tmp_.makeDir("Dropped");
+  tmp_.writeFile("Later/c.txt", "c");
+  ASSERT_TRUE(ShredService::addFileOrDict((home / "Gone").string()).first);
+  ASSERT_TRUE(ShredService::addFileOrDict((home / "Dropped").string()).first);
+  const std::vector<std::string> remove = {(home / "Gone").string(), (home / "Dropped").string()};
+  auto outcomes = ShredService::removeShreddedFolders(remove, {});
+  EXPECT_FALSE(fs::exists(home / "Gone"));
+
+  ShredService::removeFileOrDirectory(1);  // "Dropped", while the disk work ran
+  ASSERT_TRUE(ShredService::addFileOrDict((home / "Later").string()).first);
+  EXPECT_TRUE(ShredService::applyFolderOutcomes(std::move(outcomes), remove).empty());
+  EXPECT_EQ(rows(), std::vector<std::string>{(home / "Later").string()});
+  EXPECT_EQ(ShredService::shredDict()[0].second, std::vector<std::string>{fileUrl(home / "Later/c.txt")});
+}
+
 // A run larger than one message goes as several requests, one after the
 // other; the receiver hears every file and one end for the run.
 TEST_F(Shredder, ChunksKeepWithinTheMessageBounds) {

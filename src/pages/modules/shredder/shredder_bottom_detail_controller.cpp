@@ -7,6 +7,8 @@
 #include <QVBoxLayout>
 #include <map>
 #include <memory>
+#include <unordered_set>
+#include <utility>
 
 #include "cleaning/install_error.h"
 #include "cleaning/shred_service.h"
@@ -179,14 +181,37 @@ void ShredderBottomDetailController::helperFinished(bool /*result*/, const std::
 }
 
 void ShredderBottomDetailController::shredRunEnded(ShredRunTally tally) {
+  auto end = std::make_shared<const ShredRunEnd>(
+      shredRunEnd(std::move(tally), runFolders_, ShredService::shredFile(), ShredService::shredDict()));
+  runFolders_.clear();
+  ShredService::shredFile() = end->filesLeft;
+  // Removing a folder whose million files are gone, or reading a kept one
+  // again, takes the kernel a good part of a second: not on this queue.
+  std::vector<std::string> remove;
+  const std::unordered_set<std::string> kept(end->foldersKept.begin(), end->foldersKept.end());
+  for (const auto& [folder, files] : ShredService::shredDict())
+    if (kept.count(folder) == 0) remove.push_back(folder);
+  platform::dispatch::globalQueue()->async(
+      [page = QPointer(this), end, remove = std::move(remove), keep = end->foldersKept]() mutable {
+        auto outcomes = ShredService::removeShreddedFolders(remove, keep);
+        platform::dispatch::mainQueue()->async(
+            [page, end, remove = std::move(remove), outcomes = std::move(outcomes)]() mutable {
+              if (page) {
+                page->foldersSettled(*end, std::move(outcomes), remove);
+                return;
+              }
+              ShredService::applyFolderOutcomes(std::move(outcomes), remove);
+            });
+      });
+}
+
+void ShredderBottomDetailController::foldersSettled(const ShredRunEnd& end,
+                                                    std::vector<ShredService::FolderOutcome> outcomes,
+                                                    const std::vector<std::string>& meantToGo) {
+  ShredService::applyFolderOutcomes(std::move(outcomes), meantToGo);
   shredBtn_->setText(L("Shred"));
   scanning_ = false;
   tallying_ = false;
-  const ShredRunEnd end =
-      shredRunEnd(std::move(tally), runFolders_, ShredService::shredFile(), ShredService::shredDict());
-  runFolders_.clear();
-  ShredService::shredFile() = end.filesLeft;
-  ShredService::cleanDirectory(end.foldersKept);
 
   auto* topHalf = rightTopTabSwitchController();
   const auto index = model::PageTable::childIndex("Shredder Detail");

@@ -57,8 +57,13 @@ class ShredderBottomDetailController : public RightBottomViewController {
   void helperInstallFail(const std::string& error) override;
   void helperProcessedBatch(const std::vector<std::pair<std::string, int64_t>>& batch) override;
   void helperFinished(bool result, const std::vector<std::string>& errorFiles) override;
-  // The run's tally is in: the selection, the disk and the pages follow.
+  // The run's tally is in: the selection follows, and the picked folders
+  // are settled on disk off the main queue.
   virtual void shredRunEnded(ShredRunTally tally);
+  // The folders are settled: the selection's folders, the pages and the
+  // run's outcome follow; the run ends here.
+  virtual void foldersSettled(const ShredRunEnd& end, std::vector<cleaning::ShredService::FolderOutcome> outcomes,
+                              const std::vector<std::string>& meantToGo);
 
  private:
   void showStatus(const QString& text);
@@ -68,7 +73,7 @@ class ShredderBottomDetailController : public RightBottomViewController {
   QLabel* selectItemNumberAndSizeLabel_ = nullptr;
   QPushButton* shredBtn_ = nullptr;
   bool scanning_ = false;
-  // The run has ended and its tally is being made.
+  // The run has ended and its tally is being made, then its folders settled.
   bool tallying_ = false;
   // The run's entries the helper reported as shredded, and the folders
   // picked when it started.
