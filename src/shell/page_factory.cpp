@@ -9,6 +9,7 @@
 #include "model/language_bundle.h"
 #include "model/page_table.h"
 #include "pages/framework/clean_done_pages.h"
+#include "pages/modules/detail/detail_pages.h"
 #include "pages/overview/overview_page_makers.h"
 #include "pages/status/status_top_overview_contoller.h"
 #include "pages/status/status_view_controller.h"
@@ -50,6 +51,7 @@ const PageMakerTable& pageMakers() {
          {[]() -> ViewController* { return new pages::status::StatusTopOverviewContoller(); }, nullptr}},
     };
     pages::addOverviewPageMakers(table);
+    pages::addDetailPageMakers(table);
     return table;
   }();
   return rows;
