@@ -1,0 +1,197 @@
+// The bottom detail pages in the real window, offscreen, as one table over
+// the four modules: a declined confirmation, the look while cleaning, the
+// end while shown and while another module is shown, a partial clean and an
+// install failure, and Uninstall dropping the applications a clean emptied.
+// The clean is a FakeClean that the test ends after taking the removed
+// entries out of the catalogue, as the module clean does.
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+#include "detail_window.h"
+#include "model/app_module_service.h"
+#include "model/module_index.h"
+#include "pages/framework/byte_count_text.h"
+#include "model/page_table.h"
+#include "pages/framework/detail_dd.h"
+#include "pages_support/catalogue_builder.h"
+
+namespace {
+
+namespace mi = model::module_index;
+using pagetest::CatalogueBuilder;
+
+std::vector<model::Category>& cates(int64_t module) { return *model::AppModuleService::categories(module); }
+
+struct Variant {
+  int64_t module;
+  // Clean button and total line while cleaning ("" for the total: kept).
+  std::string cleaningButton, cleaningTotal;
+};
+
+const std::vector<Variant> kVariants{{mi::kJunkFile, "Cleanning", "Cleanning"},
+                                     {mi::kClutter, "Cleaning", ""},
+                                     {mi::kLargeAndOldFile, "Clean", ""},
+                                     {mi::kUninstall, "Clean", ""}};
+
+class DetailBottom : public detailtest::DetailWindow {
+ protected:
+  // Two categories: "First" with gone (checked) and kept (checked), "Second"
+  // with only (checked).
+  void install(int64_t module) {
+    CatalogueBuilder()
+        .module(module)
+        .category("First", {{.name = "gone", .size = 100, .checked = 1}, {.name = "kept", .size = 20, .checked = 1}})
+        .category("Second", {{.name = "only", .size = 3, .checked = 1}})
+        .install();
+  }
+  // What the module clean does to the catalogue for the removed entries.
+  static void remove(int64_t module, const std::vector<std::string>& names) {
+    for (auto& category : cates(module)) {
+      std::erase_if(category.files, [&](const model::FolderInfoPtr& f) {
+        return std::find(names.begin(), names.end(), f->name) != names.end();
+      });
+      category.size = 0;
+      for (size_t i = 0; i < category.files.size(); ++i) {
+        category.files[i]->findex = static_cast<int64_t>(i);
+        category.size += category.files[i]->size;
+      }
+    }
+  }
+  // Clean confirmed; the page is cleaning.
+  pages::DetailBottomPage* startClean(const Variant& v, detailtest::FakeClean& clean) {
+    install(v.module);
+    openDetail(v.module);
+    pages::DetailBottomPage* page = bottom(v.module);
+    clean.attach(page);
+    page->CleanClick();
+    return page;
+  }
+};
+
+TEST_F(DetailBottom, DeclinedConfirmationChangesNothingButReportsOnce) {
+  for (const Variant& v : kVariants) {
+    SCOPED_TRACE(v.module);
+    install(v.module);
+    openDetail(v.module);
+    pages::DetailBottomPage* page = bottom(v.module);
+    detailtest::FakeClean clean;
+    clean.attach(page);
+    const QString total = page->totalSize()->text();
+    const size_t before = events("CleanButtonEvent").size();
+    dialogs_.answers = {1};
+    page->CleanClick();
+    EXPECT_EQ(clean.starts, 0);
+    EXPECT_TRUE(page->cleanBtn()->isEnabled());
+    EXPECT_EQ(page->totalSize()->text(), total);
+    EXPECT_EQ(dialogs_.shown.back().text.title, "Confirmation");
+    const auto reported = events("CleanButtonEvent", before + 1);
+    ASSERT_EQ(reported.size(), before + 1);
+    EXPECT_EQ(reported.back().second,
+              model::AppModuleService::appModules()[static_cast<size_t>(v.module)].title + " Clean Button");
+  }
+}
+
+TEST_F(DetailBottom, CleaningLookThenEndWhileShown) {
+  for (const Variant& v : kVariants) {
+    SCOPED_TRACE(v.module);
+    detailtest::FakeClean clean;
+    pages::DetailBottomPage* page = startClean(v, clean);
+    const QString totalBefore = page->totalSize()->text();
+    ASSERT_EQ(clean.starts, 1);
+    EXPECT_FALSE(page->cleanBtn()->isEnabled());
+    EXPECT_FALSE(page->reScanBtn()->isEnabled());
+    EXPECT_TRUE(page->backBtn()->isEnabled());
+    EXPECT_EQ(page->cleanBtn()->text().toStdString(), v.cleaningButton);
+    EXPECT_EQ(page->totalSize()->text(), v.cleaningTotal.empty() ? totalBefore : QString::fromStdString(v.cleaningTotal));
+
+    remove(v.module, {"gone", "kept", "only"});
+    clean.receiver->done(true, {}, 3, 123);
+    settle();
+    EXPECT_TRUE(page->cleanBtn()->isEnabled());
+    EXPECT_TRUE(page->reScanBtn()->isEnabled());
+    EXPECT_EQ(page->cleanBtn()->text(), "Clean");
+    EXPECT_EQ(shownPages(), std::make_pair(std::string("cleanDoneView"), std::string("cleanDoneView")));
+    EXPECT_TRUE(dialogs_.titles().empty() || dialogs_.titles().back() == "Confirmation") << "no alert";
+    const size_t left = v.module == mi::kUninstall ? 0 : 2;
+    EXPECT_EQ(cates(v.module).size(), left) << "Uninstall drops the emptied applications";
+    for (const auto& category : cates(v.module)) EXPECT_EQ(category.state, 0);
+    EXPECT_EQ(page->selectItemNumberAndSizeLabel()->text().toStdString(), pages::byteCountText(0) + "/0 Item Selected");
+    EXPECT_EQ(page->totalSize()->text().toStdString(), pages::byteCountText(0) + " in Total");
+    EXPECT_EQ(top(v.module)->selectCategoryBtn()->checkState(), Qt::Unchecked);
+  }
+}
+
+TEST_F(DetailBottom, EndWhileAnotherModuleIsShownKeepsMarksAndPages) {
+  for (const Variant& v : kVariants) {
+    SCOPED_TRACE(v.module);
+    detailtest::FakeClean clean;
+    pages::DetailBottomPage* page = startClean(v, clean);
+    const int64_t other = v.module == mi::kJunkFile ? mi::kClutter : mi::kJunkFile;
+    openOverview(other);
+    const auto shown = shownPages();
+    remove(v.module, {"gone"});
+    cates(v.module)[0].files[0]->checked = 1;
+    clean.receiver->done(true, {}, 1, 100);
+    settle();
+    EXPECT_TRUE(page->cleanBtn()->isEnabled());
+    EXPECT_EQ(shownPages(), shown);
+    EXPECT_EQ(cates(v.module)[0].files[0]->checked, 1) << "kept stays checked";
+    EXPECT_EQ(cates(v.module)[0].state, 1);
+    EXPECT_EQ(page->selectItemNumberAndSizeLabel()->text().toStdString(), pages::byteCountText(23) + "/2 Item Selected");
+  }
+}
+
+// A partial clean: the alert names what stayed, which stays listed and
+// checked; the clean-done pages show what went. An install failure that
+// removed nothing: the alert only. Clutter ends it one main-queue step later.
+TEST_F(DetailBottom, FailuresAreNamedAndWhatStayedKeepsItsMarks) {
+  for (const Variant& v : kVariants) {
+    SCOPED_TRACE(v.module);
+    detailtest::FakeClean clean;
+    pages::DetailBottomPage* page = startClean(v, clean);
+    const std::string keptUrl = cates(v.module)[0].files[1]->url.absoluteString();
+    remove(v.module, {"gone", "only"});
+    clean.receiver->done(false, {keptUrl}, 2, 103);
+    settle();
+    ASSERT_FALSE(dialogs_.shown.empty());
+    EXPECT_EQ(dialogs_.titles().back(), "Clean Failed");
+    EXPECT_NE(dialogs_.shown.back().text.message.toStdString().find("kept"), std::string::npos);
+    ASSERT_EQ(cates(v.module).size(), v.module == mi::kUninstall ? 1u : 2u);
+    EXPECT_EQ(cates(v.module)[0].files[0]->checked, 1);
+    EXPECT_EQ(cates(v.module)[0].state, 1);
+    EXPECT_EQ(top(v.module)->detailDD()->rowCount(), 1) << "kept is still listed";
+    EXPECT_EQ(shownPages().first, "cleanDoneView");
+
+    openDetail(v.module);
+    const size_t alerts = dialogs_.shown.size();
+    page->CleanClick();
+    clean.receiver->installErrorAndDeleteFile("no helper", 0, 0);
+    if (v.module == mi::kClutter) {
+      EXPECT_FALSE(page->cleanBtn()->isEnabled()) << "the end comes one main-queue step later";
+    }
+    settle();
+    EXPECT_TRUE(page->cleanBtn()->isEnabled());
+    ASSERT_EQ(dialogs_.shown.size(), alerts + 2);  // the confirmation, then the alert
+    EXPECT_NE(dialogs_.shown.back().text.message.toStdString().find("no helper"), std::string::npos);
+    EXPECT_EQ(cates(v.module)[0].files[0]->checked, 1);
+    EXPECT_EQ(shownPages().first, model::PageTable::detailPageName(model::PageTable::viewNumberConvertViewName(v.module)))
+        << "nothing went: no clean-done pages";
+  }
+}
+
+TEST_F(DetailBottom, BackAndReScanReturnToTheOverview) {
+  install(mi::kLargeAndOldFile);
+  openDetail(mi::kLargeAndOldFile);
+  bottom(mi::kLargeAndOldFile)->backClick();
+  EXPECT_EQ(shownPages().second, "LargeAndOld File Overview");
+  EXPECT_EQ(events("BackButtonEvent", 1).back().second, "LargeAndOld File Back Button");
+  openDetail(mi::kLargeAndOldFile);
+  bottom(mi::kLargeAndOldFile)->reScanAction();
+  EXPECT_EQ(shownPages().first, "LargeAndOld File Overview");
+  EXPECT_EQ(events("RE-ScanButtonEvent", 1).back().second, "LargeAndOld File Rescan Button");
+}
+
+}  // namespace
