@@ -48,14 +48,18 @@ DetailBottomPage::DetailBottomPage(const DetailConfig& config, QWidget* parent)
   auto* lines = new QVBoxLayout;
   lines->addWidget(totalSize_);
   lines->addWidget(selectItemNumberAndSizeLabel_);
-  auto* layout = new QHBoxLayout(this);
-  layout->setContentsMargins(24, 12, 24, 12);
-  layout->addWidget(backBtn_, 0, Qt::AlignVCenter);
-  layout->addSpacing(16);
-  layout->addLayout(lines, 1);
-  layout->addWidget(reScanBtn_, 0, Qt::AlignVCenter);
-  layout->addSpacing(12);
-  layout->addWidget(cleanBtn_, 0, Qt::AlignVCenter);
+  // One bar right under the lists; the half's remaining height stays empty.
+  auto* bar = new QHBoxLayout;
+  bar->addWidget(backBtn_, 0, Qt::AlignVCenter);
+  bar->addSpacing(16);
+  bar->addLayout(lines, 1);
+  bar->addWidget(reScanBtn_, 0, Qt::AlignVCenter);
+  bar->addSpacing(12);
+  bar->addWidget(cleanBtn_, 0, Qt::AlignVCenter);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(24, 16, 24, 16);
+  layout->addLayout(bar);
+  layout->addStretch(1);
 
   connect(backBtn_, &QPushButton::clicked, this, [this] { backClick(); });
   connect(cleanBtn_, &QPushButton::clicked, this, [this] { CleanClick(); });

@@ -60,6 +60,8 @@ DetailTopPage::DetailTopPage(const DetailConfig& config, QWidget* parent)
   detailOutlineView_->setDetailDD(detailDD_);
   if (config_.applicationList) categoryTableView_->setCellView(new ApplicationCellView(categoryTableView_));
   searchField_->setClearButtonEnabled(true);
+  updateSelectName(selectCategoryBtn_);
+  updateSelectName(selectAllDetailBtn_);
   // The first marks: Name, Ascending.
   sortBtn_->setItems({{0, true}, {5, true}});
   buildLayout();
