@@ -1,6 +1,7 @@
 #include "pages/modules/detail/same_file_index.h"
 
 #include <algorithm>
+#include <bit>
 #include <functional>
 
 namespace pages {
@@ -44,14 +45,24 @@ void SameFileIndex::build(const std::vector<model::Category>& categories) {
                                     all.begin() + static_cast<std::ptrdiff_t>(end));
     i = end;
   }
+  slots_.assign(std::bit_ceil(std::max<size_t>(16, places_.size() * 2)), {0, 0});
+  mask_ = slots_.size() - 1;
+  for (size_t p = 0; p < places_.size(); ++p) {
+    if (p > 0 && places_[p].hash == places_[p - 1].hash) continue;
+    size_t at = places_[p].hash & mask_;
+    while (slots_[at].second != 0) at = (at + 1) & mask_;
+    slots_[at] = {places_[p].hash, p + 1};
+  }
 }
 
 void SameFileIndex::collect(const std::vector<model::Category>& categories, std::string_view url, int64_t except,
                             std::map<int64_t, std::vector<int64_t>>& out) const {
   const size_t hash = hashOf(url);
-  auto it = std::lower_bound(places_.begin(), places_.end(), hash,
-                             [](const Place& place, size_t h) { return place.hash < h; });
-  for (; it != places_.end() && it->hash == hash; ++it) {
+  size_t at = hash & mask_;
+  while (slots_[at].second != 0 && slots_[at].first != hash) at = (at + 1) & mask_;
+  if (slots_[at].second == 0) return;
+  for (auto it = places_.begin() + static_cast<std::ptrdiff_t>(slots_[at].second - 1);
+       it != places_.end() && it->hash == hash; ++it) {
     if (it->category == except) continue;
     const auto& files = categories[static_cast<size_t>(it->category)].files;
     const auto& node = files[static_cast<size_t>(it->position)];

@@ -45,7 +45,11 @@ class SameFileIndex {
   void collect(const std::vector<model::Category>& categories, std::string_view url, int64_t except,
                std::map<int64_t, std::vector<int64_t>>& out) const;
 
-  std::vector<Place> places_;  // sorted by hash; only hashes met twice or more
+  std::vector<Place> places_;  // grouped by hash; only hashes met twice or more
+  // Open addressing from a hash to the first of its places (+1; 0 empty):
+  // a lookup costs a probe or two, not a binary search's cache misses.
+  std::vector<std::pair<size_t, size_t>> slots_;
+  size_t mask_ = 0;
   std::vector<size_t> counts_;
   std::vector<model::FolderInfoPtr> firsts_;
   int builds_ = 0;
