@@ -17,6 +17,7 @@
 #include "model/page_table.h"
 #include "pages/framework/detail_dd.h"
 #include "pages_support/catalogue_builder.h"
+#include "pages_support/scripted_scans.h"
 
 namespace {
 
@@ -189,8 +190,13 @@ TEST_F(DetailBottom, BackAndReScanReturnToTheOverview) {
   EXPECT_EQ(shownPages().second, "LargeAndOld File Overview");
   EXPECT_EQ(events("BackButtonEvent", 1).back().second, "LargeAndOld File Back Button");
   openDetail(mi::kLargeAndOldFile);
+  pagetest::ScriptedScans scans;
+  scans.script(mi::kLargeAndOldFile, pagetest::ScriptedScans::evenSteps(2));
   bottom(mi::kLargeAndOldFile)->reScanAction();
   EXPECT_EQ(shownPages().first, "LargeAndOld File Overview");
+  EXPECT_EQ(scans.starts(mi::kLargeAndOldFile), 1) << "Re-Scan starts the overview's scan";
+  scans.finish(mi::kLargeAndOldFile);
+  EXPECT_TRUE(waitFor([&] { return shownPages().first == "LargeAndOld File Detail"; })) << "its end opens the results";
   EXPECT_EQ(events("RE-ScanButtonEvent", 1).back().second, "LargeAndOld File Rescan Button");
 }
 
