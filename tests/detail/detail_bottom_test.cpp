@@ -4,6 +4,8 @@
 // install failure, and Uninstall dropping the applications a clean emptied.
 // The clean is a FakeClean that the test ends after taking the removed
 // entries out of the catalogue, as the module clean does.
+#include <filesystem>
+
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
@@ -16,6 +18,7 @@
 #include "pages/framework/byte_count_text.h"
 #include "model/page_table.h"
 #include "pages/framework/detail_dd.h"
+#include "pages/framework/clean_done_hand_over.h"
 #include "pages_support/catalogue_builder.h"
 #include "pages_support/scripted_scans.h"
 
@@ -194,10 +197,42 @@ TEST_F(DetailBottom, BackAndReScanReturnToTheOverview) {
   scans.script(mi::kLargeAndOldFile, pagetest::ScriptedScans::evenSteps(2));
   bottom(mi::kLargeAndOldFile)->reScanAction();
   EXPECT_EQ(shownPages().first, "LargeAndOld File Overview");
-  EXPECT_EQ(scans.starts(mi::kLargeAndOldFile), 1) << "Re-Scan starts the overview's scan";
+  EXPECT_TRUE(waitFor([&] { return scans.starts(mi::kLargeAndOldFile) == 1; })) << "Re-Scan starts the overview's scan";
   scans.finish(mi::kLargeAndOldFile);
   EXPECT_TRUE(waitFor([&] { return shownPages().first == "LargeAndOld File Detail"; })) << "its end opens the results";
   EXPECT_EQ(events("RE-ScanButtonEvent", 1).back().second, "LargeAndOld File Rescan Button");
+}
+
+}  // namespace
+
+namespace {
+
+// The real LargeAndOld File clean on files in the fixture home: a file
+// checked in its size category only (a category box does not mirror) goes
+// once, and its other record leaves the age category with it.
+TEST_F(DetailBottom, StaleTwinLeavesWithTheFile) {
+  const std::filesystem::path folder = std::filesystem::canonical(home()) / "Movies";
+  CatalogueBuilder()
+      .onDisk(folder)
+      .module(mi::kLargeAndOldFile)
+      .category("Over 100 MB", {{.name = "big.iso", .size = 5000}})
+      .category("Over a Year Old", {{.name = "old.txt", .size = 7}, {.name = "big.iso", .size = 5000}})
+      .install();
+  auto& result = cates(mi::kLargeAndOldFile);
+  result[1].files[1]->url = result[0].files[0]->url;
+  const std::string bigPath = result[0].files[0]->url.path();
+  const std::string oldPath = result[1].files[0]->url.path();
+  openDetail(mi::kLargeAndOldFile);
+  top(mi::kLargeAndOldFile)->categoryUpdateStatus(0);
+  EXPECT_EQ(result[1].files[1]->checked, 0);
+  bottom(mi::kLargeAndOldFile)->CleanClick();
+  ASSERT_TRUE(waitFor([&] { return shownPages().first == "cleanDoneView"; }));
+  EXPECT_EQ(pages::CleanDoneHandOver::cleanSize, 5000);
+  for (const auto& category : cates(mi::kLargeAndOldFile))
+    for (const auto& file : category.files) EXPECT_NE(file->name, "big.iso") << category.title;
+  EXPECT_FALSE(std::filesystem::exists(bigPath));
+  EXPECT_TRUE(std::filesystem::exists(oldPath));
+  EXPECT_EQ(bottom(mi::kLargeAndOldFile)->totalSize()->text().toStdString(), pages::byteCountText(7) + " in Total");
 }
 
 }  // namespace

@@ -3,23 +3,18 @@
 // (check box, icon, name, path, size) with the name and the path shown as
 // they are, since they are data and not texts of the string table. Owned by
 // its table; GUI thread only.
+#include <string>
+
 #include "pages/framework/category_cell_view.h"
 
 namespace pages {
 
 class ApplicationCellView : public CategoryCellView {
-  Q_OBJECT
-
  public:
-  explicit ApplicationCellView(QObject* parent = nullptr);
+  using CategoryCellView::CategoryCellView;
 
  protected:
-  void paintCell(QPainter& painter, const QStyleOptionViewItem& option, CategoryDD& dd,
-                 const CategoryRow& row) const override;
-
- private:
-  TextStyle name_, path_, size_;
-  QColor sizeBackground_;
+  QString shownText(const std::string& stored) const override { return QString::fromStdString(stored); }
 };
 
 }  // namespace pages
