@@ -18,21 +18,16 @@
 #include "pages/framework/detail_outline_view.h"
 #include "pages/framework/right_top_view_controller.h"
 #include "platform/core/dispatch.h"
+#include "step_timer.h"
 
 namespace {
+
+using bench::timed;
 
 constexpr int64_t kModule = 4;
 constexpr size_t kFiles = 1'000'000;
 constexpr size_t kShared = 500'000;
 constexpr size_t kCategories = 1000;
-
-template <class F>
-void timed(const char* what, F&& step) {
-  const auto start = std::chrono::steady_clock::now();
-  step();
-  const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-  std::printf("%-48s %10.1f ms\n", what, ms);
-}
 
 std::vector<model::Category> makeCategories() {
   using namespace std::chrono;

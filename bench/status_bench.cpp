@@ -5,8 +5,6 @@
 // main-thread CPU time (CLOCK_THREAD_CPUTIME_ID) per tick.
 //
 //   sweepora_status_bench [host root]   (default: this machine, "/")
-#include <time.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -19,6 +17,7 @@
 #include <QImage>
 #include <QPainter>
 
+#include "main_thread_time.h"
 #include "offscreen_app.h"
 #include "pages/status/memory_view.h"
 #include "pages/status/status_detail_memory_view.h"
@@ -39,26 +38,7 @@ class NoTimers : public TimerSource {
   }
 };
 
-double threadMicros() {
-  timespec now{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-  return static_cast<double>(now.tv_sec) * 1e6 + static_cast<double>(now.tv_nsec) / 1e3;
-}
-
-void measure(const char* name, int rounds, const std::function<void()>& tick) {
-  std::vector<double> times;
-  times.reserve(static_cast<size_t>(rounds));
-  for (int i = 0; i < rounds; ++i) {
-    const double start = threadMicros();
-    tick();
-    times.push_back(threadMicros() - start);
-    QCoreApplication::processEvents();  // battery snapshots arrive between ticks
-  }
-  double sum = 0;
-  for (double t : times) sum += t;
-  std::printf("%-28s mean %8.1f us   worst %8.1f us\n", name, sum / rounds,
-              *std::max_element(times.begin(), times.end()));
-}
+using bench::measure;
 
 void benchOverview(const char* title, BatterySampler::Reader battery) {
   NoTimers timers;

@@ -67,8 +67,9 @@ class SystemStatusService {
   // "Duplicate", "Similar", "Uninstall", "Extensions" and "Privacy", all 0.
   // Main queue only (debug builds abort elsewhere).
   static ScanDict& scanDict();
-  // 0 no scan of all modules started in this run, 1 one is running, -1 a
-  // module of it has ended. Main queue only.
+  // 0 no scan of all modules started in this run, 1 one is running, -1 the
+  // last module of the latest one has ended (not each module: Re-Scan waits
+  // for the whole run). Written by the scan-all page only. Main queue only.
   static int64_t& scanStatus();
 
   using Progress = std::function<void(const std::string& text, int64_t bytes)>;

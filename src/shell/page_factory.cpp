@@ -10,8 +10,9 @@
 #include "model/page_table.h"
 #include "pages/framework/clean_done_pages.h"
 #include "pages/modules/detail/detail_pages.h"
+#include "pages/modules/privacy/privacy_page_makers.h"
 #include "pages/overview/overview_page_makers.h"
-#include "pages/status/status_top_overview_contoller.h"
+#include "pages/status/status_page_makers.h"
 #include "pages/status/status_view_controller.h"
 #include "settings/setting_info.h"
 #include "settings/ui_info.h"
@@ -47,11 +48,11 @@ const PageMakerTable& pageMakers() {
         {*model::PageTable::childIndex(model::PageTable::kCleanDoneView),
          {[]() -> ViewController* { return new pages::RightTopCleanDoneViewController(); },
           []() -> ViewController* { return new pages::RightBottomCleanDoneViewController(); }}},
-        {*model::PageTable::childIndex("System Status Overview"),
-         {[]() -> ViewController* { return new pages::status::StatusTopOverviewContoller(); }, nullptr}},
     };
     pages::addOverviewPageMakers(table);
     pages::addDetailPageMakers(table);
+    pages::addStatusDetailPageMakers(table);
+    pages::addPrivacyPageMakers(table);
     return table;
   }();
   return rows;

@@ -12,6 +12,7 @@
 #include "model/app_module_service.h"
 #include "model/language_bundle.h"
 #include "model/page_table.h"
+#include "counting_detail.h"
 #include "overview_window.h"
 #include "pages/framework/detail_reload.h"
 #include "pages/framework/scan_animation_view.h"
@@ -29,20 +30,8 @@ using overviewtest::OverviewWindow;
 using pages::OverviewLook;
 using pagetest::ScriptedScans;
 
-// A top detail page that counts its reloads.
-class CountingDetail : public shell::ViewController, public pages::DetailReload {
- public:
-  void reloadData() override { ++reloads; }
-  int reloads = 0;
-};
-
-// Every module's top Detail page is a CountingDetail.
-shell::PageMakerTable countingDetails() {
-  shell::PageMakerTable rows;
-  for (const auto& member : pages::overviewMembers())
-    rows[*model::PageTable::childIndex(member.detailName)] = {[] { return new CountingDetail(); }, nullptr};
-  return rows;
-}
+using overviewtest::CountingDetail;
+using overviewtest::countingDetails;
 
 int64_t& state(std::string_view key) { return SystemStatusService::scanDict()[std::string(key)]; }
 
@@ -65,8 +54,6 @@ TEST_F(OverviewPages, NineOverviewPairsAreTheRealPages) {
   EXPECT_NE(dynamic_cast<pages::ShredderBottomOverViewController*>(page(1, "Shredder Overview")), nullptr);
   EXPECT_NE(dynamic_cast<pages::JunkFileBottomOverViewController*>(bottom(2)), nullptr);
   EXPECT_NE(dynamic_cast<pages::PrivacyTopOverviewController*>(top(11)), nullptr);
-  // The System Status overview has its own pages; its bottom half comes with the scan of all modules.
-  EXPECT_NE(dynamic_cast<shell::PlaceholderPage*>(page(1, "System Status Overview")), nullptr);
 }
 
 // Every member through its looks: appearance at -1, 1, 0; a scan from the

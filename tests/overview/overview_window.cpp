@@ -1,5 +1,6 @@
 #include "overview_window.h"
 
+#include <algorithm>
 #include <fstream>
 
 #include <QMainWindow>
@@ -58,6 +59,11 @@ void OverviewWindow::openOverview(int64_t moduleIndex) {
 }
 
 std::vector<std::pair<std::string, std::string>> OverviewWindow::events(size_t atLeast) const {
+  return usageEvents({"RE-ViewButtonEvent", "ScanButtonEvent", "ChangePathEvent"}, atLeast);
+}
+
+std::vector<std::pair<std::string, std::string>> OverviewWindow::usageEvents(const std::vector<std::string>& names,
+                                                                             size_t atLeast) const {
   std::vector<std::pair<std::string, std::string>> out;
   auto read = [&] {
     out.clear();
@@ -66,7 +72,7 @@ std::vector<std::pair<std::string, std::string>> OverviewWindow::events(size_t a
       auto json = nlohmann::json::parse(line, nullptr, false);
       if (json.is_discarded()) continue;
       const std::string event = json.value("event", "");
-      if (event != "RE-ViewButtonEvent" && event != "ScanButtonEvent" && event != "ChangePathEvent") continue;
+      if (std::find(names.begin(), names.end(), event) == names.end()) continue;
       out.emplace_back(event, json["attributes"].value("title", ""));
     }
     return out.size() >= atLeast;

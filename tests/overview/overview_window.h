@@ -40,6 +40,10 @@ class OverviewWindow : public pagetest::PageFixture {
   // "ScanButtonEvent" and "ChangePathEvent" logged so far (the sidebar sends
   // the first too), after waiting until there are at least `atLeast`.
   std::vector<std::pair<std::string, std::string>> events(size_t atLeast = 0) const;
+  // (event, title) of the usage events named `names` logged so far, after
+  // waiting until there are at least `atLeast`.
+  std::vector<std::pair<std::string, std::string>> usageEvents(const std::vector<std::string>& names,
+                                                               size_t atLeast = 0) const;
   // The number of those events once the ones on their way are in.
   size_t eventMark() const;
 

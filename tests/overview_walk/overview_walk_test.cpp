@@ -31,24 +31,11 @@
 #include "pages/overview/top_overview_page.h"
 #include "pages_support/xvfb_walk.h"
 #include "shell/right_split_controller.h"
+#include "support/file_tree.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// Every file below `folder` with its size and content.
-std::map<std::string, std::string> tree(const fs::path& folder) {
-  std::map<std::string, std::string> files;
-  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
-    if (!entry.is_regular_file()) {
-      files[entry.path().string()] = "(folder or link)";
-      continue;
-    }
-    std::ifstream in(entry.path(), std::ios::binary);
-    files[entry.path().string()] = std::string(std::istreambuf_iterator<char>(in), {});
-  }
-  return files;
-}
 
 class Walk {
  public:
@@ -88,7 +75,7 @@ TEST(OverviewWalk, ScansOpensChoosesAndWarns) {
                                          .shortName = "GeckoMain",
                                          .exe = "/usr/lib/firefox-esr/firefox-esr",
                                          .cmdline = std::string("/usr/lib/firefox-esr/firefox-esr\0", 33)});
-  const auto homeBefore = tree(walk.home());
+  const auto homeBefore = testsupport::fileTreeContents(walk.home());
 
   walk.launch();
   // Junk File: Scan, the ring at once, then the results.
@@ -161,7 +148,7 @@ TEST(OverviewWalk, ScansOpensChoosesAndWarns) {
   ASSERT_TRUE(w.shows("Shredder Detail"));
   walk.shot("overview_11_shredder_detail");
 
-  EXPECT_EQ(tree(walk.home()), homeBefore);
+  EXPECT_EQ(testsupport::fileTreeContents(walk.home()), homeBefore);
 }
 
 }  // namespace

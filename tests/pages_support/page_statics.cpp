@@ -9,6 +9,7 @@
 #include "model/app_module_service.h"
 #include "model/language_bundle.h"
 #include "pages/framework/clean_done_hand_over.h"
+#include "pages/status/battery_view.h"
 #include "platform/services/browser_profiles.h"
 #include "privacy/privacy_service.h"
 #include "scanners/application_junk_service.h"
@@ -32,6 +33,7 @@ void resetPageStatics() {
   uninstall::UninstallInfo::resetForTesting();
   scanners::ApplicationJunkService::setLanguageSettingsForTesting(std::nullopt);
   platform::setBrowserLayoutForTesting(std::nullopt);
+  pages::status::BatteryView::batteryIsOpen = true;
 }
 
 void refuseHelperRequests() {

@@ -1,6 +1,9 @@
 #include "pages/framework/cell_painting.h"
 
+#include <chrono>
+
 #include <QApplication>
+#include <QDateTime>
 #include <QPainter>
 #include <QStyleOptionButton>
 
@@ -13,10 +16,10 @@ TextStyle textStyle(const settings::MyUI& myui) {
   return {settings::UIUtil::font(myui), settings::UIUtil::textColor(myui)};
 }
 
-void paintCheckBox(QPainter& painter, const QRect& rect, int64_t checked, const QWidget* widget) {
+void paintCheckBox(QPainter& painter, const QRect& rect, int64_t checked, const QWidget* widget, bool enabled) {
   QStyleOptionButton box;
   box.rect = rect;
-  box.state = QStyle::State_Enabled;
+  box.state = enabled ? QStyle::State_Enabled : QStyle::State_None;
   box.state |= checked == model::kChecked         ? QStyle::State_On
                : checked == model::kPartlyChecked ? QStyle::State_NoChange
                                                   : QStyle::State_Off;
@@ -29,6 +32,11 @@ void drawLine(QPainter& painter, const QRect& rect, const QString& text, const T
   painter.setPen(style.color);
   painter.drawText(rect, static_cast<int>(align) | Qt::TextSingleLine,
                    QFontMetrics(style.font).elidedText(text, Qt::ElideRight, rect.width()));
+}
+
+QString listDateText(platform::Date date) {
+  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(date.time_since_epoch()).count();
+  return QDateTime::fromMSecsSinceEpoch(ms).toString(QStringLiteral("yyyy-MM-dd HH:mm"));
 }
 
 }  // namespace pages

@@ -8,6 +8,7 @@
 #include <QRect>
 #include <QString>
 
+#include "platform/core/types.h"
 #include "settings/my_ui.h"
 
 class QPainter;
@@ -23,8 +24,11 @@ struct TextStyle {
 TextStyle textStyle(const settings::MyUI& myui);
 
 // A check box showing `checked` (1 on, -1 mixed, otherwise off) in the
-// style of `widget` (the application's when null).
-void paintCheckBox(QPainter& painter, const QRect& rect, int64_t checked, const QWidget* widget);
+// style of `widget` (the application's when null); greyed when not `enabled`.
+void paintCheckBox(QPainter& painter, const QRect& rect, int64_t checked, const QWidget* widget, bool enabled = true);
+
+// A row's date as the lists write it: "yyyy-MM-dd HH:mm", local time.
+QString listDateText(platform::Date date);
 
 // One line, elided at the right edge when it does not fit.
 void drawLine(QPainter& painter, const QRect& rect, const QString& text, const TextStyle& style,

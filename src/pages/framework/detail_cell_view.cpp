@@ -1,10 +1,7 @@
 #include "pages/framework/detail_cell_view.h"
 
-#include <chrono>
-
 #include <QAbstractItemView>
 #include <QApplication>
-#include <QDateTime>
 #include <QHelpEvent>
 #include <QPainter>
 #include <QToolTip>
@@ -19,15 +16,6 @@
 #include "shell/bundle_image.h"
 
 namespace pages {
-namespace {
-
-QString dateText(platform::Date date) {
-  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(date.time_since_epoch()).count();
-  return QDateTime::fromMSecsSinceEpoch(ms).toString(QStringLiteral("yyyy-MM-dd HH:mm"));
-}
-
-}  // namespace
-
 DetailCellView::DetailCellView(QObject* parent)
     : QStyledItemDelegate(parent),
       title_(textStyle(settings::UIInfo::nsMyUI("table_title_font"))),
@@ -59,7 +47,7 @@ void DetailCellView::paint(QPainter* painter, const QStyleOptionViewItem& option
   auto* dd = qobject_cast<const DetailDD*>(index.model());
   const model::FolderInfo* node = dd ? dd->nodeAt(index) : nullptr;
   if (node == nullptr) return;
-  const Layout l = layoutOf(option.rect);
+  const Layout l = rowLayout(option.rect);
   painter->save();
 
   if (dd->levelOf(index) <= 1) paintCheckBox(*painter, l.check, node->checked, option.widget);
@@ -72,10 +60,10 @@ void DetailCellView::paint(QPainter* painter, const QStyleOptionViewItem& option
   icon.paint(painter, l.icon);
 
   const std::string path = node->url.path();
-  drawLine(*painter, l.title, QString::fromStdString(listText(node->name).shown), title_);
+  drawLine(*painter, l.title, QString::fromStdString(listText(titleOf(*node).toStdString()).shown), title_);
   drawLine(*painter, l.path, QString::fromStdString(listText(path).shown), path_);
   drawLine(*painter, l.size, QString::fromStdString(byteCountText(node->size)), size_, Qt::AlignRight | Qt::AlignVCenter);
-  drawLine(*painter, l.date, dateText(node->date), date_, Qt::AlignRight | Qt::AlignVCenter);
+  drawLine(*painter, l.date, listDateText(node->date), date_, Qt::AlignRight | Qt::AlignVCenter);
 
   if (hovered_.isValid() && hovered_ == index) {
     painter->drawPixmap(l.reveal, shell::bundleImage("SearchButtonIconActive"));
@@ -89,9 +77,9 @@ bool DetailCellView::helpEvent(QHelpEvent* event, QAbstractItemView* view, const
   const model::FolderInfo* node = dd ? dd->nodeAt(index) : nullptr;
   if (event == nullptr || node == nullptr || event->type() != QEvent::ToolTip)
     return QStyledItemDelegate::helpEvent(event, view, option, index);
-  const Layout l = layoutOf(option.rect);
+  const Layout l = rowLayout(option.rect);
   QString tip;
-  if (l.title.contains(event->pos())) tip = QString::fromStdString(node->name);
+  if (l.title.contains(event->pos())) tip = titleOf(*node);
   if (l.path.contains(event->pos())) tip = QString::fromStdString(node->url.path());
   if (tip.isEmpty()) {
     QToolTip::hideText();
@@ -100,6 +88,8 @@ bool DetailCellView::helpEvent(QHelpEvent* event, QAbstractItemView* view, const
   QToolTip::showText(event->globalPos(), tip, view);
   return true;
 }
+
+QString DetailCellView::titleOf(const model::FolderInfo& node) const { return QString::fromStdString(node.name); }
 
 void DetailCellView::showFolder(const std::string& path, QWidget* parent) {
   if (Workspace::current().revealFile(path)) return;

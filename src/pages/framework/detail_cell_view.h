@@ -14,6 +14,7 @@
 #include <QPersistentModelIndex>
 #include <QStyledItemDelegate>
 
+#include "model/folder_info.h"
 #include "pages/framework/cell_painting.h"
 
 namespace pages {
@@ -45,6 +46,13 @@ class DetailCellView : public QStyledItemDelegate {
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
   bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
                  const QModelIndex& index) override;
+
+ protected:
+  // The title a row shows and its tool tip: the node's name here.
+  virtual QString titleOf(const model::FolderInfo& node) const;
+  // Where the painted parts of a row lie: layoutOf() here. The check box and
+  // the reveal button stay where layoutOf() puts them (clicks are found there).
+  virtual Layout rowLayout(const QRect& row) const { return layoutOf(row); }
 
  private:
   TextStyle title_, size_, path_, date_;

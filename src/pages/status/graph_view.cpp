@@ -15,6 +15,10 @@ GraphView::GraphView(QWidget* parent) : QWidget(parent) {}
 
 QColor GraphView::graphicTextColor() { return settings::UIUtil::textColor(settings::UIInfo::nsMyUI("dashboard_graphic_font")); }
 
+GraphColors GraphView::themeColors(const char* strokeKey, const char* fillKey) {
+  return GraphColors{settings::UIUtil::themeColor(strokeKey), settings::UIUtil::themeColor(fillKey)};
+}
+
 QRectF GraphView::toQt(const GraphRect& rect) const {
   const GraphRect flipped = geometryNow().flipped(rect);
   return {flipped.x, flipped.y, flipped.width, flipped.height};
@@ -42,7 +46,11 @@ void GraphView::drawCategoryInfo(QPainter* painter, double offset, const QPixmap
     painter->drawPixmap(toQt(geometry.categoryIcon(offset)), image, QRectF(image.rect()));
     painter->restore();
   }
-  const QRectF caption = toQt(geometry.categoryCaption(offset));
+  // This platform's fonts run wider than the 60-point caption box was drawn
+  // for ("270.55 GB"), so the text may use the whole category column around
+  // it, still centred under the picture and clear of the bar.
+  const double spare = (barCategoryWidth - barCategoryImageWidth) / 2;
+  const QRectF caption = toQt(geometry.categoryCaption(offset)).adjusted(-spare, 0, spare, 0);
   const QFont font = settings::ChartFonts::barChartLegendSizeTextFont();
   painter->save();
   painter->setFont(font);

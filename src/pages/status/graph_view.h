@@ -1,6 +1,6 @@
 #pragma once
-// The base of the popover's horizontal bar graphs (memory now; processor,
-// disk and battery come with the scan of all modules): an icon with a
+// The base of the popover's horizontal bar graphs (processor, memory, disk
+// and battery): an icon with a
 // caption at the left, a rounded stacked bar at the right and a legend row
 // under it. The base draws nothing by itself; a graph's paintEvent calls
 // these operations in a fixed order. Positions come from GraphGeometry in
@@ -39,7 +39,7 @@ class GraphView : public QWidget {
 
   // Asks for a repaint; the graph samples its figures when it paints.
   virtual void redraw() {
-    ++redraws_;
+    countRedraw();
     update();
   }
   int redrawCount() const { return redraws_; }
@@ -57,7 +57,11 @@ class GraphView : public QWidget {
   void drawLegendInfo(QPainter* painter, const GraphRect& barChartRect, int64_t index, const QString& name,
                       const QString& text, int64_t legendCount, const GraphColors& colors) const;
 
+  // A segment's colours by their theme keys.
+  static GraphColors themeColors(const char* strokeKey, const char* fillKey);
+
  protected:
+  void countRedraw() { ++redraws_; }
   // The texts' colour: the theme's "dashboard_graphic_font".
   static QColor graphicTextColor();
   QRectF toQt(const GraphRect& rect) const;

@@ -4,7 +4,6 @@
 
 #include "model/language_bundle.h"
 #include "pages/status/memory_figures.h"
-#include "settings/widgets/ui_util.h"
 #include "shell/bundle_image.h"
 
 namespace pages::status {
@@ -17,14 +16,11 @@ MemoryView::MemoryView(QWidget* parent, UsageReader usage, double physicalMemory
 }
 
 GraphColors MemoryView::colorsForMemory(const QString& type) {
-  auto pair = [](const char* stroke, const char* fill) {
-    return GraphColors{settings::UIUtil::themeColor(stroke), settings::UIUtil::themeColor(fill)};
-  };
-  if (type == "Wired") return pair("memory_wired_stroke_color", "memory_wired_fill_color");
-  if (type == "Active") return pair("memory_active_stroke_color", "memory_active_fill_color");
-  if (type == "Inactive") return pair("memory_inactive_stroke_color", "memory_inactive_fill_color");
-  if (type == "Compressed") return pair("memory_compressed_stroke_color", "memory_compressed_fill_color");
-  return pair("memory_free_stroke_color", "memory_free_fill_color");
+  if (type == "Wired") return themeColors("memory_wired_stroke_color", "memory_wired_fill_color");
+  if (type == "Active") return themeColors("memory_active_stroke_color", "memory_active_fill_color");
+  if (type == "Inactive") return themeColors("memory_inactive_stroke_color", "memory_inactive_fill_color");
+  if (type == "Compressed") return themeColors("memory_compressed_stroke_color", "memory_compressed_fill_color");
+  return themeColors("memory_free_stroke_color", "memory_free_fill_color");
 }
 
 void MemoryView::drawMemoryBarGraph(QPainter* painter) {

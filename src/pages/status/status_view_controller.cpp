@@ -6,6 +6,9 @@
 #include <QVBoxLayout>
 
 #include "model/language_bundle.h"
+#include "pages/status/battery_view.h"
+#include "pages/status/cpu_view.h"
+#include "pages/status/disk_view.h"
 #include "pages/status/memory_view.h"
 #include "pages/status/status_detail_memory_view.h"
 #include "settings/setting_info.h"
@@ -20,7 +23,8 @@ constexpr int kGraphWidth = 660;
 constexpr int kGraphHeight = 100;
 constexpr int kGaugeSide = 96;
 
-GraphView* makeGraph(QWidget* parent, GraphView* graph, const char* name) {
+template <class Graph>
+Graph* makeGraph(QWidget* parent, Graph* graph, const char* name) {
   graph->setParent(parent);
   graph->setObjectName(name);
   graph->setFixedSize(kGraphWidth, kGraphHeight);
@@ -32,10 +36,10 @@ GraphView* makeGraph(QWidget* parent, GraphView* graph, const char* name) {
 StatusViewController::StatusViewController(TimerSource& timers, QWidget* parent)
     : shell::ViewController(parent), timers_(timers, [this](const std::string& tag) { startTimer(tag); }) {
   setObjectName("StatusViewController");
-  cpuView = makeGraph(this, new GraphView(), "cpuView");
-  memoryView = static_cast<MemoryView*>(makeGraph(this, new MemoryView(), "memoryView"));
-  dbView = makeGraph(this, new GraphView(), "dbView");
-  batteryView = makeGraph(this, new GraphView(), "batteryView");
+  cpuView = makeGraph(this, new CPUView(), "cpuView");
+  memoryView = makeGraph(this, new MemoryView(), "memoryView");
+  dbView = makeGraph(this, new DiskView(), "dbView");
+  batteryView = makeGraph(this, new BatteryView(), "batteryView");
   rippleView = new StatusDetailMemoryView(this, timers);
   rippleView->setFixedSize(kGaugeSide, kGaugeSide);
   memoryLable = new QLabel(this);
@@ -69,7 +73,7 @@ StatusViewController::StatusViewController(TimerSource& timers, QWidget* parent)
 
 void StatusViewController::viewDidLoad() {
   shell::ViewController::viewDidLoad();
-  for (GraphView* graph : {dbView, static_cast<GraphView*>(memoryView), cpuView, batteryView})
+  for (GraphView* graph : std::initializer_list<GraphView*>{dbView, memoryView, cpuView, batteryView})
     graph->setTextColor(Qt::black);
 }
 

@@ -4,13 +4,15 @@
 // that brings the main window forward. While the popover is open four
 // timers ask the graphs to repaint ("cpu" and "memory" every 2 s, "disk"
 // and "battery" every 5 s); closing it stops them. The gauge runs its own
-// timer. The processor, disk and battery graphs are laid out but draw
-// nothing yet.
+// timer.
 //
 // Made once by the application delegate (through the page factory) and
 // owned by the popover for the run; main thread only.
 #include <string>
 
+#include "pages/status/battery_view.h"
+#include "pages/status/cpu_view.h"
+#include "pages/status/disk_view.h"
 #include "pages/status/refresh_timers.h"
 #include "shell/view_controller.h"
 
@@ -29,10 +31,10 @@ class StatusViewController : public shell::ViewController {
  public:
   explicit StatusViewController(TimerSource& timers = qtTimers(), QWidget* parent = nullptr);
 
-  GraphView* dbView = nullptr;
+  DiskView* dbView = nullptr;
   MemoryView* memoryView = nullptr;
-  GraphView* cpuView = nullptr;
-  GraphView* batteryView = nullptr;
+  CPUView* cpuView = nullptr;
+  BatteryView* batteryView = nullptr;
   QLabel* memoryLable = nullptr;
   StatusDetailMemoryView* rippleView = nullptr;
   QPushButton* openButton = nullptr;

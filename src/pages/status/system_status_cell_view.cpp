@@ -1,11 +1,20 @@
 #include "pages/status/system_status_cell_view.h"
 
-#include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 namespace pages::status {
+namespace {
+
+// The size and the spinner take turns in one column, so the Review buttons
+// line up whatever the texts' lengths.
+constexpr int kSizeColumn = 96;
+constexpr int kButtonWidth = 110;
+
+}  // namespace
 
 SystemStatusCellView::SystemStatusCellView(QWidget* parent)
     : QWidget(parent),
@@ -17,13 +26,26 @@ SystemStatusCellView::SystemStatusCellView(QWidget* parent)
   setObjectName("systemStatusCell");
   progressIndicator->setRange(0, 0);
   progressIndicator->setTextVisible(false);
-  categoryDescription->setWordWrap(true);
-  auto* layout = new QGridLayout(this);
-  layout->addWidget(categoryTitle, 0, 0);
-  layout->addWidget(categorySize, 0, 1);
-  layout->addWidget(categoryReviewBtn, 0, 2, 2, 1);
-  layout->addWidget(categoryDescription, 1, 0);
-  layout->addWidget(progressIndicator, 1, 1);
+  progressIndicator->setFixedSize(kSizeColumn, 10);
+  categorySize->setFixedWidth(kSizeColumn);
+  categoryReviewBtn->setFixedWidth(kButtonWidth);
+  QSizePolicy keepPlace = categoryReviewBtn->sizePolicy();
+  keepPlace.setRetainSizeWhenHidden(true);
+  categoryReviewBtn->setSizePolicy(keepPlace);
+  // One line each: a long description is cut at the row's edge rather than
+  // pushing the size and the button out of their columns.
+  categoryTitle->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  categoryDescription->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  auto* texts = new QVBoxLayout();
+  texts->setSpacing(0);
+  texts->addWidget(categoryTitle);
+  texts->addWidget(categoryDescription);
+  auto* layout = new QHBoxLayout(this);
+  layout->setContentsMargins(8, 2, 8, 2);
+  layout->addLayout(texts, 1);
+  layout->addWidget(categorySize);
+  layout->addWidget(progressIndicator);
+  layout->addWidget(categoryReviewBtn);
   connect(categoryReviewBtn, &QPushButton::clicked, this, [this] { converToNewView(); });
 }
 
