@@ -13,20 +13,13 @@
 #include "pages/framework/category_dd.h"
 #include "pages/framework/detail_dd.h"
 #include "pages/modules/detail/detail_pages.h"
+#include "step_timer.h"
 
 namespace bench {
 namespace {
 
 constexpr size_t kTwins = 200'000;
 constexpr size_t kSingles = 800'000;
-
-template <class F>
-void timed(const char* what, F&& step) {
-  const auto start = std::chrono::steady_clock::now();
-  step();
-  const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-  std::printf("%-48s %10.1f ms\n", what, ms);
-}
 
 model::FolderInfoPtr record(size_t i, int64_t findex) {
   using namespace std::chrono;
