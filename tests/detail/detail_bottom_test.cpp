@@ -68,7 +68,7 @@ class DetailBottom : public detailtest::DetailWindow {
   pages::DetailBottomPage* startClean(const Variant& v, detailtest::FakeClean& clean) {
     install(v.module);
     openDetail(v.module);
-    pages::DetailBottomPage* page = bottom(v.module);
+    pages::DetailBottomPage* page = bottomDetail(v.module);
     clean.attach(page);
     page->CleanClick();
     return page;
@@ -80,7 +80,7 @@ TEST_F(DetailBottom, DeclinedConfirmationChangesNothingButReportsOnce) {
     SCOPED_TRACE(v.module);
     install(v.module);
     openDetail(v.module);
-    pages::DetailBottomPage* page = bottom(v.module);
+    pages::DetailBottomPage* page = bottomDetail(v.module);
     detailtest::FakeClean clean;
     clean.attach(page);
     const QString total = page->totalSize()->text();
@@ -124,7 +124,7 @@ TEST_F(DetailBottom, CleaningLookThenEndWhileShown) {
     for (const auto& category : cates(v.module)) EXPECT_EQ(category.state, 0);
     EXPECT_EQ(page->selectItemNumberAndSizeLabel()->text().toStdString(), pages::byteCountText(0) + "/0 Item Selected");
     EXPECT_EQ(page->totalSize()->text().toStdString(), pages::byteCountText(0) + " in Total");
-    EXPECT_EQ(top(v.module)->selectCategoryBtn()->checkState(), Qt::Unchecked);
+    EXPECT_EQ(topDetail(v.module)->selectCategoryBtn()->checkState(), Qt::Unchecked);
   }
 }
 
@@ -166,7 +166,7 @@ TEST_F(DetailBottom, FailuresAreNamedAndWhatStayedKeepsItsMarks) {
     ASSERT_EQ(cates(v.module).size(), v.module == mi::kUninstall ? 1u : 2u);
     EXPECT_EQ(cates(v.module)[0].files[0]->checked, 1);
     EXPECT_EQ(cates(v.module)[0].state, 1);
-    EXPECT_EQ(top(v.module)->detailDD()->rowCount(), 1) << "kept is still listed";
+    EXPECT_EQ(topDetail(v.module)->detailDD()->rowCount(), 1) << "kept is still listed";
     EXPECT_EQ(shownPages().first, "cleanDoneView");
 
     openDetail(v.module);
@@ -189,13 +189,13 @@ TEST_F(DetailBottom, FailuresAreNamedAndWhatStayedKeepsItsMarks) {
 TEST_F(DetailBottom, BackAndReScanReturnToTheOverview) {
   install(mi::kLargeAndOldFile);
   openDetail(mi::kLargeAndOldFile);
-  bottom(mi::kLargeAndOldFile)->backClick();
+  bottomDetail(mi::kLargeAndOldFile)->backClick();
   EXPECT_EQ(shownPages().second, "LargeAndOld File Overview");
   EXPECT_EQ(events("BackButtonEvent", 1).back().second, "LargeAndOld File Back Button");
   openDetail(mi::kLargeAndOldFile);
   pagetest::ScriptedScans scans;
   scans.script(mi::kLargeAndOldFile, pagetest::ScriptedScans::evenSteps(2));
-  bottom(mi::kLargeAndOldFile)->reScanAction();
+  bottomDetail(mi::kLargeAndOldFile)->reScanAction();
   EXPECT_EQ(shownPages().first, "LargeAndOld File Overview");
   EXPECT_TRUE(waitFor([&] { return scans.starts(mi::kLargeAndOldFile) == 1; })) << "Re-Scan starts the overview's scan";
   scans.finish(mi::kLargeAndOldFile);
@@ -223,16 +223,16 @@ TEST_F(DetailBottom, StaleTwinLeavesWithTheFile) {
   const std::string bigPath = result[0].files[0]->url.path();
   const std::string oldPath = result[1].files[0]->url.path();
   openDetail(mi::kLargeAndOldFile);
-  top(mi::kLargeAndOldFile)->categoryUpdateStatus(0);
+  topDetail(mi::kLargeAndOldFile)->categoryUpdateStatus(0);
   EXPECT_EQ(result[1].files[1]->checked, 0);
-  bottom(mi::kLargeAndOldFile)->CleanClick();
+  bottomDetail(mi::kLargeAndOldFile)->CleanClick();
   ASSERT_TRUE(waitFor([&] { return shownPages().first == "cleanDoneView"; }));
   EXPECT_EQ(pages::CleanDoneHandOver::cleanSize, 5000);
   for (const auto& category : cates(mi::kLargeAndOldFile))
     for (const auto& file : category.files) EXPECT_NE(file->name, "big.iso") << category.title;
   EXPECT_FALSE(std::filesystem::exists(bigPath));
   EXPECT_TRUE(std::filesystem::exists(oldPath));
-  EXPECT_EQ(bottom(mi::kLargeAndOldFile)->totalSize()->text().toStdString(), pages::byteCountText(7) + " in Total");
+  EXPECT_EQ(bottomDetail(mi::kLargeAndOldFile)->totalSize()->text().toStdString(), pages::byteCountText(7) + " in Total");
 }
 
 }  // namespace

@@ -26,7 +26,7 @@ std::vector<model::Category>& cates(int64_t module) { return *model::AppModuleSe
 class DetailTop : public detailtest::DetailWindow {
  protected:
   std::string selectedLine(int64_t module) const {
-    return bottom(module)->selectItemNumberAndSizeLabel()->text().toStdString();
+    return bottomDetail(module)->selectItemNumberAndSizeLabel()->text().toStdString();
   }
   static std::string line(int64_t bytes, int64_t number) {
     return pages::byteCountText(bytes) + "/" + std::to_string(number) + " Item Selected";
@@ -35,13 +35,13 @@ class DetailTop : public detailtest::DetailWindow {
 
 TEST_F(DetailTop, PagesAreTheDetailPagesOfTheirModules) {
   for (int64_t module : {mi::kJunkFile, mi::kClutter, mi::kLargeAndOldFile, mi::kUninstall}) {
-    ASSERT_NE(top(module), nullptr) << module;
-    ASSERT_NE(bottom(module), nullptr) << module;
-    EXPECT_EQ(top(module)->config().moduleIndex, module);
-    EXPECT_EQ(bottom(module)->config().moduleIndex, module);
+    ASSERT_NE(topDetail(module), nullptr) << module;
+    ASSERT_NE(bottomDetail(module), nullptr) << module;
+    EXPECT_EQ(topDetail(module)->config().moduleIndex, module);
+    EXPECT_EQ(bottomDetail(module)->config().moduleIndex, module);
   }
-  EXPECT_NE(dynamic_cast<pages::UninstallTopDetailController*>(top(mi::kUninstall)), nullptr);
-  EXPECT_NE(dynamic_cast<pages::JunkFileBottomDetailController*>(bottom(mi::kJunkFile)), nullptr);
+  EXPECT_NE(dynamic_cast<pages::UninstallTopDetailController*>(topDetail(mi::kUninstall)), nullptr);
+  EXPECT_NE(dynamic_cast<pages::JunkFileBottomDetailController*>(bottomDetail(mi::kJunkFile)), nullptr);
 }
 
 // Clutter's two levels: a child, all children, none; a mixed box turns on;
@@ -56,7 +56,7 @@ TEST_F(DetailTop, TriStateAcrossChildrenFilesAndCategories) {
       .category("Mail")
       .install();
   openDetail(mi::kClutter);
-  auto* page = top(mi::kClutter);
+  auto* page = topDetail(mi::kClutter);
   pages::DetailDD* dd = page->detailDD();
   const QModelIndex app = dd->index(0, 0);
   const auto& editor = cates(mi::kClutter)[0].files[0];
@@ -98,7 +98,7 @@ TEST_F(DetailTop, SearchAndSortLeaveEveryClickOnItsRecord) {
       .category("Logs", {{.name = "x.log", .size = 1}})
       .install();
   openDetail(mi::kJunkFile);
-  auto* page = top(mi::kJunkFile);
+  auto* page = topDetail(mi::kJunkFile);
   page->searchField()->setText("LOG");
   page->sortAction(1);  // Size, Ascending
   pages::DetailDD* dd = page->detailDD();
@@ -141,8 +141,8 @@ TEST_F(DetailTop, SameFileKeepsOneMarkAndCountsOnce) {
   auto& result = cates(mi::kLargeAndOldFile);
   result[1].files[1]->url = result[0].files[0]->url;
   openDetail(mi::kLargeAndOldFile);
-  auto* page = top(mi::kLargeAndOldFile);
-  EXPECT_EQ(bottom(mi::kLargeAndOldFile)->totalSize()->text().toStdString(),
+  auto* page = topDetail(mi::kLargeAndOldFile);
+  EXPECT_EQ(bottomDetail(mi::kLargeAndOldFile)->totalSize()->text().toStdString(),
             pages::byteCountText(807) + " in Total") << "the file counts once in the total";
 
   page->detailUpdateStatus(page->detailDD()->index(0, 0));
@@ -177,7 +177,7 @@ TEST_F(DetailTop, ApplicationListFollowsSearchSortAndClamp) {
       .category("Mid", {{.name = "Mid.app", .size = 200}})
       .install();
   openDetail(mi::kUninstall);
-  auto* page = top(mi::kUninstall);
+  auto* page = topDetail(mi::kUninstall);
   pages::CategoryDD* apps = page->categoryDD();
   auto listed = [&] {
     const pages::CategoryRow* row = apps->rowAt(static_cast<int>(page->categoryRow()));

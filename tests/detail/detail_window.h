@@ -1,8 +1,8 @@
 #pragma once
-// The real window, offscreen, for the detail page tests: a PageFixture world
-// with the application launched, the four modules' detail pages by index, a
-// clean that the test ends by hand (FakeClean) and the usage events written
-// so far.
+// The real window, offscreen, for the detail page tests: the overview tests'
+// window (a PageFixture world with the application launched) with the four
+// modules' detail pages by index, and a clean that the test ends by hand
+// (FakeClean).
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -10,14 +10,8 @@
 #include <vector>
 
 #include "cleaning/clean_protocol.h"
+#include "overview/overview_window.h"
 #include "pages/modules/detail/detail_pages.h"
-#include "pages_support/page_fixture.h"
-#include "shell/application.h"
-
-namespace shell {
-class LeftTableViewController;
-class RightSplitController;
-}  // namespace shell
 
 namespace detailtest {
 
@@ -34,26 +28,17 @@ struct FakeClean {
   }
 };
 
-class DetailWindow : public pagetest::PageFixture {
+class DetailWindow : public overviewtest::OverviewWindow {
  protected:
-  DetailWindow();
-  ~DetailWindow() override;
-
-  shell::LeftTableViewController* sidebar() const;
-  shell::RightSplitController* split() const;
-  pages::DetailTopPage* top(int64_t moduleIndex) const;
-  pages::DetailBottomPage* bottom(int64_t moduleIndex) const;
-  // The page names the two halves show (top, bottom).
-  std::pair<std::string, std::string> shownPages() const;
+  pages::DetailTopPage* topDetail(int64_t moduleIndex) const;
+  pages::DetailBottomPage* bottomDetail(int64_t moduleIndex) const;
   // Selects the module's row and shows its Detail pair.
   void openDetail(int64_t moduleIndex);
-  // Selects the module's row and shows its Overview pair.
-  void openOverview(int64_t moduleIndex);
   // (event, title) of the usage events named `name` logged so far, after
   // waiting until there are at least `atLeast`.
-  std::vector<std::pair<std::string, std::string>> events(const std::string& name, size_t atLeast = 0) const;
-
-  std::unique_ptr<shell::Application> app_;
+  std::vector<std::pair<std::string, std::string>> events(const std::string& name, size_t atLeast = 0) const {
+    return usageEvents({name}, atLeast);
+  }
 };
 
 }  // namespace detailtest
