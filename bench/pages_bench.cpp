@@ -8,9 +8,10 @@
 
 #include <QCheckBox>
 
+#include "detail_pages_figures.h"
+#include "duplicate_pages_figures.h"
 #include "model/app_module_service.h"
 #include "model/services.h"
-#include "detail_pages_figures.h"
 #include "offscreen_app.h"
 #include "pages/framework/category_dd.h"
 #include "pages/framework/category_table_view.h"
@@ -99,6 +100,7 @@ int main(int argc, char** argv) {
   timed("category table: sort by name", [&] { categoryDD.sort("ascending", "name"); });
   box.setCheckState(Qt::Unchecked);
   timed("Select All over 1,000 categories", [&] { page.selectAllCategory(&box, kModule, 0, &table); });
+  bench::printDuplicatePageFigures();
   bench::printDetailPageFigures();
   return 0;
 }

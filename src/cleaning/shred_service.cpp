@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "cleaning/folder_info_helper_tool.h"
+#include "cleaning/shred_chunks.h"
 #include "model/app_module_service.h"
 #include "model/folder_info.h"
 #include "model/language_bundle.h"
@@ -59,11 +59,27 @@ std::string overlapMessage() {
              "can't shred the folder as its superordinate/subordinate folder has been already seleted");
 }
 
-// The file URL strings of the regular files below a folder, every depth,
-// hidden files and package contents included, links not followed. Nothing
-// when some part of the folder cannot be read: its files would otherwise be
-// removed with the folder without being shredded.
-std::optional<std::vector<std::string>> regularFilesBelow(const std::string& folder) {
+// Whether anything below `folder` is a regular file (or cannot be read, and
+// so might be one). Links are not followed.
+bool holdsAFile(const std::string& folder) {
+  bool unreadable = false;
+  platform::fs::Enumerator walk(folder, {}, [&unreadable](const platform::Url&, std::error_code) {
+    unreadable = true;
+    return false;
+  });
+  if (!walk.isOpen()) return true;
+  while (walk.next()) {
+    const platform::fs::Entry* entry = walk.entry();
+    if (!entry || entry->isRegularFile) return true;
+  }
+  return unreadable;
+}
+
+}  // namespace
+
+ShredService::FolderFiles ShredService::filesOfFolder(const std::string& folder) {
+  // Nothing when some part of the folder cannot be read: its files would
+  // otherwise be removed with the folder without being shredded.
   bool unreadable = false;
   platform::fs::Enumerator walk(folder, {}, [&unreadable](const platform::Url&, std::error_code) {
     unreadable = true;
@@ -79,8 +95,6 @@ std::optional<std::vector<std::string>> regularFilesBelow(const std::string& fol
   if (unreadable) return std::nullopt;
   return files;
 }
-
-}  // namespace
 
 std::vector<std::string>& ShredService::shredFile() {
   static std::vector<std::string> files;
@@ -102,7 +116,7 @@ std::map<std::string, int64_t>& ShredService::shredFilePathAndSize() {
   return sizes;
 }
 
-std::pair<bool, std::string> ShredService::addFileOrDict(const std::string& url) {
+std::pair<bool, std::string> ShredService::addFileOrDict(const std::string& url, const FolderFiles* walked) {
   const std::string picked = trimmed(url);
   struct stat info {};
   if (picked.empty() || picked.front() != '/' || lstat(picked.c_str(), &info) != 0)
@@ -129,7 +143,7 @@ std::pair<bool, std::string> ShredService::addFileOrDict(const std::string& url)
     if (overlaps(file, path)) return {false, overlapMessage()};
   for (const auto& [key, set] : folders)
     if (overlaps(key, path)) return {false, overlapMessage()};
-  auto below = regularFilesBelow(path);
+  FolderFiles below = walked ? *walked : filesOfFolder(path);
   if (!below) return {false, pathMessage(url, "can't be read")};
   folders.emplace_back(path, std::move(*below));
   return {true, ""};
@@ -155,16 +169,17 @@ void ShredService::shred(std::shared_ptr<CleanProtocol> delegate) {
     for (const auto& [key, set] : shredDict()) strings.insert(strings.end(), set.begin(), set.end());
     for (const auto& path : shredFile()) strings.push_back(platform::Url::fileURLWithPath(path).absoluteString());
 
-    dispatch::globalQueue()->async([delegate, strings = std::move(strings)] {
+    dispatch::globalQueue()->async([delegate, strings = std::move(strings)]() mutable {
       std::map<std::string, int64_t> sizes;
       for (const auto& s : strings) sizes[s] = getSize(platform::Url(s));
-      // Published before the request goes out, so the page's end step,
-      // which follows the helper's reply, finds them.
-      dispatch::mainQueue()->async([strings, sizes = std::move(sizes)] {
-        shred() = strings;
-        for (const auto& [s, size] : sizes) shredFilePathAndSize()[s] = size;
+      auto chunks = shredChunks(strings);
+      // Published before the first request goes out, so the page's end
+      // step, which follows the helper's last reply, finds them.
+      dispatch::mainQueue()->async([strings = std::move(strings), sizes = std::move(sizes)]() mutable {
+        shred() = std::move(strings);
+        shredFilePathAndSize() = std::move(sizes);
       });
-      FolderInfoHelperTool::helperToolShredFiles(strings, delegate);
+      sendShredChunks(std::move(chunks), delegate);
     });
   };
   if (dispatch::isMainThread()) return start();
@@ -182,20 +197,36 @@ std::vector<std::string> ShredService::cleanDirectory(const std::optional<std::v
   std::vector<std::string> notRemoved;
   auto& folders = shredDict();
   std::vector<FolderSelection> kept;
+  std::vector<FolderSelection> gone;
   for (auto& folder : folders) {
     const std::string& key = folder.first;
     if (errorDict && std::find(errorDict->begin(), errorDict->end(), key) != errorDict->end()) {
+      // Its shredded files are gone: a later run must not send them again.
+      if (FolderFiles now = filesOfFolder(key)) folder.second = std::move(*now);
       kept.push_back(std::move(folder));
       continue;
     }
-    const int error = platform::nofollow::removeItemAtPath(key);
-    std::error_code ignored;
-    if (error != 0 && std::filesystem::exists(std::filesystem::symlink_status(key, ignored))) {
-      notRemoved.push_back(key);
-      kept.push_back(std::move(folder));
+    // A file left in the folder was never shredded (it failed, or came after
+    // the pick): it is not removed unshredded with the folder.
+    bool stays = holdsAFile(key);
+    if (!stays) {
+      const int error = platform::nofollow::removeItemAtPath(key);
+      std::error_code ignored;
+      stays = error != 0 && std::filesystem::exists(std::filesystem::symlink_status(key, ignored));
     }
+    if (!stays) {
+      gone.push_back(std::move(folder));
+      continue;
+    }
+    notRemoved.push_back(key);
+    if (FolderFiles now = filesOfFolder(key)) folder.second = std::move(*now);
+    kept.push_back(std::move(folder));
   }
   folders = std::move(kept);
+  // A folder may have recorded a million files: they are freed off this queue.
+  if (!gone.empty())
+    dispatch::globalQueue()->async(
+        [gone = std::make_shared<std::vector<FolderSelection>>(std::move(gone))]() mutable { gone.reset(); });
   return notRemoved;
 }
 

@@ -40,20 +40,35 @@ class ShredService : public model::Services {
   static std::vector<std::string>& shred();
   static std::map<std::string, int64_t>& shredFilePathAndSize();
 
+  // The file URL strings of the regular files below a folder (any depth,
+  // hidden ones included, links not followed); nothing when some part of it
+  // cannot be read. Any thread: the page walks a picked folder on a global
+  // queue and hands the result to addFileOrDict on the main queue.
+  using FolderFiles = std::optional<std::vector<std::string>>;
+  static FolderFiles filesOfFolder(const std::string& folder);
+
   // Checks one picked path and adds it: (true, "") or (false, the message).
   // Refused: an item already picked, nothing at the path, a symbolic link, a
   // folder that cannot be read, and an item inside or around another pick.
-  static std::pair<bool, std::string> addFileOrDict(const std::string& url);
+  // A folder's files are `walked` when given (see filesOfFolder), else
+  // walked here.
+  static std::pair<bool, std::string> addFileOrDict(const std::string& url, const FolderFiles* walked = nullptr);
   // Drops row `index`; a row that does not exist is ignored.
   static void removeFileOrDirectory(int64_t index);
   // Sends the selection to be shredded; the receiver hears the helper's
-  // callbacks directly. Returns at once.
+  // callbacks directly. Returns at once. A run larger than one message may
+  // carry goes as several requests, one after the other (see shred_chunks.h);
+  // the receiver hears one processed() per file and one end for the run.
   static void shred(std::shared_ptr<CleanProtocol> delegate);
   // The logical size of a file, or of everything below a folder.
   static int64_t getSize(const platform::Url& url);
   // After a shred: removes the picked folders from disk (all of them, or
-  // those not in `errorDict`) and from the selection. A folder that cannot be
-  // removed keeps its row; those folders are returned.
+  // those not in `errorDict`) and from the selection. Only a folder that
+  // holds no regular file any more goes (what is left in it: empty folders
+  // and entries that are never shredded, links, FIFOs, sockets and devices,
+  // removed as entries, never followed); a folder still holding a file, or
+  // that cannot be removed, keeps its row. Every folder that stays has its
+  // file list read again; those not in `errorDict` are returned.
   static std::vector<std::string> cleanDirectory(const std::optional<std::vector<std::string>>& errorDict = std::nullopt);
 };
 

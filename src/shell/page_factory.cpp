@@ -1,16 +1,16 @@
 #include "shell/page_factory.h"
 
 #include <QDialog>
-#include <QDialogButtonBox>
-#include <QLabel>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 #include "model/language_bundle.h"
 #include "model/page_table.h"
 #include "pages/framework/clean_done_pages.h"
 #include "pages/modules/detail/detail_pages.h"
+#include "pages/modules/duplicate/duplicate_and_similar_controller.h"
+#include "pages/modules/duplicate/duplicate_page_makers.h"
 #include "pages/modules/privacy/privacy_page_makers.h"
+#include "pages/modules/shredder/tool_page_makers.h"
 #include "pages/overview/overview_page_makers.h"
 #include "pages/status/status_page_makers.h"
 #include "pages/status/status_view_controller.h"
@@ -52,7 +52,9 @@ const PageMakerTable& pageMakers() {
     pages::addOverviewPageMakers(table);
     pages::addDetailPageMakers(table);
     pages::addStatusDetailPageMakers(table);
+    pages::addDuplicatePageMakers(table);
     pages::addPrivacyPageMakers(table);
+    pages::addToolPageMakers(table);
     return table;
   }();
   return rows;
@@ -73,15 +75,15 @@ ViewController* makeBottomPage(int64_t index) {
 QWidget* makeStatusViewController() { return new pages::status::StatusViewController(); }
 
 QDialog* makeConfigureWindow() {
+  // The settings sheet, and below it the language choice (the menu's
+  // "Language" items are hidden in some editions). The sheet's Save or any
+  // close of the window ends its modal run.
   auto* window = new QDialog();
   window->setObjectName("Configure");
   window->setWindowTitle(L("Configure"));
-  auto* buttons = new QDialogButtonBox(window);
-  QPushButton* ok = buttons->addButton(L("OK"), QDialogButtonBox::AcceptRole);
-  QObject::connect(ok, &QPushButton::clicked, window, &QDialog::accept);
   auto* layout = new QVBoxLayout(window);
+  layout->addWidget(new pages::DuplicateAndSimilarController(window));
   layout->addWidget(new settings::LanguageController(window));
-  layout->addWidget(buttons);
   return window;
 }
 

@@ -1,9 +1,12 @@
 #include "cleaning/shred_service.h"
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
+#include "cleaning/shred_chunks.h"
 #include "cleaning/xpc_util.h"
 #include "cleaning_support.h"
 #include "model/app_module_service.h"
@@ -156,11 +159,14 @@ TEST_F(Shredder, FailedFilesKeepTheirFolder) {
       if (std::find(set.begin(), set.end(), f) != set.end()) errorDict.push_back(key);
   EXPECT_EQ(errorDict, std::vector<std::string>{(home / "F1").string()});
 
+  // What the helper shreds is gone from the disk.
+  fs::remove(home / "F1/f1a");
+  fs::remove(home / "F2/f2a");
   EXPECT_TRUE(ShredService::cleanDirectory(errorDict).empty());
   EXPECT_TRUE(fs::exists(home / "F1/f1b"));
   EXPECT_FALSE(fs::exists(home / "F2"));
   ASSERT_EQ(ShredService::shredDict().size(), 1u);
-  EXPECT_EQ(ShredService::shredDict()[0].second.size(), 2u);
+  EXPECT_EQ(ShredService::shredDict()[0].second, std::vector<std::string>{fileUrl(home / "F1/f1b")});
 }
 
 TEST_F(Shredder, FolderThatCannotBeRemovedKeepsItsRow) {
@@ -171,6 +177,9 @@ TEST_F(Shredder, FolderThatCannotBeRemovedKeepsItsRow) {
   fs::permissions(tmp_.path() / "open/F4", fs::perms(0777));
   ASSERT_TRUE(ShredService::addFileOrDict((tmp_.path() / "locked/F3").string()).first);
   ASSERT_TRUE(ShredService::addFileOrDict((tmp_.path() / "open/F4").string()).first);
+  // Both folders' files were shredded.
+  fs::remove(tmp_.path() / "locked/F3/f");
+  fs::remove(tmp_.path() / "open/F4/f");
   fs::permissions(tmp_.path() / "locked", fs::perms(0555));
   std::vector<std::string> notRemoved;
   {
@@ -188,6 +197,110 @@ TEST_F(Shredder, SizesOfFilesAndFolders) {
   EXPECT_EQ(ShredService::getSize(platform::Url::fileURLWithPath((tmp_.path() / "d/a").string())), 3);
   EXPECT_EQ(ShredService::getSize(platform::Url::fileURLWithPath((tmp_.path() / "d").string())), 7);
   EXPECT_EQ(ShredService::getSize(platform::Url::fileURLWithPath((tmp_.path() / "none").string())), 0);
+}
+
+// A folder goes only when no regular file is left in it: what may remain is
+// empty folders and entries that are never shredded, removed as entries.
+// A folder still holding a file (one that came after the pick) stays, with
+// its file list read again.
+TEST_F(Shredder, CleanDirectoryRemovesOnlyFoldersWithoutFiles) {
+  const fs::path home = tmp_.path();
+  tmp_.writeFile("outside/keep.txt", "keep");
+  tmp_.writeFile("Gone/a.txt", "a");
+  tmp_.makeDir("Gone/empty/deeper");
+  fs::create_symlink(home / "outside/keep.txt", home / "Gone/link");
+  fs::create_directory_symlink(home / "outside", home / "Gone/folder-link");
+  ASSERT_EQ(mkfifo((home / "Gone/fifo").c_str(), 0600), 0);
+  tmp_.writeFile("Grown/b.txt", "b");
+  ASSERT_TRUE(ShredService::addFileOrDict((home / "Gone").string()).first);
+  ASSERT_TRUE(ShredService::addFileOrDict((home / "Grown").string()).first);
+  fs::remove(home / "Gone/a.txt");
+  fs::remove(home / "Grown/b.txt");
+  tmp_.writeFile("Grown/new.txt", "n");
+
+  EXPECT_EQ(ShredService::cleanDirectory(), std::vector<std::string>{(home / "Grown").string()});
+  EXPECT_FALSE(fs::exists(fs::symlink_status(home / "Gone")));
+  EXPECT_EQ(rows(), std::vector<std::string>{(home / "Grown").string()});
+  EXPECT_EQ(ShredService::shredDict()[0].second, std::vector<std::string>{fileUrl(home / "Grown/new.txt")});
+  EXPECT_TRUE(fs::exists(home / "Grown/new.txt"));
+  EXPECT_TRUE(fs::exists(home / "outside/keep.txt"));
+}
+
+// A run larger than one message goes as several requests, one after the
+// other; the receiver hears every file and one end for the run.
+TEST_F(Shredder, ChunksKeepWithinTheMessageBounds) {
+  using cleaning::shredChunks;
+  using Strings = std::vector<std::string>;
+  struct Case {
+    const char* name;
+    Strings strings;
+    cleaning::ShredChunkBounds bounds;
+    std::vector<Strings> chunks;
+  } cases[] = {
+      {"nothing: one empty request", {}, {}, {Strings{}}},
+      {"by count", {"a", "b", "c", "d", "e"}, {2, 100}, {{"a", "b"}, {"c", "d"}, {"e"}}},
+      {"by bytes", {"aaa", "bb", "cccc", "d"}, {10, 5}, {{"aaa", "bb"}, {"cccc", "d"}}},
+      {"a string above the bound goes alone", {"a", "bbbbbbb", "c"}, {10, 4}, {{"a"}, {"bbbbbbb"}, {"c"}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(shredChunks(c.strings, c.bounds), c.chunks);
+  }
+  // The product's bounds stay well inside one message (32 MiB, 2^20 values).
+  const cleaning::ShredChunkBounds product;
+  EXPECT_LE(product.maxEntries * 2 + 16, size_t{1} << 20);
+  EXPECT_LE(product.maxBytes + product.maxEntries * 8, size_t{16} << 20);
+}
+
+TEST_F(Shredder, ChunkedRunEndsOnceForAllChunks) {
+  using Strings = std::vector<std::string>;
+  const auto chunks = cleaning::shredChunks({"file:///h/a", "file:///h/b", "file:///h/c", "file:///h/d", "file:///h/e"},
+                                            {2, 1000});
+  struct Case {
+    const char* name;
+    // Which request (0, 1, 2) cannot reach the helper; -1: none.
+    int installFailAt;
+    bool result;
+    Strings errorFiles;
+    Strings processed;
+    bool installFail;
+  } cases[] = {
+      {"every chunk answered", -1, false, {"file:///h/c"}, {"file:///h/a", "file:///h/b", "file:///h/d", "file:///h/e"}, false},
+      {"the helper unreachable at once", 0, false, {}, {}, true},
+      {"the helper gone for the second chunk", 1, false, {"file:///h/c", "file:///h/d", "file:///h/e"},
+       {"file:///h/a", "file:///h/b"}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto failing = testsupport::helperFails({"c"});
+    ScriptedRelay relay([&c, failing](const ScriptedRelay::Request& request, ScriptedRelay& r) {
+      if (static_cast<int>(r.requests().size()) - 1 == c.installFailAt) return r.installFail(request.id, "5");
+      failing(request, r);
+    });
+    cleaning::XPCUtil::main().setConnectorForTesting(relay.connector());
+    auto page = std::make_shared<RecordingPage>();
+    cleaning::sendShredChunks(chunks, page);
+    ASSERT_TRUE(cleaningtest::waitFor([&] {
+      std::lock_guard lock(page->inheritedMutex);
+      return !page->inheritedFinished.empty() || !page->inheritedInstallFails.empty();
+    }));
+    dispatch::drainMain();
+    std::lock_guard lock(page->inheritedMutex);
+    EXPECT_EQ(page->inheritedProcessed, c.processed);
+    EXPECT_EQ(page->inheritedInstallFails.size(), c.installFail ? 1u : 0u);
+    if (!c.installFail) {
+      ASSERT_EQ(page->inheritedFinished.size(), 1u);
+      EXPECT_EQ(page->inheritedFinished[0].first, c.result);
+      EXPECT_EQ(page->inheritedFinished[0].second, c.errorFiles);
+    } else {
+      EXPECT_TRUE(page->inheritedFinished.empty());
+    }
+    // One request per chunk reached, in order.
+    const auto requests = relay.requests();
+    ASSERT_EQ(requests.size(), c.installFailAt < 0 ? 3u : static_cast<size_t>(c.installFailAt) + 1);
+    for (size_t i = 0; i < requests.size(); ++i) EXPECT_EQ(requests[i].urls, chunks[i]);
+    cleaning::XPCUtil::main().setConnectorForTesting({});
+  }
 }
 
 }  // namespace

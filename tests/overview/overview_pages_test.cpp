@@ -8,11 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include "counting_detail.h"
 #include "metrics/system_status_service.h"
 #include "model/app_module_service.h"
 #include "model/language_bundle.h"
 #include "model/page_table.h"
-#include "counting_detail.h"
 #include "overview_window.h"
 #include "pages/framework/detail_reload.h"
 #include "pages/framework/scan_animation_view.h"

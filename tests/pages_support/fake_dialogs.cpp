@@ -24,6 +24,17 @@ void FakeDialogs::chooseFolder(QWidget*, const QString& startPath, std::function
       QCoreApplication::instance(), [done = std::move(done), answer] { done(answer); }, Qt::QueuedConnection);
 }
 
+void FakeDialogs::chooseFilesAndFolders(QWidget*, std::function<void(std::optional<std::vector<QString>>)> done) {
+  ++pickPanels;
+  std::optional<std::vector<QString>> answer;
+  if (!picks.empty()) {
+    answer = picks.front();
+    picks.pop_front();
+  }
+  QMetaObject::invokeMethod(
+      QCoreApplication::instance(), [done = std::move(done), answer] { done(answer); }, Qt::QueuedConnection);
+}
+
 std::vector<QString> FakeDialogs::titles() const {
   std::vector<QString> result;
   for (const Shown& s : shown) result.push_back(s.text.title);

@@ -26,6 +26,8 @@ class FakeDialogs final : public pages::Dialogs {
   int runModal(QWidget* parent, const pages::DialogText& text) override;
   void chooseFolder(QWidget* parent, const QString& startPath,
                     std::function<void(std::optional<QString>)> done) override;
+  void chooseFilesAndFolders(QWidget* parent,
+                             std::function<void(std::optional<std::vector<QString>>)> done) override;
 
   // The titles of the alerts shown so far, in order.
   std::vector<QString> titles() const;
@@ -40,6 +42,11 @@ class FakeDialogs final : public pages::Dialogs {
   // left the choice is cancelled.
   std::deque<std::optional<QString>> folders;
   std::vector<QString> folderStarts;
+
+  // Answers of the next open panels for files and folders (nullopt:
+  // cancelled); when none is left the panel is cancelled.
+  std::deque<std::optional<std::vector<QString>>> picks;
+  int pickPanels = 0;
 };
 
 }  // namespace pagetest

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "cleaning/shred_service.h"
 #include "cleaning/xpc_util.h"
 #include "duplicates/duplicate_service.h"
 #include "duplicates/similar_service.h"
@@ -9,6 +10,7 @@
 #include "model/app_module_service.h"
 #include "model/language_bundle.h"
 #include "pages/framework/clean_done_hand_over.h"
+#include "pages/modules/duplicate/duplicate_tab_switch_controller.h"
 #include "pages/status/battery_view.h"
 #include "platform/services/browser_profiles.h"
 #include "privacy/privacy_service.h"
@@ -27,6 +29,7 @@ void resetPageStatics() {
   shell::RightSplitController::resetViewStatusForTesting();
   pages::CleanDoneHandOver::moduleIndex = 0;
   pages::CleanDoneHandOver::cleanSize = 0;
+  pages::DuplicateTabSwitchController::resetForTesting();
   duplicates::DuplicateService::resetSettingsForTesting();
   duplicates::SimilarService::resetSettingsForTesting();
   privacy::PrivacyService::resetStorePathsForTesting();
@@ -34,6 +37,10 @@ void resetPageStatics() {
   scanners::ApplicationJunkService::setLanguageSettingsForTesting(std::nullopt);
   platform::setBrowserLayoutForTesting(std::nullopt);
   pages::status::BatteryView::batteryIsOpen = true;
+  cleaning::ShredService::shredFile().clear();
+  cleaning::ShredService::shredDict().clear();
+  cleaning::ShredService::shred().clear();
+  cleaning::ShredService::shredFilePathAndSize().clear();
 }
 
 void refuseHelperRequests() {

@@ -30,8 +30,20 @@ void CleanReceiver::installFail(const std::string& error) {
 }
 
 void CleanReceiver::processed(const std::string& url, int64_t size) {
-  platform::dispatch::mainQueue()->async([self = shared_from_this(), url, size] {
-    if (self->page_) self->page_->helperProcessed(url, size);
+  {
+    std::lock_guard lock(pendingMutex_);
+    pending_.emplace_back(url, size);
+    if (pending_.size() > 1) return;
+  }
+  // The step runs before any later report's step (finished() included), so
+  // nothing overtakes what it hands over.
+  platform::dispatch::mainQueue()->async([self = shared_from_this()] {
+    std::vector<std::pair<std::string, int64_t>> batch;
+    {
+      std::lock_guard lock(self->pendingMutex_);
+      batch.swap(self->pending_);
+    }
+    if (self->page_) self->page_->helperProcessedBatch(batch);
   });
 }
 

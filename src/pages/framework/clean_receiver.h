@@ -4,7 +4,14 @@
 // weakly. The four clean calls come on the main queue and are passed on at
 // once; the helper's three reports come on the connection's queue and are
 // moved to the main queue first. Calls for a page that is gone are dropped.
+// Reports of processed files are gathered while the main queue is busy and
+// handed over in one main-queue step (a run of a million files must not
+// post a million steps); the order of every report is kept.
 #include <memory>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include <QPointer>
 
@@ -31,6 +38,10 @@ class CleanReceiver final : public cleaning::CleanProtocol, public std::enable_s
  private:
   // Read on the main queue only.
   QPointer<RightBottomViewController> page_;
+  // Processed reports not yet handed over; a step to hand them over is on
+  // the main queue exactly while this is not empty.
+  std::mutex pendingMutex_;
+  std::vector<std::pair<std::string, int64_t>> pending_;
 };
 
 }  // namespace pages

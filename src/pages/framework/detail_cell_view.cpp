@@ -91,7 +91,9 @@ bool DetailCellView::helpEvent(QHelpEvent* event, QAbstractItemView* view, const
 
 QString DetailCellView::titleOf(const model::FolderInfo& node) const { return QString::fromStdString(node.name); }
 
-void DetailCellView::showFolder(const std::string& path, QWidget* parent) {
+void DetailCellView::showFolder(const std::string& path, QWidget* parent) { revealOrAlert(path, parent); }
+
+void revealOrAlert(const std::string& path, QWidget* parent) {
   if (Workspace::current().revealFile(path)) return;
   // Shown as it stands, in every interface language.
   Dialogs::current().runModal(parent, DialogText{QStringLiteral("ERROR"), QStringLiteral("This file can not be opened!"),

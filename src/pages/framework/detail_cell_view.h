@@ -21,6 +21,11 @@ namespace pages {
 
 class DetailDD;
 
+// Shows the file in the file manager; when that fails, the alert "ERROR" /
+// "This file can not be opened!" (shown as it stands, untranslated). What
+// every list's reveal button does.
+void revealOrAlert(const std::string& path, QWidget* parent);
+
 class DetailCellView : public QStyledItemDelegate {
   Q_OBJECT
 

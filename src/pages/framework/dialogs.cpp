@@ -1,5 +1,8 @@
 #include "pages/framework/dialogs.h"
 
+#include <QCoreApplication>
+#include <QMetaObject>
+
 #include "pages/framework/qt_dialogs.h"
 
 namespace pages {
@@ -9,6 +12,11 @@ namespace {
 Dialogs* gReplacement = nullptr;
 
 }  // namespace
+
+void Dialogs::chooseFilesAndFolders(QWidget*, std::function<void(std::optional<std::vector<QString>>)> done) {
+  QMetaObject::invokeMethod(
+      QCoreApplication::instance(), [done = std::move(done)] { done(std::nullopt); }, Qt::QueuedConnection);
+}
 
 Dialogs& Dialogs::current() {
   if (gReplacement != nullptr) return *gReplacement;

@@ -1,6 +1,7 @@
 #pragma once
 // The modal conversations a page holds with the user: a confirmation, an
-// alert, and the window-modal folder chooser. Pages never build a QMessageBox
+// alert, the window-modal folder chooser and the open panel for files and
+// folders. Pages never build a QMessageBox
 // or QFileDialog themselves; they ask Dialogs::current(), which the product
 // answers with real Qt dialogs and tests replace with scripted answers
 // (tests/pages_support FakeDialogs).
@@ -38,6 +39,13 @@ class Dialogs {
   // the main thread with the chosen folder's path, or nullopt on cancel.
   virtual void chooseFolder(QWidget* parent, const QString& startPath,
                             std::function<void(std::optional<QString>)> done) = 0;
+
+  // Window-modal open panel for files and folders together, several at
+  // once, hidden files not shown. `done` runs later on the main thread with
+  // the chosen paths in the panel's order, or nullopt on cancel. The base
+  // answers a cancel.
+  virtual void chooseFilesAndFolders(QWidget* parent,
+                                     std::function<void(std::optional<std::vector<QString>>)> done);
 
   static Dialogs& current();
   static void setCurrentForTesting(Dialogs* dialogs);

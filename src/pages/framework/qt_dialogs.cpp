@@ -3,11 +3,17 @@
 #include <memory>
 
 #include <QApplication>
+#include <QDialogButtonBox>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTreeView>
+#include <QVBoxLayout>
 
+#include "platform/fs/system_path.h"
 #include "shell/bundle_image.h"
 
 namespace pages {
@@ -77,6 +83,51 @@ void QtDialogs::chooseFolder(QWidget* parent, const QString& startPath,
     else
       reply(std::nullopt);
   });
+  QObject::connect(dialog, &QObject::destroyed, [reply] { reply(std::nullopt); });
+  dialog->open();
+}
+
+void QtDialogs::chooseFilesAndFolders(QWidget* parent, std::function<void(std::optional<std::vector<QString>>)> done) {
+  // A small panel of our own: Qt's file dialog has no mode for files and
+  // folders together.
+  auto* dialog = new QDialog(parent);
+  dialog->setObjectName(QStringLiteral("filesAndFoldersPanel"));
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  dialog->setWindowModality(Qt::WindowModal);
+  dialog->resize(640, 420);
+  auto* files = new QFileSystemModel(dialog);
+  // Hidden files stay out of the list, as they do in the desktop's panels.
+  files->setFilter(QDir::AllEntries | QDir::NoDotAndDotDot);
+  files->setReadOnly(true);
+  const QModelIndex home = files->setRootPath(QString::fromStdString(platform::homeDirectory()));
+  auto* tree = new QTreeView(dialog);
+  tree->setModel(files);
+  tree->setRootIndex(home);
+  tree->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  tree->setSelectionBehavior(QAbstractItemView::SelectRows);
+  tree->setColumnWidth(0, 300);
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Open | QDialogButtonBox::Cancel, dialog);
+  auto* layout = new QVBoxLayout(dialog);
+  layout->addWidget(tree);
+  layout->addWidget(buttons);
+
+  auto answer = std::make_shared<std::function<void(std::optional<std::vector<QString>>)>>(std::move(done));
+  auto reply = [answer](std::optional<std::vector<QString>> paths) {
+    if (!*answer) return;
+    auto call = std::move(*answer);
+    *answer = nullptr;
+    call(std::move(paths));
+  };
+  QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, [dialog, tree, files, reply] {
+    std::vector<QString> paths;
+    // In the order the user picked them.
+    for (const QModelIndex& row : tree->selectionModel()->selectedRows(0)) paths.push_back(files->filePath(row));
+    if (paths.empty()) return;
+    reply(std::move(paths));
+    dialog->accept();
+  });
+  QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+  QObject::connect(dialog, &QDialog::finished, dialog, [reply](int) { reply(std::nullopt); });
   QObject::connect(dialog, &QObject::destroyed, [reply] { reply(std::nullopt); });
   dialog->open();
 }

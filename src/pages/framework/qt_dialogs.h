@@ -11,6 +11,9 @@ class QtDialogs final : public Dialogs {
   int runModal(QWidget* parent, const DialogText& text) override;
   void chooseFolder(QWidget* parent, const QString& startPath,
                     std::function<void(std::optional<QString>)> done) override;
+  // A panel of our own over the file system, starting in the home folder.
+  void chooseFilesAndFolders(QWidget* parent,
+                             std::function<void(std::optional<std::vector<QString>>)> done) override;
 };
 
 }  // namespace pages

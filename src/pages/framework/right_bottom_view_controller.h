@@ -20,6 +20,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <QString>
@@ -102,6 +103,11 @@ class RightBottomViewController : public shell::ViewController {
   // The helper's own reports (pages that hand themselves to the helper).
   virtual void helperInstallFail(const std::string& /*error*/) {}
   virtual void helperProcessed(const std::string& /*url*/, int64_t /*size*/) {}
+  // Processed reports gathered while the main queue was busy, in order; by
+  // default each goes to helperProcessed().
+  virtual void helperProcessedBatch(const std::vector<std::pair<std::string, int64_t>>& batch) {
+    for (const auto& [url, size] : batch) helperProcessed(url, size);
+  }
   virtual void helperFinished(bool /*result*/, const std::vector<std::string>& /*errorFiles*/) {}
 
  private:

@@ -1,0 +1,15 @@
+// The Shredder, Extensions and Privacy pages at scale, offscreen. Prints the
+// time of each step a user can trigger and what it did.
+#include "toolpages_bench.h"
+
+#include "offscreen_app.h"
+#include "platform/core/dispatch.h"
+#include "shell/main_queue_bridge.h"
+
+int main(int argc, char** argv) {
+  bench::OffscreenApp app(argc, argv);
+  platform::dispatch::drainMain();
+  shell::MainQueueBridge mainQueue;
+  toolbench::shredRunFigures();
+  return 0;
+}

@@ -1,0 +1,95 @@
+#pragma once
+// What the Duplicate and Similar result pages decide apart from any widget:
+// the kind buttons and their words, the chart's slice values, the
+// placeholder group, the group titles, the group sort menus, and the
+// settings sheet's size and threshold values. Pure functions over values;
+// the ones that read the catalogue say so and run on the main queue.
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "duplicates/duplicate_kind.h"
+#include "model/catalogue_records.h"
+#include "pages/framework/list_text.h"
+#include "pages/framework/row_order.h"
+#include "shell/transition_option.h"
+
+namespace pages::duplicate {
+
+// ---- kind buttons ----
+inline constexpr std::string_view kAllPage = "All";
+inline constexpr std::string_view kOtherKindPage = "Other Kind";
+
+struct KindButton {
+  std::string_view title;     // shown translated
+  std::string_view pageName;  // kAllPage or kOtherKindPage
+  std::string_view kindWord;
+  shell::TransitionOption option;
+};
+// All, Videos, Music, Images, Documents, Other, in the row's order. The
+// documents word is "Ducoument"; Other slides right like All.
+const std::array<KindButton, 6>& kindButtons();
+
+// "Video", "Music", "Image", "Ducoument" by exact comparison; every other
+// word (the empty one and "Other" included) is other.
+duplicates::DuplicateKind kindOfWord(std::string_view word);
+
+// ---- placeholder ----
+// The placeholder group (a kind or a scan without groups) is known by its
+// copy naming no file; so is a group without copies. Its boxes are refused.
+bool isPlaceholderGroup(const model::Category& group);
+
+// ---- chart ----
+struct KindSlice {
+  std::string_view label;  // lower-case key, shown translated
+  int64_t value = 0;       // groups of the kind
+};
+// A slice's value from filterFile's answer: the placeholder alone counts 0.
+int64_t sliceValue(const std::vector<model::Category>& answer);
+// The five kinds in chart order (video, music, image, documents, other)
+// with their group counts, counted over `groups` without copying them.
+std::array<KindSlice, 5> kindSlices(const std::vector<model::Category>* groups);
+// The slices a chart shows: those whose value is not 0, in order.
+std::vector<KindSlice> shownSlices(const std::array<KindSlice, 5>& slices);
+
+// ---- group rows ----
+inline constexpr size_t kGroupTitleLimit = 22;
+ListText groupTitle(std::string_view title);
+
+// ---- group sort menus ----
+// Keys "Name" (tag 0) and "Size" (tag 1); directions "Ascending" and
+// "Descending" with the tags each page gives them: the Duplicate menu 5 and
+// 6, the Similar menu 3 and 4. Tags above `lastKeyTag` are directions.
+struct GroupSortTags {
+  int lastKeyTag;
+  int ascendingTag;
+  int descendingTag;
+};
+inline constexpr GroupSortTags kDuplicateSortTags{4, 5, 6};
+inline constexpr GroupSortTags kSimilarSortTags{2, 3, 4};
+// The first marks: Name and Ascending.
+std::vector<SortMenuItem> initialSortItems(const GroupSortTags& tags);
+// Moves the marks for a choice of `chosenTag` and answers the sort to run
+// (none when the other group has no mark). Key and direction come from the
+// tags, never from the translated titles.
+std::optional<SortRequest> chooseGroupSortItem(std::vector<SortMenuItem>& items, int chosenTag,
+                                               const GroupSortTags& tags);
+// Stable sort of `rows` (positions into `groups`) by title (plain byte
+// order) or size; a date key changes nothing.
+void sortGroupRows(std::vector<size_t>& rows, const std::vector<model::Category>& groups, const SortRequest& request);
+// The positions of `groups` whose title contains `keywords`, any case.
+std::vector<size_t> searchGroupRows(const std::vector<model::Category>& groups, std::string_view keywords);
+
+// ---- settings sheet ----
+// The minimum duplicate size typed into the sheet, in KiB: one optional
+// sign and decimal digits, blanks and line breaks around them trimmed. None
+// for anything else, and for a value whose bytes (times 1024) leave int64.
+std::optional<int64_t> parseMinimumSize(std::string_view text);
+// The threshold values offered: 1 to 10.
+inline constexpr int64_t kFirstThreshold = 1;
+inline constexpr int64_t kLastThreshold = 10;
+
+}  // namespace pages::duplicate

@@ -1,0 +1,36 @@
+#pragma once
+// DuplicateTopAllKindController is the kind chart page ("All") of the
+// Duplicate result page: a slice per kind with groups (video, music, image,
+// documents, other; the placeholder counts 0), sized by the number of
+// groups, in the theme's "charts-color-1" to "-5" in shown order. The chart
+// is rebuilt from the catalogue at every appearance; selecting a slice does
+// nothing. Made by the Duplicate result page, owned by its kind tab
+// controller; main thread only.
+#include <chrono>
+
+#include "pages/framework/right_top_view_controller.h"
+
+namespace pages {
+
+namespace duplicate {
+class KindChartView;
+}
+
+class DuplicateTopAllKindController : public RightTopViewController {
+  Q_OBJECT
+
+ public:
+  explicit DuplicateTopAllKindController(QWidget* parent = nullptr);
+
+  void viewWillAppear() override;
+  void setChartView(const QString& centString);
+
+  duplicate::KindChartView* allView() const { return allView_; }
+  // The entry animation's length (2 s; tests set 0).
+  static void setAnimationDurationForTesting(std::chrono::milliseconds duration);
+
+ private:
+  duplicate::KindChartView* allView_;
+};
+
+}  // namespace pages

@@ -1,0 +1,71 @@
+#pragma once
+// GroupDD is the model of a result page's group table (Duplicate kinds,
+// Similar): the groups as the page last read them (value copies whose copy
+// nodes are the catalogue's own), shown as rows that are positions into
+// them, narrowed by a title search and reordered by a sort. A group's check
+// state is read live from the catalogue through its `finder` at every
+// paint, so a check change needs a repaint of its row (refreshRow), never a
+// new copy of the groups. The placeholder group's state is always off.
+//
+// The page owns the model for its whole life. GUI thread only.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <QAbstractListModel>
+#include <QIcon>
+
+#include "model/catalogue_records.h"
+#include "pages/framework/icon_cache.h"
+#include "pages/framework/row_order.h"
+
+namespace pages::duplicate {
+
+class GroupDD : public QAbstractListModel {
+  Q_OBJECT
+
+ public:
+  static constexpr int kRowHeight = 69;
+
+  explicit GroupDD(int64_t moduleIndex, QObject* parent = nullptr);
+
+  int64_t moduleIndex() const { return moduleIndex_; }
+  const std::vector<model::Category>& groups() const { return groups_; }
+  // Positions into groups(), in row order.
+  const std::vector<size_t>& rows() const { return rows_; }
+  const std::string& keywords() const { return keywords_; }
+
+  // New groups in catalogue order; the search words stay in force, a sort ends.
+  void reloadData(std::vector<model::Category> groups);
+  // Rows whose title contains the words, any case (empty: every group).
+  void searchFiles(std::string keywords);
+  void sort(const SortRequest& request);
+
+  // The group of a row; nullptr outside the rows.
+  const model::Category* groupAt(int row) const;
+  // The catalogue's own entry of a listed group: the category at its
+  // `finder` when that still holds the same copies (a scan or a clean may
+  // have replaced the list since it was read); nullptr otherwise and for
+  // the placeholder.
+  model::Category* catalogueGroup(const model::Category& group) const;
+  // The state the catalogue holds for the group (0 for the placeholder).
+  int64_t liveState(const model::Category& group) const;
+  void refreshRow(int row);
+  void refreshAll();
+  QIcon imageOf(const model::Category& group);
+
+  int rowCount(const QModelIndex& parent = {}) const override;
+  QVariant data(const QModelIndex& index, int role) const override;
+  Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+ private:
+  void filter();
+
+  int64_t moduleIndex_;
+  std::vector<model::Category> groups_;
+  std::vector<size_t> rows_;
+  std::string keywords_;
+  IconCache icons_;
+};
+
+}  // namespace pages::duplicate

@@ -1,0 +1,293 @@
+#include "pages/modules/duplicate/group_list_page.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+#include "duplicates/group_nodes.h"
+#include "model/app_module_service.h"
+#include "model/language_bundle.h"
+#include "pages/framework/detail_dd.h"
+#include "pages/framework/detail_outline_view.h"
+#include "pages/modules/duplicate/group_bottom_bar.h"
+#include "pages/modules/duplicate/group_dd.h"
+#include "pages/modules/duplicate/group_sort_button.h"
+#include "pages/modules/duplicate/group_table_view.h"
+#include "pages/modules/duplicate/preview_loader.h"
+#include "settings/setting_info.h"
+#include "settings/usage_event.h"
+#include "settings/widgets/ui_util.h"
+#include "shell/widget_style.h"
+
+namespace pages::duplicate {
+namespace {
+
+QString L(const char* english) { return QString::fromStdString(model::LanguageBundle::localized(english)); }
+
+// The Select All boxes' titles from the edition's settings, translated.
+void titleSelectAll(QCheckBox* cb) {
+  const char* key = cb->isChecked() ? "category_unselect_text" : "category_select_text";
+  cb->setText(QString::fromStdString(settings::SettingInfo::localizedValueOf(key)));
+}
+
+int64_t stateOf(const QCheckBox* cb) { return cb->isChecked() ? model::kChecked : model::kUnchecked; }
+
+const QSize kDefaultPreview(240, 180);
+
+}  // namespace
+
+GroupListPage::GroupListPage(const Setup& setup, QWidget* parent)
+    : RightTopViewController(parent),
+      setup_(setup),
+      categoryView_(new GroupTableView(this)),
+      detailView_(new DetailOutlineView(this)),
+      showImageView_(new QLabel(this)),
+      selectCategoryBtn_(new QCheckBox(this)),
+      selectDetailBtn_(new QCheckBox(this)),
+      sortBtn_(new GroupSortButton(setup.sortTags, this)),
+      searchBtn_(new QLineEdit(this)),
+      groupDD_(new GroupDD(setup.moduleIndex, this)),
+      preview_(new PreviewLoader(setup.iconsForOtherFiles, this)) {
+  categoryView_->setGroupDD(groupDD_);
+  detailDD_ = new DetailDD({}, this);
+  detailDD_->selectDetailEvent = [this](const platform::Url& url) { reloadShowImageView(url); };
+  detailView_->setDetailDD(detailDD_);
+  showImageView_->setAlignment(Qt::AlignCenter);
+  showImageView_->setFixedWidth(160);
+  showImageView_->setMinimumHeight(100);
+  showImageView_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Ignored);
+  searchBtn_->setClearButtonEnabled(true);
+  searchBtn_->setMaximumWidth(200);
+
+  auto* left = new QVBoxLayout();
+  auto* leftHead = new QHBoxLayout();
+  leftHead->addWidget(selectCategoryBtn_);
+  leftHead->addStretch(1);
+  if (setup_.searchGroups) leftHead->addWidget(searchBtn_);
+  leftHead->addWidget(sortBtn_);
+  left->addLayout(leftHead);
+  left->addWidget(categoryView_, 1);
+
+  auto* right = new QVBoxLayout();
+  auto* rightHead = new QHBoxLayout();
+  rightHead->addWidget(selectDetailBtn_);
+  rightHead->addStretch(1);
+  if (!setup_.searchGroups) rightHead->addWidget(searchBtn_);
+  right->addLayout(rightHead);
+  // The copies beside their preview: the lists keep the half's whole height.
+  auto* copies = new QHBoxLayout();
+  copies->addWidget(detailView_, 1);
+  copies->addWidget(showImageView_);
+  right->addLayout(copies, 1);
+
+  auto* layout = new QHBoxLayout(this);
+  layout->setContentsMargins(12, 8, 12, 8);
+  layout->addLayout(left, 2);
+  layout->addLayout(right, 3);
+
+  categoryView_->selectGroupRow = [this](int row) { selectCategoryRow(row); };
+  connect(categoryView_, &GroupTableView::checkBoxClicked, this, &GroupListPage::categoryUpdateStatus);
+  connect(detailView_, &DetailOutlineView::checkBoxClicked, this, &GroupListPage::detailUpdateStatus);
+  connect(selectCategoryBtn_, &QCheckBox::clicked, this, [this] { selectAllCategoryAction(); });
+  connect(selectDetailBtn_, &QCheckBox::clicked, this, [this] { selectAllDetailAction(); });
+  connect(sortBtn_, &GroupSortButton::itemChosen, this, &GroupListPage::sortAction);
+  connect(searchBtn_, &QLineEdit::textChanged, this, &GroupListPage::selectFiles);
+  preview_->shown = [this](const QPixmap& preview) {
+    shownPreview_ = preview;
+    const QSize box = showImageView_->size();
+    const bool fits = preview.width() <= box.width() && preview.height() <= box.height();
+    showImageView_->setPixmap(fits || preview.isNull() ? preview
+                                                       : preview.scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+  };
+}
+
+GroupListPage::~GroupListPage() = default;
+
+void GroupListPage::viewDidLoad() {
+  RightTopViewController::viewDidLoad();
+  const QColor background = settings::UIUtil::themeColor("table_background_date_font");
+  shell::setBackgroundColor(categoryView_, background);
+  shell::setBackgroundColor(detailView_, background);
+}
+
+void GroupListPage::viewWillAppear() {
+  RightTopViewController::viewWillAppear();
+  updateSelectName(selectDetailBtn_);
+  updateSelectName(selectCategoryBtn_);
+  sortBtn_->retitle();
+  searchBtn_->setPlaceholderText(L("Search"));
+  reloadCateData();
+  reloadData();
+}
+
+const model::Category* GroupListPage::currentGroup() const { return groupDD_->groupAt(static_cast<int>(categoryRow)); }
+
+void GroupListPage::reloadData() {
+  const int64_t n = groupDD_->rowCount();
+  if (categoryRow >= n) categoryRow = n > 0 ? n - 1 : 0;
+  if (categoryRow < 0) categoryRow = 0;
+  reloadCategory();
+  selectCategoryRow(static_cast<int>(categoryRow));
+}
+
+void GroupListPage::reloadCategory() { categoryView_->selectRowInCode(static_cast<int>(categoryRow)); }
+
+void GroupListPage::selectCategoryRow(int row) {
+  categoryRow = row;
+  reloadDetail();
+}
+
+void GroupListPage::reloadDetail() {
+  const model::Category* group = currentGroup();
+  if (group == nullptr) {
+    detailDD_->reloadData({});
+    return;
+  }
+  if (!group->files.empty() && group->files.front() != nullptr) reloadShowImageView(group->files.front()->url);
+  detailDD_->reloadData(group->files);
+}
+
+void GroupListPage::reloadShowImageView(const platform::Url& url) {
+  QSize box = showImageView_->size();
+  if (box.width() < 32 || box.height() < 32) box = kDefaultPreview;
+  preview_->request(url.path(), box);
+}
+
+void GroupListPage::refuseEmpty(bool translated) {
+  if (translated)
+    showPopup(L("Error"), L("Empty category can't be choose"));
+  else
+    showPopup(QStringLiteral("Error"), QStringLiteral("Empty category can't be choose"));
+}
+
+void GroupListPage::categoryUpdateStatus(int row) {
+  const model::Category* group = groupDD_->groupAt(row);
+  if (group == nullptr) return;
+  if (isPlaceholderGroup(*group) || !group->finder) {
+    refuseEmpty(false);
+  } else if (groupDD_->catalogueGroup(*group) == nullptr) {
+    // The list changed under the page: show what is there now, change nothing.
+    reloadCateData();
+    reloadData();
+  } else {
+    const int64_t state = clickedState(groupDD_->liveState(*group));
+    model::AppModuleService::updateState(state, setup_.moduleIndex, *group->finder, -1, -1);
+    groupDD_->refreshRow(row);
+    categoryView_->selectRowInCode(row);
+    selectCategoryRow(row);
+  }
+  updateBottomBar();
+  settings::UsageReporter::report(settings::UsageEvent::categoryButton,
+                                  settings::UsageEvent::getCategoryScanButtonName(setup_.moduleIndex, row));
+}
+
+void GroupListPage::detailUpdateStatus(const QModelIndex& index) {
+  const model::FolderInfo* node = detailDD_->nodeAt(index);
+  const model::Category* group = currentGroup();
+  if (node == nullptr || group == nullptr) return;
+  if (duplicates::namesNoFile(*node) || isPlaceholderGroup(*group) || !group->finder) {
+    refuseEmpty(true);
+    updateBottomBar();
+    return;
+  }
+  if (groupDD_->catalogueGroup(*group) == nullptr) {
+    reloadCateData();
+    reloadData();
+    return;
+  }
+  const int64_t state = clickedState(node->checked);
+  if (setup_.mirrorSameFiles) {
+    detailSameFileUpdateState(state, setup_.moduleIndex, detailView_, index, *group->finder, [this] {
+      groupDD_->refreshAll();
+      detailView_->viewport()->update();
+    });
+  } else {
+    detailUpdateState(state, setup_.moduleIndex, detailView_, index, *group->finder);
+    groupDD_->refreshRow(static_cast<int>(categoryRow));
+  }
+  updateBottomBar();
+}
+
+namespace {
+
+bool onlyPlaceholder(const std::vector<model::Category>& groups) {
+  return !groups.empty() && isPlaceholderGroup(groups.front());
+}
+
+}  // namespace
+
+void GroupListPage::applyToEveryGroup(int64_t state) {
+  auto* categories = model::AppModuleService::categories(setup_.moduleIndex);
+  if (categories == nullptr) return;
+  for (size_t i = 0; i < categories->size(); ++i)
+    if (!isPlaceholderGroup((*categories)[i]))
+      model::AppModuleService::updateState(state, setup_.moduleIndex, static_cast<int64_t>(i), -1, -1);
+}
+
+void GroupListPage::selectAllCategoryAction() {
+  if (onlyPlaceholder(groupDD_->groups())) {
+    selectCategoryBtn_->setChecked(!selectCategoryBtn_->isChecked());  // the click changes nothing
+    return;
+  }
+  titleSelectAll(selectCategoryBtn_);
+  applyToEveryGroup(stateOf(selectCategoryBtn_));
+  groupDD_->refreshAll();
+  reloadData();
+  updateBottomBar();
+}
+
+void GroupListPage::selectAllDetailAction() {
+  const model::Category* group = currentGroup();
+  if (onlyPlaceholder(groupDD_->groups()) || group == nullptr || isPlaceholderGroup(*group) || !group->finder ||
+      groupDD_->catalogueGroup(*group) == nullptr) {
+    selectDetailBtn_->setChecked(!selectDetailBtn_->isChecked());
+    return;
+  }
+  if (setup_.mirrorSameFiles) {
+    selectAllSameDetail(selectDetailBtn_, setup_.moduleIndex, *group->finder, detailView_, [this] {
+      groupDD_->refreshAll();
+      detailView_->viewport()->update();
+    });
+  } else {
+    selectAllDetail(selectDetailBtn_, setup_.moduleIndex, *group->finder, detailView_);
+    groupDD_->refreshRow(static_cast<int>(categoryRow));
+  }
+  updateBottomBar();
+}
+
+void GroupListPage::sortAction(int tag) {
+  std::vector<SortMenuItem> items = sortBtn_->items();
+  const auto request = chooseGroupSortItem(items, tag, setup_.sortTags);
+  sortBtn_->setItems(items);
+  if (request) groupDD_->sort(*request);
+  reloadData();
+}
+
+void GroupListPage::selectFiles(const QString& text) {
+  if (!setup_.searchGroups) {
+    detailDD_->searchFiles(text.toStdString());
+    return;
+  }
+  groupDD_->searchFiles(text.toStdString());
+  categoryRow = 0;
+  reloadData();
+  settings::UsageReporter::report(settings::UsageEvent::searchButton,
+                                  settings::UsageEvent::getSearchButtonName(setup_.moduleIndex));
+}
+
+void GroupListPage::cannelSelectAllDetail() {
+  selectCategoryBtn_->setChecked(false);
+  titleSelectAll(selectCategoryBtn_);
+  applyToEveryGroup(model::kUnchecked);
+  reloadCateData();
+  reloadData();
+  updateBottomBar();
+}
+
+void GroupListPage::updateBottomBar() {
+  if (GroupBottomBar* bar = bottomBar()) bar->updateSelectItemNumberAndSize();
+}
+
+}  // namespace pages::duplicate

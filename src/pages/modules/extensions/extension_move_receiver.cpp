@@ -1,0 +1,26 @@
+#include "pages/modules/extensions/extension_move_receiver.h"
+
+#include "pages/modules/extensions/extensions_top_detail_controller.h"
+#include "platform/core/dispatch.h"
+
+namespace pages {
+
+ExtensionMoveReceiver::ExtensionMoveReceiver(ExtensionsTopDetailController* page, model::FolderInfoPtr node,
+                                             std::string expected)
+    : page_(page), node_(std::move(node)), expected_(std::move(expected)) {}
+
+void ExtensionMoveReceiver::installFail(const std::string&) { end(false); }
+
+void ExtensionMoveReceiver::processed(const std::string&, int64_t) {}
+
+void ExtensionMoveReceiver::finished(bool result, const std::vector<std::string>& errorFiles) {
+  end(result && !errorFiles.empty() && errorFiles.front() == expected_);
+}
+
+void ExtensionMoveReceiver::end(bool moved) {
+  platform::dispatch::mainQueue()->async([self = shared_from_this(), moved] {
+    if (self->page_) self->page_->moveEnded(self->node_, moved ? std::optional(self->expected_) : std::nullopt);
+  });
+}
+
+}  // namespace pages
