@@ -8,6 +8,7 @@
 
 #include <QCheckBox>
 
+#include "detail_pages_figures.h"
 #include "duplicate_pages_figures.h"
 #include "model/app_module_service.h"
 #include "model/services.h"
@@ -100,5 +101,6 @@ int main(int argc, char** argv) {
   box.setCheckState(Qt::Unchecked);
   timed("Select All over 1,000 categories", [&] { page.selectAllCategory(&box, kModule, 0, &table); });
   bench::printDuplicatePageFigures();
+  bench::printDetailPageFigures();
   return 0;
 }

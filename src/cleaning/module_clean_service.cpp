@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -202,6 +203,14 @@ void cleanFile(int64_t moduleIndex, const CleanManager::Removals& removals) {
   }
   std::vector<model::Category>* categories = model::AppModuleService::categories(moduleIndex);
   if (!categories) return;
+  // A file listed in two categories (LargeAndOld File's size and age ones)
+  // leaves both once it is gone, also the one whose box was off. Only what
+  // was removed: a Localization application stays on disk.
+  std::unordered_set<std::string_view> goneUrls;
+  for (const auto& node : removals.files) goneUrls.insert(node->url.absoluteString());
+  for (const auto& category : *categories)
+    for (const auto& node : category.files)
+      if (goneUrls.count(node->url.absoluteString()) != 0) gone.insert(node);
   for (auto& category : *categories) {
     eraseIn(category.files, gone);
     renumber(category.files);

@@ -6,6 +6,7 @@
 #include "model/language_bundle.h"
 #include "model/page_table.h"
 #include "pages/framework/clean_done_pages.h"
+#include "pages/modules/detail/detail_pages.h"
 #include "pages/modules/duplicate/duplicate_and_similar_controller.h"
 #include "pages/modules/duplicate/duplicate_page_makers.h"
 #include "pages/modules/privacy/privacy_page_makers.h"
@@ -49,6 +50,7 @@ const PageMakerTable& pageMakers() {
           []() -> ViewController* { return new pages::RightBottomCleanDoneViewController(); }}},
     };
     pages::addOverviewPageMakers(table);
+    pages::addDetailPageMakers(table);
     pages::addStatusDetailPageMakers(table);
     pages::addDuplicatePageMakers(table);
     pages::addPrivacyPageMakers(table);

@@ -50,14 +50,17 @@ void CategoryCellView::paintCell(QPainter& painter, const QStyleOptionViewItem& 
   const Layout l = layoutOf(option.rect);
   paintCheckBox(painter, l.check, row.state, option.widget);
   dd.imageOf(row).paint(&painter, l.image);
-  drawLine(painter, l.title, QString::fromStdString(model::LanguageBundle::localized(row.title)), title_);
-  drawLine(painter, l.description, QString::fromStdString(model::LanguageBundle::localized(row.description)),
-           description_);
+  drawLine(painter, l.title, shownText(row.title), title_);
+  drawLine(painter, l.description, shownText(row.description), description_);
 
   painter.setPen(Qt::NoPen);
   painter.setBrush(sizeBackground_);
   painter.drawRoundedRect(l.size, 4, 4);
   drawLine(painter, l.size, QString::fromStdString(byteCountText(row.size)), size_, Qt::AlignCenter);
+}
+
+QString CategoryCellView::shownText(const std::string& stored) const {
+  return QString::fromStdString(model::LanguageBundle::localized(stored));
 }
 
 }  // namespace pages

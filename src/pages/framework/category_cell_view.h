@@ -4,6 +4,8 @@
 // on its themed background. The System Status and Extensions lists derive
 // from it and replace the painting and the row height. Owned by its table;
 // GUI thread only.
+#include <string>
+
 #include <QColor>
 #include <QStyledItemDelegate>
 
@@ -33,6 +35,9 @@ class CategoryCellView : public QStyledItemDelegate {
  protected:
   virtual void paintCell(QPainter& painter, const QStyleOptionViewItem& option, CategoryDD& dd,
                          const CategoryRow& row) const;
+  // A stored title or description as shown: translated, since the
+  // catalogue's texts are string-table keys.
+  virtual QString shownText(const std::string& stored) const;
 
  private:
   TextStyle title_, description_, size_;

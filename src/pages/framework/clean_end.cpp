@@ -37,7 +37,9 @@ CleanEnd cleanEndAfterDone(bool result, const std::vector<std::string>& errorFil
 }
 
 CleanEnd cleanEndAfterInstallError(const std::string& message, int64_t number, int64_t size) {
-  return failed(L("The helper tool could not be installed:") + "\n" + message, number, size);
+  CleanEnd end = failed(L("The helper tool could not be installed:") + "\n" + message, number, size);
+  end.installError = true;
+  return end;
 }
 
 }  // namespace pages

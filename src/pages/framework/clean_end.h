@@ -24,6 +24,8 @@ struct CleanEnd {
   bool showCleanDone = false;
   int64_t number = 0;
   int64_t size = 0;
+  // The end came through installErrorAndDeleteFile (a page may end it later).
+  bool installError = false;
 };
 
 // done(result, errorFiles, number, size).

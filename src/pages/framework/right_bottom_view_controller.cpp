@@ -49,7 +49,11 @@ void RightBottomViewController::updateSizeView(int64_t moduleIndex, QLabel* tota
     if (const auto& categories = modules[static_cast<size_t>(moduleIndex)].categories)
       for (const auto& category : *categories) sum += category.size;
   }
-  totalSize->setText(QString::fromStdString(byteCountText(sum)) + L(" in Total"));
+  showTotalSize(sum, totalSize);
+}
+
+void RightBottomViewController::showTotalSize(int64_t bytes, QLabel* totalSize) {
+  totalSize->setText(QString::fromStdString(byteCountText(bytes)) + L(" in Total"));
   settings::UIUtil::setTextAttribute(totalSize, settings::UIInfo::nsMyUI("select_size_font"),
                                      Qt::AlignLeft | Qt::AlignVCenter);
 }
@@ -57,13 +61,18 @@ void RightBottomViewController::updateSizeView(int64_t moduleIndex, QLabel* tota
 int64_t RightBottomViewController::updateSelectItemNumberAndSize(int64_t moduleIndex,
                                                                  QLabel* selectItemNumberAndSizeLabel) {
   const model::SizeAndNumber selected = model::Services::calculateModuleSizeAndNumber(moduleIndex);
-  const std::string size = model::LanguageBundle::localized(byteCountText(selected.size));
-  selectItemNumberAndSizeLabel->setText(QString::fromStdString(size + "/" + std::to_string(selected.number)) +
+  showSelectItemNumberAndSize(selected.size, selected.number, selectItemNumberAndSizeLabel);
+  return selected.number;
+}
+
+void RightBottomViewController::showSelectItemNumberAndSize(int64_t bytes, int64_t number,
+                                                            QLabel* selectItemNumberAndSizeLabel) {
+  const std::string size = model::LanguageBundle::localized(byteCountText(bytes));
+  selectItemNumberAndSizeLabel->setText(QString::fromStdString(size + "/" + std::to_string(number)) +
                                         L(" Item Selected"));
   settings::UIUtil::setTextAttribute(selectItemNumberAndSizeLabel,
                                      settings::UIInfo::nsMyUI("select_numberAndsize_font"),
                                      Qt::AlignLeft | Qt::AlignVCenter);
-  return selected.number;
 }
 
 void RightBottomViewController::updateDeleteAfterCategory(int64_t moduleIndex, int64_t thresholdValue) {

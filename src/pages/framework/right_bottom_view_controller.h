@@ -61,6 +61,9 @@ class RightBottomViewController : public shell::ViewController {
   void updateSizeView(int64_t moduleIndex, QLabel* totalSize);
   // "<selected bytes>/<count> Item Selected"; returns the count.
   int64_t updateSelectItemNumberAndSize(int64_t moduleIndex, QLabel* selectItemNumberAndSizeLabel);
+  // The two lines from figures a page counted its own way.
+  void showTotalSize(int64_t bytes, QLabel* totalSize);
+  void showSelectItemNumberAndSize(int64_t bytes, int64_t number, QLabel* selectItemNumberAndSizeLabel);
   // Removes the module's categories left with at most `thresholdValue` files.
   void updateDeleteAfterCategory(int64_t moduleIndex, int64_t thresholdValue = 1);
   // The confirmation before every clean; true for "Confirm".
