@@ -15,10 +15,10 @@
 #include "detail_window.h"
 #include "model/app_module_service.h"
 #include "model/module_index.h"
-#include "pages/framework/byte_count_text.h"
 #include "model/page_table.h"
-#include "pages/framework/detail_dd.h"
+#include "pages/framework/byte_count_text.h"
 #include "pages/framework/clean_done_hand_over.h"
+#include "pages/framework/detail_dd.h"
 #include "pages_support/catalogue_builder.h"
 #include "pages_support/scripted_scans.h"
 
