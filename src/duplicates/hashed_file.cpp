@@ -33,6 +33,11 @@ int statOpened(int fd, struct stat& st) {
 
 }  // namespace
 
+platform::Md5& threadMd5() {
+  thread_local platform::Md5 md5;
+  return md5;
+}
+
 HashedFile::HashedFile(const std::string& path) {
   // Non-blocking so that a pipe put in a file's place cannot stall the queue.
   platform::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW));
@@ -82,7 +87,8 @@ int64_t HashedFile::readHead(uint8_t* buffer, size_t capacity, bool& wholeFile) 
 
 std::optional<platform::Md5::Digest> HashedFile::digest() {
   if (!isOpen()) return std::nullopt;
-  platform::Md5 md5;
+  platform::Md5& md5 = threadMd5();
+  md5.reset();
   uint8_t* buffer = chunkBuffer(0);
   for (uint64_t offset = 0;;) {
     const int64_t n = readAt(buffer, kChunk, offset);

@@ -15,6 +15,10 @@
 
 namespace duplicates {
 
+// One digest context per thread, reused from file to file (making one per
+// file costs an allocation and a library set-up each time).
+platform::Md5& threadMd5();
+
 class HashedFile {
  public:
   // Opens the regular file at `path`; a link, a folder, a device or a pipe is
