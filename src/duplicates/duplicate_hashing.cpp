@@ -72,7 +72,8 @@ class OpenFiles {
 
 }  // namespace
 
-std::vector<std::pair<std::string, size_t>> digestFiles(std::span<const BucketFile> files, bool onlyTwins) {
+std::vector<std::pair<std::string, size_t>> digestFiles(std::span<const BucketFile> files, bool onlyTwins,
+                                                        int64_t walkedSize) {
   std::vector<Screened> screened;
   screened.reserve(files.size());
   OpenFiles open(files);
@@ -89,7 +90,8 @@ std::vector<std::pair<std::string, size_t>> digestFiles(std::span<const BucketFi
 
   for (size_t i = 0; i < files.size(); ++i) {
     if (known(files[i].identity)) continue;
-    HashedFile file(files[i].path);
+    HashedFile file = walkedSize >= 0 ? HashedFile(files[i].path, files[i].identity, walkedSize)
+                                      : HashedFile(std::string(files[i].path));
     if (!file.isOpen() || known(file.identity())) continue;
     bool wholeFile = false;
     const int64_t length = file.readHead(head.data(), head.size(), wholeFile);
@@ -235,12 +237,13 @@ void hashSizeBuckets(SizeBuckets sizeBuckets, std::function<void(MD5AndPath)> co
   // big files at the end.
   struct Bucket {
     int64_t bytes;
+    int64_t size;  // of each file
     std::span<const BucketFile> files;
   };
   std::vector<Bucket> order;
   for (size_t b = 0; b < buckets->bucketCount(); ++b) {
     const auto files = buckets->bucket(b);
-    order.push_back({buckets->bucketSize(b) * static_cast<int64_t>(files.size()), files});
+    order.push_back({buckets->bucketSize(b) * static_cast<int64_t>(files.size()), buckets->bucketSize(b), files});
   }
   std::sort(order.begin(), order.end(), [](const Bucket& a, const Bucket& b) { return a.bytes > b.bytes; });
 
@@ -248,15 +251,16 @@ void hashSizeBuckets(SizeBuckets sizeBuckets, std::function<void(MD5AndPath)> co
   constexpr int64_t kItemBytes = 4 << 20;
   constexpr int64_t kCostPerFile = 16 << 10;  // opening and screening, in bytes read
   std::array<int64_t, kHashingQueues> load{};
-  auto submit = [&](std::vector<std::span<const BucketFile>> item, int64_t cost) {
+  auto submit = [&](std::vector<Bucket> item, int64_t cost) {
     const auto least = std::min_element(load.begin(), load.end()) - load.begin();
     load[least] += cost;
     group.async(queues.hashing[least], [group, collation = queues.collation, table, buckets,
                                         item = std::move(item)]() mutable {
       std::vector<std::pair<std::string, std::string>> found;
-      for (const auto files : item) {
-        for (auto& [digest, index] : digestFiles(files, /*onlyTwins=*/true))
-          found.emplace_back(std::move(digest), platform::Url::fileURLWithPath(files[index].path).absoluteString());
+      for (const Bucket& bucket : item) {
+        for (auto& [digest, index] : digestFiles(bucket.files, /*onlyTwins=*/true, bucket.size))
+          found.emplace_back(std::move(digest),
+                             platform::Url::fileURLWithPath(bucket.files[index].path).absoluteString());
       }
       if (found.empty()) return;
       // Submitted before this task leaves the group, so the group cannot
@@ -266,11 +270,11 @@ void hashSizeBuckets(SizeBuckets sizeBuckets, std::function<void(MD5AndPath)> co
       });
     });
   };
-  std::vector<std::span<const BucketFile>> item;
+  std::vector<Bucket> item;
   size_t itemFiles = 0;
   int64_t itemCost = 0;
   for (const Bucket& bucket : order) {
-    item.push_back(bucket.files);
+    item.push_back(bucket);
     itemFiles += bucket.files.size();
     itemCost += bucket.bytes + kCostPerFile * static_cast<int64_t>(bucket.files.size());
     if (itemFiles >= kItemFiles || itemCost >= kItemBytes) {
