@@ -116,12 +116,12 @@ std::vector<std::pair<std::string, size_t>> digestFiles(std::span<const BucketFi
   }
 
   // A file that is all head is digested from the bytes kept. Longer files
-  // with one first block are sorted into classes of equal content by comparing each
-  // with the first file of every class so far, so a set of copies costs one
-  // digest and cheap comparisons. A few classes are kept per first block; a
-  // file unlike all of them is digested itself. A file that is all head is
-  // never the equal of a longer one that begins with it (one that grew since
-  // the walk).
+  // with one first block are sorted into classes of equal content by
+  // comparing each with the first file of every class so far, so a set of
+  // copies costs one digest and cheap comparisons. A few classes are kept
+  // per first block; a file unlike all of them is digested itself. A file
+  // that is all head is never the equal of a longer one that begins with it
+  // (one that grew since the walk).
   struct Class {
     Screened* first;
     std::vector<Screened*> members;  // the first among them
