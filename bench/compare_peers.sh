@@ -80,7 +80,7 @@ maketree="$build/bench/sweepora_bench_tree"
 mkdir -p "$work"
 work=$(cd "$work" && pwd -P)
 tree_files="$work/files-$files-$seed"
-tree_pictures="$work/pictures-$pictures-$seed"
+tree_pictures="$work/photos-$pictures-$seed"  # named apart from the older mixed picture set
 tree_many="$work/many-$memory_files-$seed"
 [ -d "$tree_files" ] || { echo "building $tree_files"; "$maketree" files "$tree_files" "$files" "$seed"; }
 [ "$memory_files" -eq 0 ] || [ -d "$tree_many" ] || {
