@@ -7,7 +7,7 @@
 #
 #   bench/compare_peers.sh [--files N] [--pictures N] [--runs N] [--seed N]
 #                          [--picture-peer-runs N] [--memory-files N]
-#                          [--work DIR] [--build DIR]
+#                          [--syscalls] [--work DIR] [--build DIR]
 #
 # Peers come from Debian and are installed here when missing (jdupes, rdfind,
 # fdupes, rmlint; findimagedupes for pictures); one that cannot be installed
@@ -15,15 +15,19 @@
 # changes. Every figure is the median of --runs warm-cache runs (default 5),
 # taken in rounds that run every program once, so a busy machine weighs on
 # all of them alike; findimagedupes, being slow, runs --picture-peer-runs
-# times (default 1). --memory-files 0 leaves the memory tree out.
+# times (default 1). --memory-files 0 leaves the memory tree out. The load
+# average is printed beside each table: on a shared machine wall times move
+# with it, CPU times much less. --syscalls adds one `strace -c -f` run of
+# ours and of jdupes on the file tree: the system calls each makes per file.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-files=100000
-pictures=500
+files=50000
+pictures=240
 runs=5
 picture_peer_runs=1
 memory_files=1000000
+syscalls=0
 seed=1
 work=/tmp/sweepora-bench
 build=build-bench
@@ -35,10 +39,11 @@ while [ $# -gt 0 ]; do
     --seed) seed=$2; shift 2 ;;
     --picture-peer-runs) picture_peer_runs=$2; shift 2 ;;
     --memory-files) memory_files=$2; shift 2 ;;
+    --syscalls) syscalls=1; shift ;;
     --work) work=$2; shift 2 ;;
     --build) build=$2; shift 2 ;;
     *) echo "usage: $0 [--files N] [--pictures N] [--runs N] [--seed N] [--picture-peer-runs N]" \
-            "[--memory-files N] [--work DIR] [--build DIR]" >&2; exit 2 ;;
+            "[--memory-files N] [--syscalls] [--work DIR] [--build DIR]" >&2; exit 2 ;;
   esac
 done
 export LC_ALL=C
@@ -57,6 +62,7 @@ install() {  # <package>: installs it unless present; false when it cannot be
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "$1" >/dev/null 2>&1
 }
 install time || { echo "GNU time is needed and could not be installed" >&2; exit 1; }
+[ "$syscalls" -eq 0 ] || install strace || { echo "strace is needed for --syscalls and could not be installed" >&2; exit 1; }
 peers=()
 for p in jdupes rdfind fdupes rmlint findimagedupes; do
   if install "$p"; then peers+=("$p"); else notes+=("$p skipped: it could not be installed from Debian"); fi
@@ -74,7 +80,7 @@ maketree="$build/bench/sweepora_bench_tree"
 mkdir -p "$work"
 work=$(cd "$work" && pwd -P)
 tree_files="$work/files-$files-$seed"
-tree_pictures="$work/pictures-$pictures-$seed"
+tree_pictures="$work/photos-$pictures-$seed"  # named apart from the older mixed picture set
 tree_many="$work/many-$memory_files-$seed"
 [ -d "$tree_files" ] || { echo "building $tree_files"; "$maketree" files "$tree_files" "$files" "$seed"; }
 [ "$memory_files" -eq 0 ] || [ -d "$tree_many" ] || {
@@ -119,11 +125,13 @@ settle() {  # <name>: the medians of its runs
   mem[$1]=$(median "$out/$1.runs" 2)
   cpu[$1]=$(median "$out/$1.runs" 3)
 }
+load() { cut -d ' ' -f 1-3 /proc/loadavg; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "-" }'; }
 mib() { awk -v k="$1" 'BEGIN { printf "%.1f", k / 1024 }'; }
 group_count() { awk 'NF == 0 { g++ } END { if (NR) g++; print g + 0 }' "$1"; }
 
-echo "== duplicate files: $(find "$tree_files" -type f | wc -l) files in $tree_files"
+file_count=$(find "$tree_files" -type f | wc -l)
+echo "== duplicate files: $file_count files in $tree_files (load average before: $(load))"
 for ((r = 0; r < runs; r++)); do
   run_once ours "$ours" duplicate "$tree_files"
   has jdupes && run_once jdupes jdupes -r -q -A "$tree_files"
@@ -149,7 +157,27 @@ for name in ours jdupes fdupes rdfind rmlint; do
   printf '%-10s %9s %8s %10s %13sx %8s  %s\n' "$name" "${wall[$name]}" "${cpu[$name]}" "$(mib "${mem[$name]}")" \
     "$(ratio "${wall[$name]}" "${wall[ours]}")" "$(group_count "$out/$name.groups")" "$verdict"
 done
+echo "load average after: $(load)"
 echo "ours / jdupes (wall): $(ratio "${wall[ours]}" "${wall[jdupes]:-0}")"
+echo "ours / jdupes (cpu): $(ratio "${cpu[ours]}" "${cpu[jdupes]:-0}")"
+
+if [ "$syscalls" -eq 1 ]; then
+  echo
+  echo "== system calls per file ($file_count files)"
+  syscall_table() {  # <name> <command...>: the busiest calls, per file
+    local name=$1
+    shift
+    strace -c -f -o "$out/$name.strace" "$@" > /dev/null 2>&1 || true
+    # strace -c rows: % time, seconds, usecs/call, calls, [errors,] name.
+    awk '$4 ~ /^[0-9]+$/ { print $4, $NF }' "$out/$name.strace" | sort -k1,1nr |
+      awk -v n="$file_count" -v who="$name" '
+        $2 == "total" { line = sprintf("%-8s %6.2f in all:", who, $1 / n); next }
+        k++ < 8 { rest = rest sprintf(" %s %.2f", $2, $1 / n) }
+        END { print line rest }'
+  }
+  syscall_table ours "$ours" duplicate "$tree_files"
+  has jdupes && syscall_table jdupes jdupes -r -q -A "$tree_files"
+fi
 
 # ---- pictures ----
 planted="$tree_pictures.planted"
@@ -163,11 +191,11 @@ found() {  # <pairs file>: planted groups whose pictures all stand in one group
     END { flush(); printf "%d of %d", hit, total }' "$1" "$planted"
 }
 echo
-echo "== similar pictures: $(find "$tree_pictures" -type f | wc -l) pictures in $tree_pictures"
+echo "== similar pictures: $(find "$tree_pictures" -type f | wc -l) pictures in $tree_pictures (load average before: $(load))"
 for ((r = 0; r < runs; r++)); do
   run_once similar "$ours" similar "$tree_pictures"
   if has findimagedupes && [ "$r" -lt "$picture_peer_runs" ]; then
-    run_once findimagedupes findimagedupes -R -q "$tree_pictures"
+    run_once findimagedupes findimagedupes -t 90% -R -q "$tree_pictures"
   fi
 done
 pairs_from_blank_separated < "$out/similar.stdout" > "$out/similar.pairs"
@@ -182,7 +210,9 @@ for name in similar findimagedupes; do
     "${cpu[$name]}" "$(mib "${mem[$name]}")" "$(ratio "${wall[$name]}" "${wall[similar]}")" "$count" \
     "$(found "$out/$name.pairs")"
 done
+echo "load average after: $(load)"
 echo "ours / findimagedupes (wall): $(ratio "${wall[similar]}" "${wall[findimagedupes]:-0}")"
+echo "ours / findimagedupes (cpu): $(ratio "${cpu[similar]}" "${cpu[findimagedupes]:-0}")"
 
 # ---- memory ----
 if [ "$memory_files" -gt 0 ]; then

@@ -2,10 +2,11 @@
 // and prints the groups it publishes: one path a line, a blank line between
 // groups, paths sorted within a group, groups sorted by their first path.
 //
-//   sweepora_groups duplicate FOLDER [--size KIB] [--peak]
-//   sweepora_groups similar FOLDER [--threshold N] [--peak]
+//   sweepora_groups duplicate FOLDER [--size KIB] [--peak] [--times]
+//   sweepora_groups similar FOLDER [--threshold N] [--peak] [--times]
 //
-// --peak prints the process's peak resident size (getrusage) to stderr.
+// --peak prints the process's peak resident size (getrusage) to stderr;
+// --times prints when the walk (the return of scan) and the scan ended.
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -26,8 +27,8 @@
 namespace {
 
 int usage() {
-  std::cerr << "usage: sweepora_groups duplicate FOLDER [--size KIB] [--peak]\n"
-               "       sweepora_groups similar FOLDER [--threshold N] [--peak]\n";
+  std::cerr << "usage: sweepora_groups duplicate FOLDER [--size KIB] [--peak] [--times]\n"
+               "       sweepora_groups similar FOLDER [--threshold N] [--peak] [--times]\n";
   return 2;
 }
 
@@ -40,10 +41,13 @@ int main(int argc, char** argv) {
   int64_t size = 0;
   int64_t threshold = duplicates::SimilarService::threshold();
   bool printPeak = false;
+  bool printTimes = false;
   for (int i = 3; i < argc; ++i) {
     const std::string_view option = argv[i];
     if (option == "--peak") {
       printPeak = true;
+    } else if (option == "--times") {
+      printTimes = true;
     } else if (option == "--size" && i + 1 < argc) {
       size = std::atoll(argv[++i]);
     } else if (option == "--threshold" && i + 1 < argc) {
@@ -57,6 +61,9 @@ int main(int argc, char** argv) {
   platform::dispatch::drainMain();
   model::AppModuleService::setAppModulesForTesting(std::vector<model::Module>(12));
 
+  using Clock = std::chrono::steady_clock;
+  const auto start = Clock::now();
+  auto secondsSince = [](Clock::time_point from) { return std::chrono::duration<double>(Clock::now() - from).count(); };
   bool done = false;
   int64_t moduleIndex = 0;
   if (engine == "duplicate") {
@@ -72,7 +79,9 @@ int main(int argc, char** argv) {
   } else {
     return usage();
   }
+  const double walked = secondsSince(start);
   platform::dispatch::runMainUntil([&done] { return done; }, std::chrono::hours(24));
+  if (printTimes) std::fprintf(stderr, "walk %.3f s, scan %.3f s\n", walked, secondsSince(start));
 
   std::vector<std::vector<std::string>> groups;
   const auto& categories = model::AppModuleService::appModules()[moduleIndex].categories;

@@ -11,9 +11,9 @@
 //     files each alone at its size (never read), one in ten real content in
 //     pairs of copies of 64 to 2048 bytes.
 //   sweepora_bench_tree pictures FOLDER COUNT [SEED]
-//     COUNT original pictures (JPEG and PNG, 320 to 1600 pixels wide), every
-//     third one with a resized, a recompressed and a brightened variant.
-//     The planted groups are written to FOLDER.planted in the groups format.
+//     COUNT original photos of 1600x1200 as JPEG, every second one with a
+//     brighter PNG variant (COUNT / 2 planted pairs). The planted groups are
+//     written to FOLDER.planted in the groups format.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -127,35 +127,40 @@ int makeMany(const fs::path& root, int count, uint32_t seed) {
   return 0;
 }
 
+// A scene with sensor-like grain (a few grey levels either way per
+// component), so that its PNG form compresses as a photo's does rather than
+// as a drawing's. The grain averages out long before the 9x8 grid.
+testsupport::Picture grainyScene(uint32_t seed, int width, int height, std::mt19937& random) {
+  auto picture = testsupport::makeScene(seed, width, height);
+  for (size_t i = 0; i < picture.rgba.size(); ++i) {
+    if (i % 4 == 3) continue;
+    const int grain = static_cast<int>(random() % 9) - 4;
+    picture.rgba[i] = static_cast<uint8_t>(std::clamp(picture.rgba[i] + grain, 0, 255));
+  }
+  return picture;
+}
+
 int makePictures(const fs::path& root, int count, uint32_t seed) {
+  constexpr int kWidth = 1600, kHeight = 1200;
   std::mt19937 random(seed);
   std::ofstream planted(root.string() + ".planted");
   bool firstGroup = true;
   for (int i = 0; i < count; ++i) {
     const std::string folder = folderFor(root, i * 13);
-    const int width = 320 + static_cast<int>(random() % 1281);
-    const int height = width * (3 + static_cast<int>(random() % 2)) / 4;
-    const auto picture = testsupport::makeScene(seed * 100003u + static_cast<uint32_t>(i), width, height);
+    const auto picture = grainyScene(seed * 100003u + static_cast<uint32_t>(i), kWidth, kHeight, random);
     char name[64];
     std::snprintf(name, sizeof name, "/photo%05d", i);
     const std::string base = folder + name;
-    const bool png = i % 4 == 0;
-    const std::string original = base + (png ? ".png" : ".jpg");
-    if (!(png ? testsupport::writePng(original, picture) : testsupport::writeJpeg(original, picture, 90))) return 1;
-    if (i % 3 != 0) continue;
+    const std::string original = base + ".jpg";
+    if (!testsupport::writeJpeg(original, picture, 90)) return 1;
+    if (i % 2 != 0) continue;
 
-    const std::string small = base + "-small.jpg", recompressed = base + "-q40.jpg", bright = base + "-bright.jpg";
-    const double scale = 0.35 + (random() % 40) / 100.0;
-    testsupport::writeJpeg(small, testsupport::resized(picture, static_cast<int>(width * scale),
-                                                       static_cast<int>(height * scale)), 85);
-    testsupport::writeJpeg(recompressed, picture, 35 + static_cast<int>(random() % 20));
-    testsupport::writeJpeg(bright, testsupport::brightened(picture, 25 + static_cast<int>(random() % 10)), 88);
-
-    std::vector<std::string> group = {original, small, recompressed, bright};
-    std::sort(group.begin(), group.end());
+    const std::string bright = base + "-bright.png";
+    if (!testsupport::writePng(bright, testsupport::brightened(picture, 25 + static_cast<int>(random() % 10))))
+      return 1;
     if (!firstGroup) planted << '\n';
     firstGroup = false;
-    for (const auto& p : group) planted << p << '\n';
+    planted << std::min(original, bright) << '\n' << std::max(original, bright) << '\n';
   }
   return 0;
 }

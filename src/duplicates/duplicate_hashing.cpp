@@ -5,8 +5,8 @@
 #include <atomic>
 #include <memory>
 #include <optional>
-#include <set>
 #include <string_view>
+#include <unordered_set>
 
 #include "duplicates/hashed_file.h"
 #include "model/services.h"
@@ -34,8 +34,17 @@ struct Screened {
   HashedFile file;
   uint64_t headKey;  // the first block's hash
   bool wholeFile;    // the first block was all of it
+  // Where a file that was all head keeps its bytes until it is known whether
+  // any other file shares its first block.
+  size_t headOffset = 0, headLength = 0;
   platform::Md5::Digest digest{};
   bool digested = false;
+};
+
+struct IdentityHash {
+  size_t operator()(const platform::FileIdentity& id) const {
+    return std::hash<uint64_t>{}(id.inode * 0x9E3779B97F4A7C15ull ^ id.device);
+  }
 };
 
 // Keeps the count of open descriptors under kOpenFiles.
@@ -63,35 +72,39 @@ class OpenFiles {
 
 }  // namespace
 
-std::vector<std::pair<std::string, size_t>> digestFiles(std::span<const BucketFile> files, bool onlyTwins) {
+std::vector<std::pair<std::string, size_t>> digestFiles(std::span<const BucketFile> files, bool onlyTwins,
+                                                        int64_t walkedSize) {
   std::vector<Screened> screened;
   screened.reserve(files.size());
   OpenFiles open(files);
   // One file under two names (hard links, a folder mounted twice) is no copy
   // of itself: removing one name frees nothing, and through a second mount
   // it removes the only copy. The first readable name stands for the file.
-  std::set<std::pair<uint64_t, uint64_t>> seen;
-  auto known = [&seen](const platform::FileIdentity& id) { return seen.contains({id.device, id.inode}); };
+  std::unordered_set<platform::FileIdentity, IdentityHash> seen;
+  auto known = [&seen](const platform::FileIdentity& id) { return seen.contains(id); };
   std::array<uint8_t, kPrefixBytes> head;
   std::unordered_map<uint64_t, int> headCount;
+  // Most small files are alone at their first block and need no digest at
+  // all: their bytes wait here instead of being digested at once.
+  std::vector<uint8_t> wholeHeads;
 
   for (size_t i = 0; i < files.size(); ++i) {
     if (known(files[i].identity)) continue;
-    HashedFile file(files[i].path);
+    HashedFile file = walkedSize >= 0 ? HashedFile(files[i].path, files[i].identity, walkedSize)
+                                      : HashedFile(std::string(files[i].path));
     if (!file.isOpen() || known(file.identity())) continue;
     bool wholeFile = false;
     const int64_t length = file.readHead(head.data(), head.size(), wholeFile);
     if (length < 0) continue;  // unreadable: never part of a group
-    seen.emplace(files[i].identity.device, files[i].identity.inode);
-    seen.emplace(file.identity().device, file.identity().inode);
+    seen.insert(files[i].identity);
+    seen.insert(file.identity());
     const std::string_view bytes(reinterpret_cast<const char*>(head.data()), static_cast<size_t>(length));
     Screened s{i, std::move(file), std::hash<std::string_view>{}(bytes), wholeFile};
     if (wholeFile) {
-      // All of it is at hand: its digest costs less than keeping it open.
-      platform::Md5 md5;
-      md5.update(bytes.data(), bytes.size());
-      s.digest = md5.finish();
-      s.digested = true;
+      // All of it is at hand: keeping its bytes costs less than keeping it open.
+      s.headOffset = wholeHeads.size();
+      s.headLength = bytes.size();
+      wholeHeads.insert(wholeHeads.end(), head.data(), head.data() + length);
       s.file.close();
     } else if (open.full()) {
       s.file.close();
@@ -102,24 +115,32 @@ std::vector<std::pair<std::string, size_t>> digestFiles(std::span<const BucketFi
     screened.push_back(std::move(s));
   }
 
-  // A file that is all head has its digest already. Longer files with one
-  // first block are sorted into classes of equal content by comparing each
-  // with the first file of every class so far, so a set of copies costs one
-  // digest and cheap comparisons. A few classes are kept per first block; a
-  // file unlike all of them is digested itself. A file that is all head is
-  // never the equal of a longer one that begins with it (one that grew since
-  // the walk).
+  // A file that is all head is digested from the bytes kept. Longer files
+  // with one first block are sorted into classes of equal content by
+  // comparing each with the first file of every class so far, so a set of
+  // copies costs one digest and cheap comparisons. A few classes are kept
+  // per first block; a file unlike all of them is digested itself. A file
+  // that is all head is never the equal of a longer one that begins with it
+  // (one that grew since the walk).
   struct Class {
     Screened* first;
     std::vector<Screened*> members;  // the first among them
   };
   std::unordered_map<uint64_t, std::vector<Class>> classes;
+  platform::Md5& md5 = threadMd5();
   for (auto& s : screened) {
     if (headCount[s.headKey] < 2) {
       open.release(s);
       continue;
     }
-    if (s.wholeFile || !open.use(s)) continue;
+    if (s.wholeFile) {
+      md5.reset();
+      md5.update(wholeHeads.data() + s.headOffset, s.headLength);
+      s.digest = md5.finish();
+      s.digested = true;
+      continue;
+    }
+    if (!open.use(s)) continue;
     auto& known = classes[s.headKey];
     Class* same = nullptr;
     for (auto& c : known) {
@@ -216,12 +237,13 @@ void hashSizeBuckets(SizeBuckets sizeBuckets, std::function<void(MD5AndPath)> co
   // big files at the end.
   struct Bucket {
     int64_t bytes;
+    int64_t size;  // of each file
     std::span<const BucketFile> files;
   };
   std::vector<Bucket> order;
   for (size_t b = 0; b < buckets->bucketCount(); ++b) {
     const auto files = buckets->bucket(b);
-    order.push_back({buckets->bucketSize(b) * static_cast<int64_t>(files.size()), files});
+    order.push_back({buckets->bucketSize(b) * static_cast<int64_t>(files.size()), buckets->bucketSize(b), files});
   }
   std::sort(order.begin(), order.end(), [](const Bucket& a, const Bucket& b) { return a.bytes > b.bytes; });
 
@@ -229,15 +251,16 @@ void hashSizeBuckets(SizeBuckets sizeBuckets, std::function<void(MD5AndPath)> co
   constexpr int64_t kItemBytes = 4 << 20;
   constexpr int64_t kCostPerFile = 16 << 10;  // opening and screening, in bytes read
   std::array<int64_t, kHashingQueues> load{};
-  auto submit = [&](std::vector<std::span<const BucketFile>> item, int64_t cost) {
+  auto submit = [&](std::vector<Bucket> item, int64_t cost) {
     const auto least = std::min_element(load.begin(), load.end()) - load.begin();
     load[least] += cost;
     group.async(queues.hashing[least], [group, collation = queues.collation, table, buckets,
                                         item = std::move(item)]() mutable {
       std::vector<std::pair<std::string, std::string>> found;
-      for (const auto files : item) {
-        for (auto& [digest, index] : digestFiles(files, /*onlyTwins=*/true))
-          found.emplace_back(std::move(digest), platform::Url::fileURLWithPath(files[index].path).absoluteString());
+      for (const Bucket& bucket : item) {
+        for (auto& [digest, index] : digestFiles(bucket.files, /*onlyTwins=*/true, bucket.size))
+          found.emplace_back(std::move(digest),
+                             platform::Url::fileURLWithPath(bucket.files[index].path).absoluteString());
       }
       if (found.empty()) return;
       // Submitted before this task leaves the group, so the group cannot
@@ -247,11 +270,11 @@ void hashSizeBuckets(SizeBuckets sizeBuckets, std::function<void(MD5AndPath)> co
       });
     });
   };
-  std::vector<std::span<const BucketFile>> item;
+  std::vector<Bucket> item;
   size_t itemFiles = 0;
   int64_t itemCost = 0;
   for (const Bucket& bucket : order) {
-    item.push_back(bucket.files);
+    item.push_back(bucket);
     itemFiles += bucket.files.size();
     itemCost += bucket.bytes + kCostPerFile * static_cast<int64_t>(bucket.files.size());
     if (itemFiles >= kItemFiles || itemCost >= kItemBytes) {

@@ -35,7 +35,11 @@ inline constexpr uint64_t kPrefixBytes = 4096;
 // byte-identical are digested once. With `onlyTwins`, only files with a twin
 // in the bucket are given, and a file proven unlike all others is never
 // digested.
-std::vector<std::pair<std::string, size_t>> digestFiles(std::span<const BucketFile> files, bool onlyTwins);
+// `walkedSize`, when not negative, is the size the walk saw for every file of
+// the bucket: each file is then taken to be the regular file of the identity
+// the walk saw (see HashedFile) rather than asked again.
+std::vector<std::pair<std::string, size_t>> digestFiles(std::span<const BucketFile> files, bool onlyTwins,
+                                                        int64_t walkedSize = -1);
 // Every file that may have a twin, for URL strings: (digest, URL string) pairs.
 std::vector<std::pair<std::string, std::string>> digestBucket(const std::vector<std::string>& urls);
 

@@ -91,8 +91,9 @@ void DuplicateService::analysisSizeAndPathData(SizeBuckets sizeAndPath, std::sha
 
 void DuplicateService::organizeData(MD5AndPath md5AndPath, std::shared_ptr<ScanReporter> reporter) {
   dispatch::mainQueue()->async([] { publish({}); });
-  dispatch::globalQueue()->async([table = std::move(md5AndPath), reporter] {
+  dispatch::globalQueue()->async([table = std::move(md5AndPath), reporter]() mutable {
     auto groups = buildGroups(table);
+    table = {};  // a large result is at its peak here: the table's strings go first
     dispatch::mainQueue()->async([groups = std::move(groups), reporter]() mutable {
       publish(std::move(groups));
       const auto& callbacks = reporter->callbacks();
@@ -141,15 +142,18 @@ std::vector<model::Category> DuplicateService::buildGroups(const MD5AndPath& md5
     if (urls.size() >= 2) sets.push_back(&urls);
   }
   // Reading every copy's values is most of the work: large results are
-  // built in a few parts at once, then joined in the table's order.
+  // built in a few parts at once, each into its own stretch of the list (in
+  // the table's order), so no part is copied into the list afterwards.
   constexpr size_t kParts = 4;
   constexpr size_t kSetsPerPart = 256;
   const size_t parts = std::clamp<size_t>(sets.size() / kSetsPerPart, 1, kParts);
   const size_t perPart = (sets.size() + parts - 1) / parts;
-  std::vector<std::vector<model::Category>> built(parts);
-  auto build = [&sets, &built, perPart](size_t part) {
-    for (size_t i = part * perPart; i < std::min(sets.size(), (part + 1) * perPart); ++i)
-      built[part].push_back(groupOf(*sets[i]));
+  std::vector<model::Category> groups(sets.size());
+  auto build = [&sets, &groups, perPart](size_t part) {
+    for (size_t i = part * perPart; i < std::min(sets.size(), (part + 1) * perPart); ++i) {
+      groups[i] = groupOf(*sets[i]);
+      groups[i].finder = static_cast<int64_t>(i);
+    }
   };
   if (parts == 1) {
     build(0);
@@ -157,15 +161,6 @@ std::vector<model::Category> DuplicateService::buildGroups(const MD5AndPath& md5
     dispatch::Group group;
     for (size_t part = 0; part < parts; ++part) group.async(dispatch::globalQueue(), [&build, part] { build(part); });
     group.wait();
-  }
-
-  std::vector<model::Category> groups;
-  groups.reserve(sets.size());
-  for (auto& part : built) {
-    for (auto& group : part) {
-      group.finder = static_cast<int64_t>(groups.size());
-      groups.push_back(std::move(group));
-    }
   }
   return groups;
 }

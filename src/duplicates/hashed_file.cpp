@@ -31,18 +31,28 @@ int statOpened(int fd, struct stat& st) {
 #endif
 }
 
+// Non-blocking so that a pipe put in a file's place cannot stall the queue.
+int openForReading(const char* path) { return ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW); }
+
 }  // namespace
 
+platform::Md5& threadMd5() {
+  thread_local platform::Md5 md5;
+  return md5;
+}
+
 HashedFile::HashedFile(const std::string& path) {
-  // Non-blocking so that a pipe put in a file's place cannot stall the queue.
-  platform::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW));
+  platform::UniqueFd fd(openForReading(path.c_str()));
   if (!fd.valid()) return;
   struct stat st {};
   if (statOpened(fd.get(), st) != 0 || !S_ISREG(st.st_mode)) return;
   identity_ = {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
-  sizeWhenOpened_ = static_cast<int64_t>(st.st_size);
+  knownSize_ = static_cast<int64_t>(st.st_size);
   fd_ = std::move(fd);
 }
+
+HashedFile::HashedFile(const char* path, const platform::FileIdentity& identity, int64_t size)
+    : fd_(openForReading(path)), identity_(identity), knownSize_(size) {}
 
 bool HashedFile::reopen(const std::string& path) {
   const platform::FileIdentity first = identity_;
@@ -69,7 +79,7 @@ int64_t HashedFile::readHead(uint8_t* buffer, size_t capacity, bool& wholeFile) 
   if (got < 0) return -1;
   if (static_cast<size_t>(got) < capacity) {
     wholeFile = true;
-  } else if (sizeWhenOpened_ > got) {
+  } else if (knownSize_ > got) {
     wholeFile = false;  // more followed when it was opened; the digest reads it all
   } else {
     uint8_t probe;
@@ -82,7 +92,8 @@ int64_t HashedFile::readHead(uint8_t* buffer, size_t capacity, bool& wholeFile) 
 
 std::optional<platform::Md5::Digest> HashedFile::digest() {
   if (!isOpen()) return std::nullopt;
-  platform::Md5 md5;
+  platform::Md5& md5 = threadMd5();
+  md5.reset();
   uint8_t* buffer = chunkBuffer(0);
   for (uint64_t offset = 0;;) {
     const int64_t n = readAt(buffer, kChunk, offset);

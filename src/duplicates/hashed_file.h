@@ -15,11 +15,23 @@
 
 namespace duplicates {
 
+// One digest context per thread, reused from file to file (making one per
+// file costs an allocation and a library set-up each time).
+platform::Md5& threadMd5();
+
 class HashedFile {
  public:
   // Opens the regular file at `path`; a link, a folder, a device or a pipe is
   // refused, as is a file that cannot be opened for reading.
   explicit HashedFile(const std::string& path);
+  // Opens a file of a size bucket that the walk saw as a regular file of
+  // `identity` and `size`, without asking about it again (one call fewer per
+  // file). A link at the path is still refused at open; a folder, a pipe or a
+  // socket swapped in since fails at open or at the first read, so it is
+  // never part of a group either. Should a file have been swapped for
+  // another name of a bucket file since the walk, the two show as copies:
+  // removing one frees nothing, but loses nothing either.
+  HashedFile(const char* path, const platform::FileIdentity& identity, int64_t size);
 
   bool isOpen() const { return fd_.valid(); }
   const platform::FileIdentity& identity() const { return identity_; }
@@ -47,7 +59,9 @@ class HashedFile {
 
   platform::UniqueFd fd_;
   platform::FileIdentity identity_;
-  int64_t sizeWhenOpened_ = 0;
+  // The size when opened (or when walked): only a hint that more follows the
+  // first block; the reads themselves decide where the file ends.
+  int64_t knownSize_ = 0;
 };
 
 }  // namespace duplicates

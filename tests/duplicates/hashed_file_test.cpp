@@ -1,6 +1,7 @@
 #include "duplicates/hashed_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -72,6 +73,48 @@ TEST(HashedFile, ComparesWholeContentsAndRefusesWhatIsNoRegularFile) {
   EXPECT_FALSE(HashedFile((dir.path() / "link").string()).isOpen());
   EXPECT_FALSE(HashedFile(dir.makeDir("folder").string()).isOpen());
   EXPECT_FALSE(HashedFile((dir.path() / "missing").string()).isOpen());
+}
+
+// A bucket file is opened as the walk saw it, without asking again; whatever
+// was swapped in at its path since is still never read as content.
+TEST(HashedFile, AFileTakenAsWalkedReadsOnlyARegularFile) {
+  testsupport::TempDir dir;
+  const auto target = dir.writeFile("grown", patterned(5000));
+  dir.writeFile("shrunk", patterned(kPrefixBytes));
+  std::filesystem::create_symlink(target, dir.path() / "link");
+  dir.makeDir("folder");
+  ASSERT_EQ(::mkfifo((dir.path() / "pipe").c_str(), 0600), 0);
+  const platform::FileIdentity walked{1, 2};
+  const auto block = static_cast<int64_t>(kPrefixBytes);
+  const struct {
+    const char* name;
+    int64_t walkedSize;
+    int64_t headBytes;  // -1: nothing read
+    bool wholeFile;
+  } cases[] = {
+      // Whether more follows the first block may be taken from the walk; a
+      // wrong "more" costs a longer read, never a wrong digest.
+      {"grown", 5000, block, false},
+      {"grown", block, block, false},  // walked at one block: the probe finds more
+      {"shrunk", 5000, block, false},
+      {"link", 5000, -1, false},
+      {"folder", 5000, -1, false},
+      {"pipe", 5000, -1, false},  // no writer: must not block
+      {"missing", 5000, -1, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    HashedFile file((dir.path() / c.name).c_str(), walked, c.walkedSize);
+    std::vector<uint8_t> head(kPrefixBytes);
+    bool wholeFile = true;
+    EXPECT_EQ(file.readHead(head.data(), head.size(), wholeFile), c.headBytes);
+    EXPECT_EQ(wholeFile, c.wholeFile);
+    if (c.headBytes < 0) continue;
+    EXPECT_TRUE(file.identity() == walked);
+    const auto digest = file.digest();
+    ASSERT_TRUE(digest);
+    EXPECT_EQ(hex(*digest), platform::md5Hex(patterned(std::string_view(c.name) == "grown" ? 5000 : kPrefixBytes)));
+  }
 }
 
 // A file opened again is the one first opened, or nothing.
