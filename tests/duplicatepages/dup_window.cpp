@@ -25,16 +25,16 @@ DupWindow::~DupWindow() {
   pages::DuplicateTabSwitchController::resetForTesting();
 }
 
-void DupWindow::installGroups(int64_t moduleIndex, const std::vector<GroupSpec>& specs) {
+void DupWindow::installGroups(int64_t moduleIndex, const std::vector<GroupShape>& shapes) {
   std::vector<model::Category> categories;
-  for (size_t g = 0; g < specs.size(); ++g) {
+  for (size_t g = 0; g < shapes.size(); ++g) {
     model::Category category;
-    category.title = specs[g].title;
+    category.title = shapes[g].title;
     category.image = "App_Cache";
-    category.type = specs[g].type;
+    category.type = shapes[g].type;
     category.finder = static_cast<int64_t>(g);
-    for (size_t c = 0; c < specs[g].copies.size(); ++c) {
-      const CopySpec& copy = specs[g].copies[c];
+    for (size_t c = 0; c < shapes[g].copies.size(); ++c) {
+      const CopyShape& copy = shapes[g].copies[c];
       const auto path = home() / ("g" + std::to_string(g)) / copy.name;
       if (copy.onDisk) {
         std::filesystem::create_directories(path.parent_path());

@@ -27,16 +27,16 @@ class RightSplitController;
 
 namespace duptest {
 
-struct CopySpec {
+struct CopyShape {
   std::string name;
   int64_t size = 10;
   int64_t checked = 0;
   bool onDisk = true;
 };
-struct GroupSpec {
+struct GroupShape {
   std::string title;
   std::string type = "public.jpeg";
-  std::vector<CopySpec> copies;
+  std::vector<CopyShape> copies;
 };
 
 class DupWindow : public pagetest::PageFixture {
@@ -46,7 +46,7 @@ class DupWindow : public pagetest::PageFixture {
 
   // The module's categories become the groups (finder = position); copies
   // lie in <home>/g<group>/<name>, with `size` bytes.
-  void installGroups(int64_t moduleIndex, const std::vector<GroupSpec>& groups);
+  void installGroups(int64_t moduleIndex, const std::vector<GroupShape>& groups);
   std::vector<model::Category>& groups(int64_t moduleIndex) const;
   // Shows the module's Detail pair, as the sidebar does.
   void openDetail(int64_t moduleIndex);

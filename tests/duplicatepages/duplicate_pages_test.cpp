@@ -32,15 +32,15 @@
 
 namespace {
 
-using duptest::GroupSpec;
+using duptest::GroupShape;
 using pages::DuplicateTabSwitchController;
 constexpr int64_t kDup = 6;
 constexpr int64_t kSim = 7;
 
-GroupSpec g(std::string title, std::string type, int copies, int64_t size = 10) {
-  GroupSpec spec{std::move(title), std::move(type), {}};
-  for (int i = 0; i < copies; ++i) spec.copies.push_back({spec.title + "-" + std::to_string(i) + ".dat", size});
-  return spec;
+GroupShape g(std::string title, std::string type, int copies, int64_t size = 10) {
+  GroupShape shape{std::move(title), std::move(type), {}};
+  for (int i = 0; i < copies; ++i) shape.copies.push_back({shape.title + "-" + std::to_string(i) + ".dat", size});
+  return shape;
 }
 
 int64_t shownState(pages::duplicate::GroupDD* dd, int row) {
