@@ -6,6 +6,7 @@
 
 #include <QApplication>
 
+#include "platform/core/dispatch.h"
 #include "platform/resources/bundle.h"
 
 namespace bench {
@@ -24,6 +25,13 @@ class OffscreenApp {
   }
 
   QApplication app_;
+};
+
+// The application of a page benchmark that runs the main queue on this
+// thread: what was posted to it while the process started runs first.
+class MainQueueApp : public OffscreenApp {
+ public:
+  MainQueueApp(int& argc, char** argv) : OffscreenApp(argc, argv) { platform::dispatch::drainMain(); }
 };
 
 }  // namespace bench

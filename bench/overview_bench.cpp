@@ -38,8 +38,7 @@ void settle() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  bench::OffscreenApp app(argc, argv);
-  platform::dispatch::drainMain();
+  bench::MainQueueApp app(argc, argv);
 
   const pages::OverviewMember& member = *pages::overviewMember(2);
   pages::TopOverviewPage top(member);

@@ -18,7 +18,6 @@
 #include "pages/framework/detail_dd.h"
 #include "pages/framework/detail_outline_view.h"
 #include "pages/framework/right_top_view_controller.h"
-#include "platform/core/dispatch.h"
 #include "step_timer.h"
 
 namespace {
@@ -56,8 +55,7 @@ std::vector<model::Category> makeCategories() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  bench::OffscreenApp app(argc, argv);
-  platform::dispatch::drainMain();
+  bench::MainQueueApp app(argc, argv);
   auto& modules = model::AppModuleService::appModules();
   timed("build 1,000 categories, 1,510,000 nodes", [&] { modules[kModule].categories = makeCategories(); });
   auto& categories = *modules[kModule].categories;

@@ -60,8 +60,7 @@ std::vector<model::Category> makeCategories() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  bench::OffscreenApp app(argc, argv);
-  platform::dispatch::drainMain();
+  bench::MainQueueApp app(argc, argv);
   auto& modules = model::AppModuleService::appModules();
   timed("build 3 browsers, 1,000,000 traces", [&] { modules[PrivacyService::moduleIndex].categories = makeCategories(); });
 

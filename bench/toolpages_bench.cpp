@@ -3,12 +3,10 @@
 #include "toolpages_bench.h"
 
 #include "offscreen_app.h"
-#include "platform/core/dispatch.h"
 #include "shell/main_queue_bridge.h"
 
 int main(int argc, char** argv) {
-  bench::OffscreenApp app(argc, argv);
-  platform::dispatch::drainMain();
+  bench::MainQueueApp app(argc, argv);
   shell::MainQueueBridge mainQueue;
   toolbench::shredRunFigures();
   return 0;

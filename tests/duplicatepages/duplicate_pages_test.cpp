@@ -20,7 +20,7 @@
 #include "model/language_bundle.h"
 #include "pages/framework/detail_dd.h"
 #include "pages/framework/detail_outline_view.h"
-#include "pages/modules/duplicate/group_sort_button.h"
+#include "pages/framework/sort_popup.h"
 #include "pages/modules/duplicate/group_table_view.h"
 #include "pages/modules/duplicate/kind_chart_view.h"
 #include "pages/modules/duplicate/preview_loader.h"

@@ -12,6 +12,7 @@
 #include "helper/helper.h"
 #include "platform/fs/url.h"
 #include "recording_progress.h"
+#include "support/helper_info_plist.h"
 #include "support/temp_dir.h"
 
 namespace fs = std::filesystem;
@@ -20,12 +21,6 @@ using helpertest::Recording;
 using helpertest::RecordingProgress;
 
 namespace {
-
-constexpr char kInfoPlist[] = R"(<?xml version="1.0" encoding="UTF-8"?>
-<plist version="1.0"><dict>
-<key>CFBundleIdentifier</key><string>com.Vorstane.Sweepora.HelperTool</string>
-<key>CFBundleVersion</key><string>1.0</string>
-</dict></plist>)";
 
 std::string urlOf(const fs::path& path) { return platform::Url::fileURLWithPath(path.string()).absoluteString(); }
 
@@ -36,7 +31,7 @@ std::string contentOf(const fs::path& path) {
 
 class FileOperations : public testing::Test {
  protected:
-  FileOperations() : helper_(platform::UniqueFd(), {kInfoPlist}, nullptr, nullptr) {
+  FileOperations() : helper_(platform::UniqueFd(), {testsupport::kHelperInfoPlist}, nullptr, nullptr) {
     dir_.writeFile("outside/keep.txt", "keep");
   }
   // Whatever a request did, the tree outside the files it named is intact.
@@ -218,7 +213,7 @@ TEST_F(FileOperations, PermissionFailuresAreReportedAndTheRequestGoesOn) {
       {
         if (::setgroups(0, nullptr) != 0 || ::setresgid(65534, 65534, 0) != 0 || ::setresuid(65534, 65534, 0) != 0)
           ::_exit(3);
-        helper::Helper unprivileged(platform::UniqueFd(), {kInfoPlist}, nullptr, nullptr);
+        helper::Helper unprivileged(platform::UniqueFd(), {testsupport::kHelperInfoPlist}, nullptr, nullptr);
         RecordingProgress progress;
         unprivileged.operationFiles({urlOf(locked), urlOf(mine)}, &progress, 1);
         auto final = progress.recording().finished();

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "helper/helper.h"
+#include "support/helper_info_plist.h"
 #include "support/temp_dir.h"
 
 namespace fs = std::filesystem;
@@ -14,11 +15,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr char kLabel[] = "com.Vorstane.Sweepora.HelperTool";
-constexpr char kInfoPlist[] = R"(<?xml version="1.0" encoding="UTF-8"?>
-<plist version="1.0"><dict>
-<key>CFBundleIdentifier</key><string>com.Vorstane.Sweepora.HelperTool</string>
-<key>CFBundleVersion</key><string>1.0</string>
-</dict></plist>)";
 
 // Records each call with what was still installed at that moment.
 class FakeServiceManager final : public helper::ServiceManager {
@@ -60,7 +56,7 @@ class Uninstall : public testing::Test {
   }
   // Standard output of one uninstall.
   std::string uninstall() {
-    helper::Helper helper(platform::UniqueFd(), {kInfoPlist}, nullptr, manager_);
+    helper::Helper helper(platform::UniqueFd(), {testsupport::kHelperInfoPlist}, nullptr, manager_);
     testing::internal::CaptureStdout();
     helper.uninstall();
     return testing::internal::GetCapturedStdout();

@@ -4,15 +4,10 @@
 
 #include "helper/helper.h"
 #include "platform/core/unique_fd.h"
+#include "support/helper_info_plist.h"
 
 namespace toolpagestest {
 namespace {
-
-constexpr char kInfoPlist[] = R"(<?xml version="1.0" encoding="UTF-8"?>
-<plist version="1.0"><dict>
-<key>CFBundleIdentifier</key><string>com.Vorstane.Sweepora.HelperTool</string>
-<key>CFBundleVersion</key><string>1.0</string>
-</dict></plist>)";
 
 // The helper's reports for one request, handed to the scripted connection.
 class Forward final : public helper::DeleteFilesProgressProtocol {
@@ -32,8 +27,8 @@ class Forward final : public helper::DeleteFilesProgressProtocol {
 }  // namespace
 
 testsupport::ScriptedRelay::Script helperInProcess() {
-  auto tool =
-      std::make_shared<helper::Helper>(platform::UniqueFd(), helper::HelperSettings{kInfoPlist}, nullptr, nullptr);
+  auto tool = std::make_shared<helper::Helper>(platform::UniqueFd(),
+                                               helper::HelperSettings{testsupport::kHelperInfoPlist}, nullptr, nullptr);
   return [tool](const testsupport::ScriptedRelay::Request& request, testsupport::ScriptedRelay& relay) {
     Forward forward(relay, request.id);
     tool->operationFiles(request.urls, &forward, request.kind);

@@ -8,21 +8,16 @@
 #include "pages/framework/byte_count_text.h"
 #include "pages/framework/category_dd.h"
 #include "settings/ui_info.h"
-#include "settings/widgets/ui_util.h"
 
 namespace pages {
 
 CategoryCellView::CategoryCellView(QObject* parent)
-    : QStyledItemDelegate(parent),
-      title_(textStyle(settings::UIInfo::nsMyUI("category_title_font"))),
-      description_(textStyle(settings::UIInfo::nsMyUI("category_description_font"))),
-      size_(textStyle(settings::UIInfo::nsMyUI("category_size_text_font"))),
-      sizeBackground_(settings::UIUtil::themeColor("category_size_font")) {}
+    : CheckCellView(parent), description_(textStyle(settings::UIInfo::nsMyUI("category_description_font"))) {}
 
 CategoryCellView::Layout CategoryCellView::layoutOf(const QRect& row) {
   const int mid = row.top() + row.height() / 2;
   Layout l;
-  l.check = QRect(row.left() + 8, mid - 9, 18, 18);
+  l.check = checkRectOf(row);
   l.image = QRect(l.check.right() + 10, mid - 20, 40, 40);
   l.size = QRect(row.right() - 8 - 90, mid - 12, 90, 24);
   const int textLeft = l.image.right() + 10;
@@ -30,10 +25,6 @@ CategoryCellView::Layout CategoryCellView::layoutOf(const QRect& row) {
   l.title = QRect(textLeft, row.top() + 10, textWidth, 22);
   l.description = QRect(textLeft, row.top() + 34, std::min(textWidth, 250), 22);
   return l;
-}
-
-QSize CategoryCellView::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {
-  return {option.rect.width(), rowHeight()};
 }
 
 void CategoryCellView::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
@@ -50,13 +41,9 @@ void CategoryCellView::paintCell(QPainter& painter, const QStyleOptionViewItem& 
   const Layout l = layoutOf(option.rect);
   paintCheckBox(painter, l.check, row.state, option.widget);
   dd.imageOf(row).paint(&painter, l.image);
-  drawLine(painter, l.title, shownText(row.title), title_);
+  drawLine(painter, l.title, shownText(row.title), titleStyle());
   drawLine(painter, l.description, shownText(row.description), description_);
-
-  painter.setPen(Qt::NoPen);
-  painter.setBrush(sizeBackground_);
-  painter.drawRoundedRect(l.size, 4, 4);
-  drawLine(painter, l.size, QString::fromStdString(byteCountText(row.size)), size_, Qt::AlignCenter);
+  paintBadge(painter, l.size, QString::fromStdString(byteCountText(row.size)));
 }
 
 QString CategoryCellView::shownText(const std::string& stored) const {

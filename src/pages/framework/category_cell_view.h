@@ -1,22 +1,19 @@
 #pragma once
 // CategoryCellView paints every row of a category table (no widget per
 // row): check box, picture, translated title and description, and the size
-// on its themed background. The System Status and Extensions lists derive
-// from it and replace the painting and the row height. Owned by its table;
-// GUI thread only.
+// on its badge (the parts shared with other check lists are CheckCellView's).
+// The System Status and Extensions lists derive from it and replace the
+// painting and the row height. Owned by its table; GUI thread only.
 #include <string>
 
-#include <QColor>
-#include <QStyledItemDelegate>
-
-#include "pages/framework/cell_painting.h"
+#include "pages/framework/check_cell_view.h"
 
 namespace pages {
 
 struct CategoryRow;
 class CategoryDD;
 
-class CategoryCellView : public QStyledItemDelegate {
+class CategoryCellView : public CheckCellView {
   Q_OBJECT
 
  public:
@@ -27,10 +24,9 @@ class CategoryCellView : public QStyledItemDelegate {
   };
   static Layout layoutOf(const QRect& row);
 
-  virtual int rowHeight() const { return 69; }
+  int rowHeight() const override { return 69; }
 
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
-  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
  protected:
   virtual void paintCell(QPainter& painter, const QStyleOptionViewItem& option, CategoryDD& dd,
@@ -40,8 +36,7 @@ class CategoryCellView : public QStyledItemDelegate {
   virtual QString shownText(const std::string& stored) const;
 
  private:
-  TextStyle title_, description_, size_;
-  QColor sizeBackground_;
+  TextStyle description_;
 };
 
 }  // namespace pages

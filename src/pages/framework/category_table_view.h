@@ -1,6 +1,6 @@
 #pragma once
-// The category table of a detail page: a list view over a CategoryDD painted
-// by one CategoryCellView. A click on a row's check box emits
+// The category table of a detail page: a CheckListView over a CategoryDD
+// painted by one CategoryCellView. A click on a row's check box emits
 // checkBoxClicked (the page applies it); a selection by the user (mouse or
 // keys) first calls selectCategoryRow with the row, selections made in code
 // call nothing. Selected rows are painted in the theme's
@@ -8,14 +8,14 @@
 // is the page's. GUI thread only.
 #include <functional>
 
-#include <QListView>
+#include "pages/framework/check_list_view.h"
 
 namespace pages {
 
 class CategoryCellView;
 class CategoryDD;
 
-class CategoryTableView : public QListView {
+class CategoryTableView : public CheckListView {
   Q_OBJECT
 
  public:
@@ -27,20 +27,14 @@ class CategoryTableView : public QListView {
   CategoryCellView* cellView() const { return cell_; }
 
   std::function<void(int row)> selectCategoryRow;
-  void selectRowInCode(int row);
-
- signals:
-  void checkBoxClicked(int row);
 
  protected:
-  void paintEvent(QPaintEvent* event) override;
-  QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
-                                                       const QEvent* event = nullptr) const override;
-  void mousePressEvent(QMouseEvent* event) override;
+  void userSelectedRow(int row) const override {
+    if (selectCategoryRow) selectCategoryRow(row);
+  }
 
  private:
   CategoryCellView* cell_ = nullptr;
-  QColor selectColor_;
 };
 
 }  // namespace pages

@@ -26,9 +26,9 @@ std::optional<SortKey> sortKeyOfTag(int tag) {
   }
 }
 
-std::optional<SortDirection> sortDirectionOfTag(int tag) {
-  if (tag == 5) return SortDirection::ascending;
-  if (tag == 6) return SortDirection::descending;
+std::optional<SortDirection> sortDirectionOfTag(int tag, SortDirectionTags tags) {
+  if (tag == tags.ascending) return SortDirection::ascending;
+  if (tag == tags.descending) return SortDirection::descending;
   return std::nullopt;
 }
 
@@ -60,18 +60,18 @@ std::vector<size_t> searchRows(const std::vector<std::string>& foldedNames, std:
   return rows;
 }
 
-std::optional<SortRequest> chooseSortItem(std::vector<SortMenuItem>& items, int chosenTag) {
-  const bool directionChosen = chosenTag > kLastKeyTag;
+std::optional<SortRequest> chooseSortItem(std::vector<SortMenuItem>& items, int chosenTag, SortDirectionTags tags) {
+  const bool directionChosen = chosenTag >= tags.ascending;
   std::optional<SortRequest> request;
   for (SortMenuItem& item : items) {
-    const bool sameGroup = (item.tag > kLastKeyTag) == directionChosen;
+    const bool sameGroup = (item.tag >= tags.ascending) == directionChosen;
     if (sameGroup) {
       item.on = false;
       continue;
     }
     if (!item.on) continue;
     auto key = sortKeyOfTag(directionChosen ? item.tag : chosenTag);
-    auto direction = sortDirectionOfTag(directionChosen ? chosenTag : item.tag);
+    auto direction = sortDirectionOfTag(directionChosen ? chosenTag : item.tag, tags);
     if (key && direction) request = SortRequest{*key, *direction};
   }
   for (SortMenuItem& item : items)

@@ -27,10 +27,15 @@ std::optional<SortKey> sortKeyNamed(std::string_view word);
 // "ascending" is ascending; every other word descending.
 SortDirection sortDirectionNamed(std::string_view word);
 
-// The sort pop-up's tags: 0 Name, 1 Size, 2 Date; 5 Ascending, 6 Descending.
+// The sort pop-up's tags: 0 Name, 1 Size, 2 Date; 5 Ascending, 6 Descending
+// unless a page gives its directions other tags (keys stay below them).
 inline constexpr int kLastKeyTag = 4;
+struct SortDirectionTags {
+  int ascending = 5;
+  int descending = 6;
+};
 std::optional<SortKey> sortKeyOfTag(int tag);
-std::optional<SortDirection> sortDirectionOfTag(int tag);
+std::optional<SortDirection> sortDirectionOfTag(int tag, SortDirectionTags tags = {});
 
 // Full Unicode case folding of a UTF-8 text (bytes that are not UTF-8 stay
 // as they are).
@@ -63,8 +68,8 @@ void sortRows(std::vector<size_t>& rows, SortDirection direction, KeyOf keyOf) {
   rows = std::move(sorted);
 }
 
-// The sort pop-up's check marks: one item on in each group (keys, tags up to
-// kLastKeyTag; directions, above it). Choosing an item leaves it the only
+// The sort pop-up's check marks: one item on in each group (keys, tags below
+// tags.ascending; directions, the rest). Choosing an item leaves it the only
 // mark of its group and answers the sort to run: the chosen item with the
 // marked item of the other group, or nothing when that group has no mark.
 struct SortMenuItem {
@@ -75,6 +80,6 @@ struct SortRequest {
   SortKey key;
   SortDirection direction;
 };
-std::optional<SortRequest> chooseSortItem(std::vector<SortMenuItem>& items, int chosenTag);
+std::optional<SortRequest> chooseSortItem(std::vector<SortMenuItem>& items, int chosenTag, SortDirectionTags tags = {});
 
 }  // namespace pages

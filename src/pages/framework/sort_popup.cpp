@@ -12,7 +12,8 @@ QString L(const char* english) { return QString::fromStdString(model::LanguageBu
 
 }  // namespace
 
-SortPopup::SortPopup(bool withDate, QWidget* parent) : QToolButton(parent), menu_(new QMenu(this)) {
+SortPopup::SortPopup(bool withDate, QWidget* parent, SortDirectionTags directions)
+    : QToolButton(parent), directions_(directions), menu_(new QMenu(this)) {
   setPopupMode(QToolButton::InstantPopup);
   setToolButtonStyle(Qt::ToolButtonTextOnly);
   setMenu(menu_);
@@ -27,26 +28,24 @@ SortPopup::SortPopup(bool withDate, QWidget* parent) : QToolButton(parent), menu
   add(1);
   if (withDate) add(2);
   menu_->addSeparator();
-  add(5);
-  add(6);
+  add(directions_.ascending);
+  add(directions_.descending);
   retitle();
 }
 
 void SortPopup::retitle() {
   for (QAction* action : actions_) {
-    switch (action->data().toInt()) {
-      case 0: action->setText(L("Name")); break;
-      case 1: action->setText(L("Size")); break;
-      case 2: action->setText(L("Date")); break;
-      case 5: action->setText(L("Ascending")); break;
-      case 6: action->setText(L("Descending")); break;
-      default: break;
-    }
+    const int tag = action->data().toInt();
+    if (tag == directions_.ascending) action->setText(L("Ascending"));
+    else if (tag == directions_.descending) action->setText(L("Descending"));
+    else if (tag == 0) action->setText(L("Name"));
+    else if (tag == 1) action->setText(L("Size"));
+    else if (tag == 2) action->setText(L("Date"));
   }
   // The button shows the marked key, or "Name" before any choice.
   QString title = L("Name");
   for (QAction* action : actions_)
-    if (action->isChecked() && action->data().toInt() <= kLastKeyTag) title = action->text();
+    if (action->isChecked() && action->data().toInt() < directions_.ascending) title = action->text();
   setText(title);
 }
 

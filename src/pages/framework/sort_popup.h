@@ -1,7 +1,8 @@
 #pragma once
 // The sort pop-up of a detail page: a button with a menu of checkable items
 // in two groups, the keys "Name", "Size", "Date" (tags 0, 1, 2) and the
-// directions "Ascending", "Descending" (tags 5, 6). Titles are translated;
+// directions "Ascending", "Descending" (tags 5, 6 unless the page names
+// others). Titles are translated;
 // the items are told apart by their tags only. Choosing an item emits
 // itemChosen(tag); the page's sort operation then moves the check marks and
 // sorts (RightTopViewController::sort). Owned by its page; GUI thread only.
@@ -21,7 +22,7 @@ class SortPopup : public QToolButton {
 
  public:
   // `withDate`: the file outline's pop-up; categories have no date.
-  explicit SortPopup(bool withDate = true, QWidget* parent = nullptr);
+  explicit SortPopup(bool withDate = true, QWidget* parent = nullptr, SortDirectionTags directions = {});
 
   // Re-reads the titles in the current language.
   void retitle();
@@ -36,6 +37,7 @@ class SortPopup : public QToolButton {
   void itemChosen(int tag);
 
  private:
+  SortDirectionTags directions_;
   QMenu* menu_;
   std::vector<QAction*> actions_;
 };

@@ -67,25 +67,7 @@ std::vector<SortMenuItem> initialSortItems(const GroupSortTags& tags) {
 
 std::optional<SortRequest> chooseGroupSortItem(std::vector<SortMenuItem>& items, int chosenTag,
                                                const GroupSortTags& tags) {
-  auto isKey = [&tags](int tag) { return tag <= tags.lastKeyTag; };
-  auto keyOf = [](int tag) { return tag == 1 ? SortKey::size : SortKey::name; };
-  auto directionOf = [&tags](int tag) {
-    return tag == tags.ascendingTag ? SortDirection::ascending : SortDirection::descending;
-  };
-  const bool chosenIsKey = isKey(chosenTag);
-  std::optional<SortRequest> request;
-  for (auto& item : items) {
-    if (isKey(item.tag) == chosenIsKey) {
-      item.on = false;
-      continue;
-    }
-    if (!item.on) continue;
-    request = chosenIsKey ? SortRequest{keyOf(chosenTag), directionOf(item.tag)}
-                          : SortRequest{keyOf(item.tag), directionOf(chosenTag)};
-  }
-  for (auto& item : items)
-    if (item.tag == chosenTag) item.on = true;
-  return request;
+  return chooseSortItem(items, chosenTag, directionTagsOf(tags));
 }
 
 void sortGroupRows(std::vector<size_t>& rows, const std::vector<model::Category>& groups, const SortRequest& request) {

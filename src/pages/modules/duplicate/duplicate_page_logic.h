@@ -70,6 +70,9 @@ struct GroupSortTags {
 };
 inline constexpr GroupSortTags kDuplicateSortTags{4, 5, 6};
 inline constexpr GroupSortTags kSimilarSortTags{2, 3, 4};
+inline constexpr SortDirectionTags directionTagsOf(const GroupSortTags& tags) {
+  return {tags.ascendingTag, tags.descendingTag};
+}
 // The first marks: Name and Ascending.
 std::vector<SortMenuItem> initialSortItems(const GroupSortTags& tags);
 // Moves the marks for a choice of `chosenTag` and answers the sort to run

@@ -4,21 +4,15 @@
 
 #include "pages/framework/byte_count_text.h"
 #include "pages/modules/duplicate/group_dd.h"
-#include "settings/ui_info.h"
-#include "settings/widgets/ui_util.h"
 
 namespace pages::duplicate {
 
-GroupCellView::GroupCellView(QObject* parent)
-    : QStyledItemDelegate(parent),
-      title_(textStyle(settings::UIInfo::nsMyUI("category_title_font"))),
-      size_(textStyle(settings::UIInfo::nsMyUI("category_size_text_font"))),
-      sizeBackground_(settings::UIUtil::themeColor("category_size_font")) {}
+GroupCellView::GroupCellView(QObject* parent) : CheckCellView(parent) {}
 
 GroupCellView::Layout GroupCellView::layoutOf(const QRect& row) {
   const int mid = row.top() + row.height() / 2;
   Layout l;
-  l.check = QRect(row.left() + 8, mid - 9, 18, 18);
+  l.check = checkRectOf(row);
   l.image = QRect(l.check.right() + 8, mid - 16, 32, 32);
   l.childNumber = QRect(row.right() - 8 - 30, mid - 12, 30, 24);
   l.size = QRect(l.childNumber.left() - 4 - 68, mid - 12, 68, 24);
@@ -27,9 +21,7 @@ GroupCellView::Layout GroupCellView::layoutOf(const QRect& row) {
   return l;
 }
 
-QSize GroupCellView::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {
-  return {option.rect.width(), GroupDD::kRowHeight};
-}
+int GroupCellView::rowHeight() const { return GroupDD::kRowHeight; }
 
 void GroupCellView::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
   auto* dd = qobject_cast<GroupDD*>(const_cast<QAbstractItemModel*>(index.model()));
@@ -39,13 +31,9 @@ void GroupCellView::paint(QPainter* painter, const QStyleOptionViewItem& option,
   const Layout l = layoutOf(option.rect);
   paintCheckBox(*painter, l.check, dd->liveState(*group), option.widget);
   dd->imageOf(*group).paint(painter, l.image);
-  drawLine(*painter, l.title, index.data(Qt::DisplayRole).toString(), title_);
-  painter->setPen(Qt::NoPen);
-  painter->setBrush(sizeBackground_);
-  painter->drawRoundedRect(l.size, 4, 4);
-  painter->drawRoundedRect(l.childNumber, 4, 4);
-  drawLine(*painter, l.size, QString::fromStdString(byteCountText(group->size)), size_, Qt::AlignCenter);
-  drawLine(*painter, l.childNumber, QString::number(group->files.size()), size_, Qt::AlignCenter);
+  drawLine(*painter, l.title, index.data(Qt::DisplayRole).toString(), titleStyle());
+  paintBadge(*painter, l.size, QString::fromStdString(byteCountText(group->size)));
+  paintBadge(*painter, l.childNumber, QString::number(group->files.size()));
   painter->restore();
 }
 

@@ -2,17 +2,14 @@
 // GroupCellView paints every row of a group table (no widget per row): the
 // check box showing the group's live state, the group's picture, its title
 // cut to 22 UTF-16 units, the size of one copy and the number of copies,
-// the last two on the theme's "category_size_font" background. It serves as
+// the last two on badges (the common parts are CheckCellView's). It serves as
 // both the Duplicate cell ("duplicateCell") and the Similar cell
 // ("similarCell"). Owned by its table; GUI thread only.
-#include <QColor>
-#include <QStyledItemDelegate>
-
-#include "pages/framework/cell_painting.h"
+#include "pages/framework/check_cell_view.h"
 
 namespace pages::duplicate {
 
-class GroupCellView : public QStyledItemDelegate {
+class GroupCellView : public CheckCellView {
   Q_OBJECT
 
  public:
@@ -23,12 +20,8 @@ class GroupCellView : public QStyledItemDelegate {
   };
   static Layout layoutOf(const QRect& row);
 
+  int rowHeight() const override;
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
-  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
-
- private:
-  TextStyle title_, size_;
-  QColor sizeBackground_;
 };
 
 using DuplicateCellView = GroupCellView;

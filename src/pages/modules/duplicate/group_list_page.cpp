@@ -11,9 +11,9 @@
 #include "model/language_bundle.h"
 #include "pages/framework/detail_dd.h"
 #include "pages/framework/detail_outline_view.h"
+#include "pages/framework/sort_popup.h"
 #include "pages/modules/duplicate/group_bottom_bar.h"
 #include "pages/modules/duplicate/group_dd.h"
-#include "pages/modules/duplicate/group_sort_button.h"
 #include "pages/modules/duplicate/group_table_view.h"
 #include "pages/modules/duplicate/preview_loader.h"
 #include "settings/setting_info.h"
@@ -46,10 +46,11 @@ GroupListPage::GroupListPage(const Setup& setup, QWidget* parent)
       showImageView_(new QLabel(this)),
       selectCategoryBtn_(new QCheckBox(this)),
       selectDetailBtn_(new QCheckBox(this)),
-      sortBtn_(new GroupSortButton(setup.sortTags, this)),
+      sortBtn_(new SortPopup(false, this, directionTagsOf(setup.sortTags))),
       searchBtn_(new QLineEdit(this)),
       groupDD_(new GroupDD(setup.moduleIndex, this)),
       preview_(new PreviewLoader(setup.iconsForOtherFiles, this)) {
+  sortBtn_->setItems(initialSortItems(setup.sortTags));
   categoryView_->setGroupDD(groupDD_);
   detailDD_ = new DetailDD({}, this);
   detailDD_->selectDetailEvent = [this](const platform::Url& url) { reloadShowImageView(url); };
@@ -92,7 +93,7 @@ GroupListPage::GroupListPage(const Setup& setup, QWidget* parent)
   connect(detailView_, &DetailOutlineView::checkBoxClicked, this, &GroupListPage::detailUpdateStatus);
   connect(selectCategoryBtn_, &QCheckBox::clicked, this, [this] { selectAllCategoryAction(); });
   connect(selectDetailBtn_, &QCheckBox::clicked, this, [this] { selectAllDetailAction(); });
-  connect(sortBtn_, &GroupSortButton::itemChosen, this, &GroupListPage::sortAction);
+  connect(sortBtn_, &SortPopup::itemChosen, this, &GroupListPage::sortAction);
   connect(searchBtn_, &QLineEdit::textChanged, this, &GroupListPage::selectFiles);
   preview_->shown = [this](const QPixmap& preview) {
     shownPreview_ = preview;

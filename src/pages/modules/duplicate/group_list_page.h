@@ -32,13 +32,13 @@ class Url;
 namespace pages {
 class DetailDD;
 class DetailOutlineView;
+class SortPopup;
 }  // namespace pages
 
 namespace pages::duplicate {
 
 class GroupBottomBar;
 class GroupDD;
-class GroupSortButton;
 class GroupTableView;
 class PreviewLoader;
 
@@ -92,7 +92,7 @@ class GroupListPage : public RightTopViewController {
   QLabel* showImageView() const { return showImageView_; }
   QCheckBox* selectCategoryBtn() const { return selectCategoryBtn_; }
   QCheckBox* selectDetailBtn() const { return selectDetailBtn_; }
-  GroupSortButton* sortBtn() const { return sortBtn_; }
+  SortPopup* sortBtn() const { return sortBtn_; }
   QLineEdit* searchBtn() const { return searchBtn_; }
   GroupDD* groupDD() const { return groupDD_; }
   DetailDD* detailDD() const { return detailDD_; }
@@ -117,7 +117,7 @@ class GroupListPage : public RightTopViewController {
   QLabel* showImageView_;
   QCheckBox* selectCategoryBtn_;
   QCheckBox* selectDetailBtn_;
-  GroupSortButton* sortBtn_;
+  SortPopup* sortBtn_;
   QLineEdit* searchBtn_;
   GroupDD* groupDD_;
   DetailDD* detailDD_ = nullptr;

@@ -1,6 +1,6 @@
 #pragma once
-// The group table of a result page: a list view over a GroupDD painted by
-// one GroupCellView. A click on a row's check box emits checkBoxClicked
+// The group table of a result page: a CheckListView over a GroupDD painted
+// by one GroupCellView. A click on a row's check box emits checkBoxClicked
 // (the page decides; the row is not selected); a selection by the user
 // (mouse or keys) first calls selectGroupRow with the row, a selection made
 // in code calls nothing. Selected rows are painted in the theme's
@@ -8,13 +8,13 @@
 // is the page's. GUI thread only.
 #include <functional>
 
-#include <QListView>
+#include "pages/framework/check_list_view.h"
 
 namespace pages::duplicate {
 
 class GroupDD;
 
-class GroupTableView : public QListView {
+class GroupTableView : public CheckListView {
   Q_OBJECT
 
  public:
@@ -24,21 +24,11 @@ class GroupTableView : public QListView {
   GroupDD* groupDD() const;
 
   std::function<void(int row)> selectGroupRow;
-  void selectRowInCode(int row);
-  // The row selected now, -1 for none.
-  int selectedRow() const;
-
- signals:
-  void checkBoxClicked(int row);
 
  protected:
-  void paintEvent(QPaintEvent* event) override;
-  QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
-                                                       const QEvent* event = nullptr) const override;
-  void mousePressEvent(QMouseEvent* event) override;
-
- private:
-  QColor selectColor_;
+  void userSelectedRow(int row) const override {
+    if (selectGroupRow) selectGroupRow(row);
+  }
 };
 
 }  // namespace pages::duplicate
