@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <csetjmp>
 #include <cstdio>
@@ -15,6 +16,7 @@
 #include <spng.h>
 
 #include "platform/media/image_downsampler.h"
+#include "platform/media/png_whole.h"
 
 namespace platform {
 namespace {
@@ -25,6 +27,9 @@ constexpr long kJpegMemoryLimit = 256L * 1024 * 1024;
 
 // Files up to this size are read whole, in one go; larger ones are streamed.
 constexpr int64_t kWholeFileLimit = 64L * 1024 * 1024;
+
+// Off only in tests that compare the two PNG paths.
+std::atomic<bool> pngWholePath{true};
 
 struct FileCloser {
   void operator()(FILE* file) const { std::fclose(file); }
@@ -233,14 +238,21 @@ GreyPicture readGreyPicture(const std::string& path, int width, int height, uint
   if (source.magicLength >= 3 && magic[0] == 0xFF && magic[1] == 0xD8 && magic[2] == 0xFF) {
     decoded = decodeJpeg(source, maxPixels, sampler, width, height);
   } else if (source.magicLength == 8 && std::memcmp(magic, "\x89PNG\r\n\x1a\n", 8) == 0) {
-    std::vector<uint8_t> row;
-    decoded = decodePng(source, maxPixels, sampler, width, height, row);
+    // Most PNGs, held whole, inflate in one go; the rest stream through libspng.
+    decoded = !source.stream && pngWholePath.load(std::memory_order_relaxed) &&
+              decodeWholePng(source.bytes.data(), source.bytes.size(), maxPixels, sampler, width, height);
+    if (!decoded) {
+      std::vector<uint8_t> row;
+      decoded = decodePng(source, maxPixels, sampler, width, height, row);
+    }
   }
   if (!decoded) return picture;
   picture.outcome = PictureRead::decoded;
   picture.grey = sampler.grey();
   return picture;
 }
+
+void setPngWholePathForTesting(bool enabled) { pngWholePath.store(enabled, std::memory_order_relaxed); }
 
 std::optional<std::vector<uint8_t>> decodeGreyBitmap(const std::string& path, int width, int height,
                                                      uint64_t maxPixels) {

@@ -2,11 +2,12 @@
 // Decodes JPEG and PNG pictures straight into a tiny grey bitmap, for picture
 // hashes. The file is read once (whole, unless it is very large, when it is
 // streamed). JPEGs are decoded at an eighth of their size in the DCT domain
-// (less only for tiny ones), PNGs scanline by scanline with libspng, and both
-// are fed row by row into a GreyDownsampler, so a decode needs one source row
-// besides the file whatever the picture's size. The format is told by the
-// file's first bytes, not by its name. No state is shared: any number of
-// decodes may run at once.
+// (less only for tiny ones) and fed row by row into a GreyDownsampler. Common
+// PNGs held whole are inflated in one go with libdeflate (see png_whole.h),
+// which takes the whole pixel data once; other PNGs go scanline by scanline
+// through libspng, one source row besides the file. The format is told by the
+// file's first bytes, not by its name. The only shared state is the test
+// switch below: any number of decodes may run at once.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -38,5 +39,8 @@ GreyPicture readGreyPicture(const std::string& path, int width, int height,
 // of the file counts; no orientation tag is applied.
 std::optional<std::vector<uint8_t>> decodeGreyBitmap(const std::string& path, int width, int height,
                                                      uint64_t maxPixels = kMaxPicturePixels);
+
+// Off: every PNG goes through libspng, so tests can compare the two paths.
+void setPngWholePathForTesting(bool enabled);
 
 }  // namespace platform

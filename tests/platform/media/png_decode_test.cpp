@@ -1,5 +1,6 @@
 // PNG pictures of every colour type and depth decode to the grey bitmap an
-// exact area average of their pixels gives, within one grey level.
+// exact area average of their pixels gives, within one grey level, and the
+// quick whole-file path gives what libspng gives.
 #include <png.h>
 
 #include <gtest/gtest.h>
@@ -161,6 +162,37 @@ TEST(PngDecode, EveryColourTypeAndDepthGivesTheAreaAverageWithinOneGreyLevel) {
     ASSERT_TRUE(grey);
     const auto expected = referenceGrey(picture);
     for (size_t i = 0; i < expected.size(); ++i) EXPECT_NEAR((*grey)[i], expected[i], 1) << "cell " << i;
+  }
+}
+
+// The whole-file path (and, for the interlaced and 1-bit ones, its fallback)
+// gives libspng's bitmap within one grey level.
+TEST(PngDecode, WholeFilePathMatchesLibspng) {
+  testsupport::TempDir dir;
+  const struct {
+    const char* name;
+    Kind kind;
+    int width, height;
+    bool interlaced;
+  } cases[] = {
+      {"rgb", Kind::rgb8, 401, 203, false},         {"rgba", Kind::rgba8, 130, 97, false},
+      {"grey", Kind::grey8, 64, 480, false},        {"grey and alpha", Kind::greyAlpha8, 99, 80, false},
+      {"palette", Kind::palette, 150, 75, false},   {"palette with a clear colour", Kind::paletteAlpha, 90, 61, false},
+      {"16 bits", Kind::rgb16, 120, 88, false},     {"interlaced", Kind::rgb8, 211, 150, true},
+      {"1 bit", Kind::grey1, 95, 70, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Picture scene = testsupport::makeScene(static_cast<uint32_t>(c.width * 17 + c.height), c.width, c.height);
+    const Picture picture = representable(withAlphaWaves(scene), c.kind);
+    const std::string path = (dir.path() / "p.png").string();
+    ASSERT_TRUE(writeAs(path, picture, c.kind, c.interlaced));
+    platform::setPngWholePathForTesting(false);
+    const auto viaLibspng = platform::decodeGreyBitmap(path, 9, 8);
+    platform::setPngWholePathForTesting(true);
+    const auto whole = platform::decodeGreyBitmap(path, 9, 8);
+    ASSERT_TRUE(viaLibspng && whole);
+    for (size_t i = 0; i < whole->size(); ++i) EXPECT_NEAR((*whole)[i], (*viaLibspng)[i], 1) << "cell " << i;
   }
 }
 

@@ -1,0 +1,204 @@
+#include "platform/media/png_whole.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include <libdeflate.h>
+
+#include "platform/media/image_downsampler.h"
+
+namespace platform {
+namespace {
+
+// Above this many inflated bytes the picture is streamed row by row by
+// libspng instead, so that four decodes at once stay within a few hundred MB.
+constexpr size_t kMaxInflated = 64L * 1024 * 1024;
+
+enum ColourType : uint8_t { kGrey = 0, kRgb = 2, kPalette = 3, kGreyAlpha = 4, kRgba = 6 };
+
+uint32_t bigEndian32(const uint8_t* p) {
+  return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 | static_cast<uint32_t>(p[2]) << 8 | p[3];
+}
+
+struct DecompressorFree {
+  void operator()(libdeflate_decompressor* d) const { libdeflate_free_decompressor(d); }
+};
+
+// What the chunks before the pixels say, and where the pixel data lies.
+struct PngLayout {
+  uint32_t width = 0, height = 0;
+  uint8_t depth = 0, colourType = 0, interlace = 0;
+  const uint8_t* palette = nullptr;  // RGB triples
+  size_t paletteEntries = 0;
+  const uint8_t* transparency = nullptr;
+  size_t transparencyEntries = 0;
+  std::vector<uint8_t> idat;
+};
+
+bool readLayout(const uint8_t* data, size_t size, PngLayout& png) {
+  size_t at = 8;  // past the signature, checked by the caller
+  bool header = false;
+  while (at + 12 <= size) {
+    const uint32_t length = bigEndian32(data + at);
+    const uint8_t* type = data + at + 4;
+    const uint8_t* body = data + at + 8;
+    if (length > size - at - 12) return false;  // cut short: libspng tells what it can
+    if (!header) {
+      if (std::memcmp(type, "IHDR", 4) != 0 || length != 13) return false;
+      png.width = bigEndian32(body);
+      png.height = bigEndian32(body + 4);
+      png.depth = body[8];
+      png.colourType = body[9];
+      if (body[10] != 0 || body[11] != 0) return false;  // unknown compression or filter method
+      png.interlace = body[12];
+      header = true;
+    } else if (std::memcmp(type, "PLTE", 4) == 0) {
+      png.palette = body;
+      png.paletteEntries = length / 3;
+    } else if (std::memcmp(type, "tRNS", 4) == 0) {
+      png.transparency = body;
+      png.transparencyEntries = length;
+    } else if (std::memcmp(type, "IDAT", 4) == 0) {
+      png.idat.insert(png.idat.end(), body, body + length);
+    } else if (std::memcmp(type, "IEND", 4) == 0) {
+      return !png.idat.empty();
+    }
+    at += 12 + static_cast<size_t>(length);
+  }
+  return false;
+}
+
+// Samples per pixel of the shapes this path takes; 0 for the others.
+int samplesPerPixel(const PngLayout& png) {
+  if (png.interlace != 0) return 0;
+  if (png.colourType == kPalette) return png.depth == 8 && png.paletteEntries > 0 ? 1 : 0;
+  if (png.depth != 8 && png.depth != 16) return 0;
+  // A colour key on grey or RGB pictures is left to libspng.
+  if ((png.colourType == kGrey || png.colourType == kRgb) && png.transparency) return 0;
+  switch (png.colourType) {
+    case kGrey: return 1;
+    case kGreyAlpha: return 2;
+    case kRgb: return 3;
+    case kRgba: return 4;
+    default: return 0;
+  }
+}
+
+uint8_t paeth(int a, int b, int c) {
+  const int p = a + b - c;
+  const int pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
+  if (pa <= pb && pa <= pc) return static_cast<uint8_t>(a);
+  return static_cast<uint8_t>(pb <= pc ? b : c);
+}
+
+// Undoes the row's filter in place; `previous` is the row above, already
+// unfiltered (null for the first row). False for an unknown filter.
+bool unfilter(uint8_t filter, uint8_t* row, const uint8_t* previous, size_t length, size_t bpp) {
+  switch (filter) {
+    case 0: return true;
+    case 1:
+      for (size_t i = bpp; i < length; ++i) row[i] = static_cast<uint8_t>(row[i] + row[i - bpp]);
+      return true;
+    case 2:
+      if (previous)
+        for (size_t i = 0; i < length; ++i) row[i] = static_cast<uint8_t>(row[i] + previous[i]);
+      return true;
+    case 3:
+      for (size_t i = 0; i < length; ++i) {
+        const int left = i >= bpp ? row[i - bpp] : 0;
+        const int up = previous ? previous[i] : 0;
+        row[i] = static_cast<uint8_t>(row[i] + ((left + up) >> 1));
+      }
+      return true;
+    case 4:
+      for (size_t i = 0; i < length; ++i) {
+        const int left = i >= bpp ? row[i - bpp] : 0;
+        const int up = previous ? previous[i] : 0;
+        const int upLeft = previous && i >= bpp ? previous[i - bpp] : 0;
+        row[i] = static_cast<uint8_t>(row[i] + paeth(left, up, upLeft));
+      }
+      return true;
+    default: return false;
+  }
+}
+
+// One unfiltered row as 8-bit RGB or RGBA (16-bit samples keep their high
+// byte). False for a palette index past the palette's end.
+bool toColour(const PngLayout& png, const uint8_t* in, uint8_t* out, int channels) {
+  const size_t step = png.depth / 8;  // bytes per sample
+  for (uint32_t x = 0; x < png.width; ++x, out += channels) {
+    switch (png.colourType) {
+      case kGrey: out[0] = out[1] = out[2] = in[0]; in += step; break;
+      case kGreyAlpha:
+        out[0] = out[1] = out[2] = in[0];
+        out[3] = in[step];
+        in += 2 * step;
+        break;
+      case kRgb:
+      case kRgba:
+        for (int c = 0; c < channels; ++c) out[c] = in[c * step];
+        in += channels * step;
+        break;
+      case kPalette: {
+        const size_t index = *in++;
+        if (index >= png.paletteEntries) return false;
+        std::memcpy(out, png.palette + index * 3, 3);
+        if (channels == 4) out[3] = index < png.transparencyEntries ? png.transparency[index] : 255;
+        break;
+      }
+      default: return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+bool decodeWholePng(const uint8_t* data, size_t size, uint64_t maxPixels, GreyDownsampler& sampler, int width,
+                    int height) {
+  PngLayout png;
+  if (!readLayout(data, size, png)) return false;
+  const int samples = samplesPerPixel(png);
+  if (samples == 0 || png.width == 0 || png.height == 0 || png.width > maxPixels / png.height) return false;
+  const size_t bpp = static_cast<size_t>(samples) * png.depth / 8;
+  const size_t rowBytes = bpp * png.width;
+  if (rowBytes + 1 > kMaxInflated / png.height) return false;
+  const size_t inflatedSize = (rowBytes + 1) * png.height;
+
+  std::unique_ptr<libdeflate_decompressor, DecompressorFree> decompressor(libdeflate_alloc_decompressor());
+  if (!decompressor) return false;
+  std::vector<uint8_t> pixels(inflatedSize);
+  // No actual size asked for: the data must fill the buffer exactly.
+  if (libdeflate_zlib_decompress(decompressor.get(), png.idat.data(), png.idat.size(), pixels.data(), inflatedSize,
+                                 nullptr) != LIBDEFLATE_SUCCESS)
+    return false;
+  png.idat = {};
+
+  // Alpha only where the picture has some, as the libspng path does.
+  const bool alpha = png.colourType == kRgba || png.colourType == kGreyAlpha ||
+                     (png.colourType == kPalette && png.transparency);
+  const int channels = alpha ? 4 : 3;
+  // 8-bit RGB and RGBA rows go to the sampler as they are.
+  const bool direct = png.depth == 8 && (png.colourType == kRgb || png.colourType == kRgba);
+  std::vector<uint8_t> colour(direct ? 0 : static_cast<size_t>(png.width) * channels);
+
+  sampler.reset(static_cast<int>(png.width), static_cast<int>(png.height), width, height);
+  const uint8_t* previous = nullptr;
+  for (uint32_t y = 0; y < png.height; ++y) {
+    uint8_t* line = pixels.data() + y * (rowBytes + 1);
+    uint8_t* row = line + 1;
+    if (!unfilter(line[0], row, previous, rowBytes, bpp)) return false;
+    previous = row;
+    if (direct) {
+      sampler.addRow(static_cast<int>(y), row, static_cast<int>(png.width), channels);
+      continue;
+    }
+    if (!toColour(png, row, colour.data(), channels)) return false;
+    sampler.addRow(static_cast<int>(y), colour.data(), static_cast<int>(png.width), channels);
+  }
+  return true;
+}
+
+}  // namespace platform
