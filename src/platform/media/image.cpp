@@ -239,8 +239,15 @@ GreyPicture readGreyPicture(const std::string& path, int width, int height, uint
     decoded = decodeJpeg(source, maxPixels, sampler, width, height);
   } else if (source.magicLength == 8 && std::memcmp(magic, "\x89PNG\r\n\x1a\n", 8) == 0) {
     // Most PNGs, held whole, inflate in one go; the rest stream through libspng.
-    decoded = !source.stream && pngWholePath.load(std::memory_order_relaxed) &&
-              decodeWholePng(source.bytes.data(), source.bytes.size(), maxPixels, sampler, width, height);
+    WholePng whole = WholePng::notTaken;
+    if (!source.stream && pngWholePath.load(std::memory_order_relaxed))
+      whole = decodeWholePng(source.bytes.data(), source.bytes.size(), maxPixels, sampler, width, height);
+    decoded = whole == WholePng::decoded;
+    // The failed try joined the file's chunks in place: libspng gets a fresh read.
+    if (whole == WholePng::failed) {
+      source = {};
+      if (!readPicture(path, source)) return picture;
+    }
     if (!decoded) {
       std::vector<uint8_t> row;
       decoded = decodePng(source, maxPixels, sampler, width, height, row);

@@ -34,16 +34,21 @@ struct PngLayout {
   size_t paletteEntries = 0;
   const uint8_t* transparency = nullptr;
   size_t transparencyEntries = 0;
-  std::vector<uint8_t> idat;
+  const uint8_t* idat = nullptr;  // all IDAT bodies, one after the other
+  size_t idatSize = 0;
 };
 
-bool readLayout(const uint8_t* data, size_t size, PngLayout& png) {
+// Reads the chunks up to IEND; with `join`, moves the IDAT bodies together in
+// place, over the chunk framing between them, so the pixel data is one run
+// without a copy of the file.
+bool readLayout(uint8_t* data, size_t size, PngLayout& png, bool join) {
   size_t at = 8;  // past the signature, checked by the caller
   bool header = false;
+  uint8_t* idatEnd = nullptr;  // where the next IDAT body goes
   while (at + 12 <= size) {
     const uint32_t length = bigEndian32(data + at);
     const uint8_t* type = data + at + 4;
-    const uint8_t* body = data + at + 8;
+    uint8_t* body = data + at + 8;
     if (length > size - at - 12) return false;  // cut short: libspng tells what it can
     if (!header) {
       if (std::memcmp(type, "IHDR", 4) != 0 || length != 13) return false;
@@ -54,16 +59,23 @@ bool readLayout(const uint8_t* data, size_t size, PngLayout& png) {
       if (body[10] != 0 || body[11] != 0) return false;  // unknown compression or filter method
       png.interlace = body[12];
       header = true;
+    } else if (std::memcmp(type, "IDAT", 4) == 0) {
+      if (!idatEnd) png.idat = idatEnd = body;
+      if (join) std::memmove(idatEnd, body, length);
+      idatEnd += join ? length : 1;
+    } else if (std::memcmp(type, "IEND", 4) == 0) {
+      png.idatSize = idatEnd ? static_cast<size_t>(idatEnd - png.idat) : 0;
+      return png.idatSize > 0;
+    } else if (idatEnd) {
+      // Chunks after the pixel data may be overwritten by it; the palette and
+      // transparency belong before it anyway.
+      if (std::memcmp(type, "PLTE", 4) == 0 || std::memcmp(type, "tRNS", 4) == 0) return false;
     } else if (std::memcmp(type, "PLTE", 4) == 0) {
       png.palette = body;
       png.paletteEntries = length / 3;
     } else if (std::memcmp(type, "tRNS", 4) == 0) {
       png.transparency = body;
       png.transparencyEntries = length;
-    } else if (std::memcmp(type, "IDAT", 4) == 0) {
-      png.idat.insert(png.idat.end(), body, body + length);
-    } else if (std::memcmp(type, "IEND", 4) == 0) {
-      return !png.idat.empty();
     }
     at += 12 + static_cast<size_t>(length);
   }
@@ -86,16 +98,18 @@ int samplesPerPixel(const PngLayout& png) {
   }
 }
 
-uint8_t paeth(int a, int b, int c) {
-  const int p = a + b - c;
-  const int pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
-  if (pa <= pb && pa <= pc) return static_cast<uint8_t>(a);
-  return static_cast<uint8_t>(pb <= pc ? b : c);
+// Written without branches on the data so that it compiles to selects.
+inline int paeth(int a, int b, int c) {
+  const int pa = std::abs(b - c), pb = std::abs(a - c), pc = std::abs(a + b - 2 * c);
+  const int bc = pb <= pc ? b : c;
+  return pa <= pb && pa <= pc ? a : bc;
 }
 
 // Undoes the row's filter in place; `previous` is the row above, already
-// unfiltered (null for the first row). False for an unknown filter.
-bool unfilter(uint8_t filter, uint8_t* row, const uint8_t* previous, size_t length, size_t bpp) {
+// unfiltered (null for the first row). Bpp is a template argument so the
+// loops for the usual pixel sizes unroll. False for an unknown filter.
+template <size_t bpp>
+bool unfilterRow(uint8_t filter, uint8_t* row, const uint8_t* previous, size_t length) {
   switch (filter) {
     case 0: return true;
     case 1:
@@ -106,21 +120,35 @@ bool unfilter(uint8_t filter, uint8_t* row, const uint8_t* previous, size_t leng
         for (size_t i = 0; i < length; ++i) row[i] = static_cast<uint8_t>(row[i] + previous[i]);
       return true;
     case 3:
-      for (size_t i = 0; i < length; ++i) {
-        const int left = i >= bpp ? row[i - bpp] : 0;
-        const int up = previous ? previous[i] : 0;
-        row[i] = static_cast<uint8_t>(row[i] + ((left + up) >> 1));
+      if (!previous) {
+        for (size_t i = bpp; i < length; ++i) row[i] = static_cast<uint8_t>(row[i] + (row[i - bpp] >> 1));
+        return true;
       }
+      for (size_t i = 0; i < bpp; ++i) row[i] = static_cast<uint8_t>(row[i] + (previous[i] >> 1));
+      for (size_t i = bpp; i < length; ++i)
+        row[i] = static_cast<uint8_t>(row[i] + ((row[i - bpp] + previous[i]) >> 1));
       return true;
     case 4:
-      for (size_t i = 0; i < length; ++i) {
-        const int left = i >= bpp ? row[i - bpp] : 0;
-        const int up = previous ? previous[i] : 0;
-        const int upLeft = previous && i >= bpp ? previous[i - bpp] : 0;
-        row[i] = static_cast<uint8_t>(row[i] + paeth(left, up, upLeft));
+      if (!previous) {  // Paeth of a first row is the left neighbour
+        for (size_t i = bpp; i < length; ++i) row[i] = static_cast<uint8_t>(row[i] + row[i - bpp]);
+        return true;
       }
+      for (size_t i = 0; i < bpp; ++i) row[i] = static_cast<uint8_t>(row[i] + previous[i]);
+      for (size_t i = bpp; i < length; ++i)
+        row[i] = static_cast<uint8_t>(row[i] + paeth(row[i - bpp], previous[i], previous[i - bpp]));
       return true;
     default: return false;
+  }
+}
+
+bool unfilter(uint8_t filter, uint8_t* row, const uint8_t* previous, size_t length, size_t bpp) {
+  switch (bpp) {
+    case 1: return unfilterRow<1>(filter, row, previous, length);
+    case 2: return unfilterRow<2>(filter, row, previous, length);
+    case 3: return unfilterRow<3>(filter, row, previous, length);
+    case 4: return unfilterRow<4>(filter, row, previous, length);
+    case 6: return unfilterRow<6>(filter, row, previous, length);
+    default: return unfilterRow<8>(filter, row, previous, length);
   }
 }
 
@@ -156,25 +184,29 @@ bool toColour(const PngLayout& png, const uint8_t* in, uint8_t* out, int channel
 
 }  // namespace
 
-bool decodeWholePng(const uint8_t* data, size_t size, uint64_t maxPixels, GreyDownsampler& sampler, int width,
-                    int height) {
+WholePng decodeWholePng(uint8_t* data, size_t size, uint64_t maxPixels, GreyDownsampler& sampler, int width,
+                        int height) {
   PngLayout png;
-  if (!readLayout(data, size, png)) return false;
+  if (!readLayout(data, size, png, false)) return WholePng::notTaken;
   const int samples = samplesPerPixel(png);
-  if (samples == 0 || png.width == 0 || png.height == 0 || png.width > maxPixels / png.height) return false;
+  if (samples == 0 || png.width == 0 || png.height == 0 || png.width > maxPixels / png.height)
+    return WholePng::notTaken;
   const size_t bpp = static_cast<size_t>(samples) * png.depth / 8;
   const size_t rowBytes = bpp * png.width;
-  if (rowBytes + 1 > kMaxInflated / png.height) return false;
+  if (rowBytes + 1 > kMaxInflated / png.height) return WholePng::notTaken;
   const size_t inflatedSize = (rowBytes + 1) * png.height;
-
   std::unique_ptr<libdeflate_decompressor, DecompressorFree> decompressor(libdeflate_alloc_decompressor());
-  if (!decompressor) return false;
-  std::vector<uint8_t> pixels(inflatedSize);
+  if (!decompressor) return WholePng::notTaken;
+
+  png = {};
+  readLayout(data, size, png, true);
+  // From here on the file's bytes are changed: a failure is WholePng::failed.
+  // Not zeroed: the inflate writes every byte or fails.
+  std::unique_ptr<uint8_t[]> pixels(new uint8_t[inflatedSize]);
   // No actual size asked for: the data must fill the buffer exactly.
-  if (libdeflate_zlib_decompress(decompressor.get(), png.idat.data(), png.idat.size(), pixels.data(), inflatedSize,
-                                 nullptr) != LIBDEFLATE_SUCCESS)
-    return false;
-  png.idat = {};
+  if (libdeflate_zlib_decompress(decompressor.get(), png.idat, png.idatSize, pixels.get(), inflatedSize, nullptr) !=
+      LIBDEFLATE_SUCCESS)
+    return WholePng::failed;
 
   // Alpha only where the picture has some, as the libspng path does.
   const bool alpha = png.colourType == kRgba || png.colourType == kGreyAlpha ||
@@ -187,18 +219,18 @@ bool decodeWholePng(const uint8_t* data, size_t size, uint64_t maxPixels, GreyDo
   sampler.reset(static_cast<int>(png.width), static_cast<int>(png.height), width, height);
   const uint8_t* previous = nullptr;
   for (uint32_t y = 0; y < png.height; ++y) {
-    uint8_t* line = pixels.data() + y * (rowBytes + 1);
+    uint8_t* line = pixels.get() + y * (rowBytes + 1);
     uint8_t* row = line + 1;
-    if (!unfilter(line[0], row, previous, rowBytes, bpp)) return false;
+    if (!unfilter(line[0], row, previous, rowBytes, bpp)) return WholePng::failed;
     previous = row;
     if (direct) {
       sampler.addRow(static_cast<int>(y), row, static_cast<int>(png.width), channels);
       continue;
     }
-    if (!toColour(png, row, colour.data(), channels)) return false;
+    if (!toColour(png, row, colour.data(), channels)) return WholePng::failed;
     sampler.addRow(static_cast<int>(y), colour.data(), static_cast<int>(png.width), channels);
   }
-  return true;
+  return WholePng::decoded;
 }
 
 }  // namespace platform

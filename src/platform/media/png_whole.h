@@ -13,10 +13,16 @@ namespace platform {
 
 class GreyDownsampler;
 
-// True when the picture was decoded into `sampler` (reset here to width ×
-// height); false when this path does not apply or fails, with nothing else
-// to undo.
-bool decodeWholePng(const uint8_t* data, size_t size, uint64_t maxPixels, GreyDownsampler& sampler, int width,
-                    int height);
+enum class WholePng {
+  decoded,
+  notTaken,  // not a shape this path takes; `data` is as it was
+  failed,    // did not decode; `data` was changed, so read the file again for libspng
+};
+
+// `data` is the whole file. Its IDAT chunks are joined in place once the
+// picture is known to be of a shape this path takes; the picture is then
+// decoded into `sampler` (reset here to width × height).
+WholePng decodeWholePng(uint8_t* data, size_t size, uint64_t maxPixels, GreyDownsampler& sampler, int width,
+                        int height);
 
 }  // namespace platform
