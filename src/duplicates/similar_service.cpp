@@ -103,29 +103,46 @@ void SimilarService::scan(model::FolderInfo::ProgressHandler progress,
   auto table = std::make_shared<PictureHashTable>();
   auto tree = std::make_shared<BKTreeService>();
 
-  // Each picture goes to the hashing queue with the fewest bytes so far, the
-  // largest of each batch first, so that one large picture does not hold up
-  // the end of the run. The picture test's read is the decode's own: a file
-  // that cannot be read is left out there.
+  // Pictures go in pairs of like size to the hashing queue with the fewest
+  // bytes so far, the largest of each batch first, so that one large picture
+  // does not hold up the end of the run. A pair's second picture is decoded
+  // on a global worker while the queue decodes the first, and the queue waits
+  // for it: four queues keep twice as many cores busy, and no more. The
+  // picture test's read is the decode's own: a file that cannot be read is
+  // left out there.
+  auto hashPicture = [group, insertQueue = queues.insert, table, tree](const std::string& picturePath) mutable {
+    auto hash = DHAAlgorithm::hashOfReadablePicture(picturePath, kHashWidth, kHashHeight);
+    if (!hash) return;
+    group.async(insertQueue, [table, tree, picturePath, hash = std::move(*hash)] {
+      tree->put(hash, picturePath);
+      (*table)[picturePath] = hash;
+    });
+  };
   std::array<int64_t, kHashingQueues> load{};
-  auto updateData = [&](std::string picturePath, int64_t size) {
+  auto updateData = [&](std::vector<std::string> pair, int64_t size) {
     const auto least = std::min_element(load.begin(), load.end()) - load.begin();
-    load[least] += size + kCostPerPicture;
-    group.async(queues.hashing[least], [group, insertQueue = queues.insert, table, tree,
-                                        picturePath = std::move(picturePath)]() mutable {
-      auto hash = DHAAlgorithm::hashOfReadablePicture(picturePath, kHashWidth, kHashHeight);
-      if (!hash) return;
-      group.async(insertQueue, [table, tree, picturePath, hash = std::move(*hash)] {
-        tree->put(hash, picturePath);
-        (*table)[picturePath] = hash;
-      });
+    load[least] += size + kCostPerPicture * static_cast<int64_t>(pair.size());
+    group.async(queues.hashing[least], [hashPicture, pair = std::move(pair)]() mutable {
+      dispatch::Group second;
+      if (pair.size() > 1)
+        second.async(dispatch::globalQueue(), [hashPicture, path = pair[1]]() mutable { hashPicture(path); });
+      hashPicture(pair[0]);
+      second.wait();
     });
   };
   const WalkRules rules{.wantsName = hasPictureName, .sharePerListedItem = true, .batchSize = 64};
   walk.run(*reporter, rules, [&](CandidateBatch batch) {
     auto pictures = batch.files();
     std::stable_sort(pictures.begin(), pictures.end(), [](const auto& a, const auto& b) { return a.size > b.size; });
-    for (const auto& picture : pictures) updateData(batch.path(picture), picture.size);
+    for (size_t i = 0; i < pictures.size(); i += 2) {
+      std::vector<std::string> pair{batch.path(pictures[i])};
+      int64_t size = pictures[i].size;
+      if (i + 1 < pictures.size()) {
+        pair.push_back(batch.path(pictures[i + 1]));
+        size = std::max(size, pictures[i + 1].size);  // the two decode side by side
+      }
+      updateData(std::move(pair), size);
+    }
   });
 
   // One completion run per queue, the insert queue's first; the last of the
