@@ -186,6 +186,9 @@ bool decodePng(PictureSource& source, uint64_t maxPixels, GreyDownsampler& sampl
   std::unique_ptr<spng_ctx, SpngFree> owner(spng_ctx_new(SPNG_CTX_IGNORE_ADLER32));
   spng_ctx* ctx = owner.get();
   if (!ctx) return false;
+  // Nor do the chunk checksums: a damaged chunk still fails to inflate or
+  // gives a wrong picture, which a checksum error would not make right.
+  if (spng_set_crc_action(ctx, SPNG_CRC_USE, SPNG_CRC_USE) != 0) return false;
   const int set = source.stream ? spng_set_png_file(ctx, source.stream.get())
                                 : spng_set_png_buffer(ctx, source.bytes.data(), source.bytes.size());
   if (set != 0) return false;
