@@ -137,27 +137,37 @@ Picture withAlphaWaves(Picture picture) {
   return picture;
 }
 
+// Every colour type and depth; the interlaced and 1-bit ones take libspng
+// even when the whole-file path is on.
+struct PngCase {
+  const char* name;
+  Kind kind;
+  int width, height;
+  bool interlaced;
+};
+constexpr PngCase kCases[] = {
+    {"rgb wide", Kind::rgb8, 1603, 97, false},   {"rgb interlaced", Kind::rgb8, 211, 150, true},
+    {"rgba", Kind::rgba8, 300, 221, false},      {"rgba interlaced", Kind::rgba8, 77, 64, true},
+    {"grey", Kind::grey8, 640, 480, false},      {"grey and alpha", Kind::greyAlpha8, 129, 300, false},
+    {"palette", Kind::palette, 333, 250, false}, {"palette with a clear colour", Kind::paletteAlpha, 200, 90, true},
+    {"16 bits", Kind::rgb16, 150, 101, false},   {"1 bit", Kind::grey1, 95, 70, false},
+    {"narrower than the grid", Kind::rgb8, 5, 3, false},
+};
+
+// The case's picture, as its PNG can hold it, written to `path`.
+Picture writeCase(const PngCase& c, const std::string& path) {
+  Picture scene = testsupport::makeScene(static_cast<uint32_t>(c.width * 31 + c.height), c.width, c.height);
+  Picture picture = representable(withAlphaWaves(scene), c.kind);
+  EXPECT_TRUE(writeAs(path, picture, c.kind, c.interlaced));
+  return picture;
+}
+
 TEST(PngDecode, EveryColourTypeAndDepthGivesTheAreaAverageWithinOneGreyLevel) {
   testsupport::TempDir dir;
-  const struct {
-    const char* name;
-    Kind kind;
-    int width, height;
-    bool interlaced;
-  } cases[] = {
-      {"rgb wide", Kind::rgb8, 1603, 97, false},   {"rgb interlaced", Kind::rgb8, 211, 150, true},
-      {"rgba", Kind::rgba8, 300, 221, false},      {"rgba interlaced", Kind::rgba8, 77, 64, true},
-      {"grey", Kind::grey8, 640, 480, false},      {"grey and alpha", Kind::greyAlpha8, 129, 300, false},
-      {"palette", Kind::palette, 333, 250, false}, {"palette with a clear colour", Kind::paletteAlpha, 200, 90, true},
-      {"16 bits", Kind::rgb16, 150, 101, false},   {"1 bit", Kind::grey1, 95, 70, false},
-      {"narrower than the grid", Kind::rgb8, 5, 3, false},
-  };
-  for (const auto& c : cases) {
+  for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
-    Picture scene = testsupport::makeScene(static_cast<uint32_t>(c.width * 31 + c.height), c.width, c.height);
-    const Picture picture = representable(withAlphaWaves(scene), c.kind);
     const std::string path = (dir.path() / "p.png").string();
-    ASSERT_TRUE(writeAs(path, picture, c.kind, c.interlaced));
+    const Picture picture = writeCase(c, path);
     const auto grey = platform::decodeGreyBitmap(path, 9, 8);
     ASSERT_TRUE(grey);
     const auto expected = referenceGrey(picture);
@@ -165,28 +175,13 @@ TEST(PngDecode, EveryColourTypeAndDepthGivesTheAreaAverageWithinOneGreyLevel) {
   }
 }
 
-// The whole-file path (and, for the interlaced and 1-bit ones, its fallback)
-// gives libspng's bitmap within one grey level.
+// The whole-file path gives libspng's bitmap within one grey level.
 TEST(PngDecode, WholeFilePathMatchesLibspng) {
   testsupport::TempDir dir;
-  const struct {
-    const char* name;
-    Kind kind;
-    int width, height;
-    bool interlaced;
-  } cases[] = {
-      {"rgb", Kind::rgb8, 401, 203, false},         {"rgba", Kind::rgba8, 130, 97, false},
-      {"grey", Kind::grey8, 64, 480, false},        {"grey and alpha", Kind::greyAlpha8, 99, 80, false},
-      {"palette", Kind::palette, 150, 75, false},   {"palette with a clear colour", Kind::paletteAlpha, 90, 61, false},
-      {"16 bits", Kind::rgb16, 120, 88, false},     {"interlaced", Kind::rgb8, 211, 150, true},
-      {"1 bit", Kind::grey1, 95, 70, false},
-  };
-  for (const auto& c : cases) {
+  for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
-    const Picture scene = testsupport::makeScene(static_cast<uint32_t>(c.width * 17 + c.height), c.width, c.height);
-    const Picture picture = representable(withAlphaWaves(scene), c.kind);
     const std::string path = (dir.path() / "p.png").string();
-    ASSERT_TRUE(writeAs(path, picture, c.kind, c.interlaced));
+    writeCase(c, path);
     platform::setPngWholePathForTesting(false);
     const auto viaLibspng = platform::decodeGreyBitmap(path, 9, 8);
     platform::setPngWholePathForTesting(true);
