@@ -35,9 +35,23 @@ struct FileCloser {
   void operator()(FILE* file) const { std::fclose(file); }
 };
 
+// Leaves new bytes uninitialised: the file's read fills them, and zeroing
+// megabytes per picture first costs as much again.
+template <typename T>
+struct UninitialisedAllocator : std::allocator<T> {
+  template <typename U>
+  struct rebind {
+    using other = UninitialisedAllocator<U>;
+  };
+  template <typename U>
+  void construct(U* p) noexcept {
+    ::new (static_cast<void*>(p)) U;
+  }
+};
+
 // The picture file as read: all its bytes, or a stream at its start.
 struct PictureSource {
-  std::vector<uint8_t> bytes;
+  std::vector<uint8_t, UninitialisedAllocator<uint8_t>> bytes;
   std::unique_ptr<FILE, FileCloser> stream;
   uint8_t magic[8] = {};
   size_t magicLength = 0;
