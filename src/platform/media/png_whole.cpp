@@ -107,38 +107,40 @@ inline int paeth(int a, int b, int c) {
 
 // Undoes the row's filter in place; `previous` is the row above, already
 // unfiltered (null for the first row). Bpp is a template argument so the
-// loops for the usual pixel sizes unroll. False for an unknown filter.
+// loops for the usual pixel sizes unroll, and the left pixel stays in
+// registers: reading it back from the row just written would wait on the
+// store each byte. False for an unknown filter.
 template <size_t bpp>
 bool unfilterRow(uint8_t filter, uint8_t* row, const uint8_t* previous, size_t length) {
-  switch (filter) {
-    case 0: return true;
-    case 1:
-      for (size_t i = bpp; i < length; ++i) row[i] = static_cast<uint8_t>(row[i] + row[i - bpp]);
-      return true;
-    case 2:
-      if (previous)
-        for (size_t i = 0; i < length; ++i) row[i] = static_cast<uint8_t>(row[i] + previous[i]);
-      return true;
-    case 3:
-      if (!previous) {
-        for (size_t i = bpp; i < length; ++i) row[i] = static_cast<uint8_t>(row[i] + (row[i - bpp] >> 1));
-        return true;
-      }
-      for (size_t i = 0; i < bpp; ++i) row[i] = static_cast<uint8_t>(row[i] + (previous[i] >> 1));
-      for (size_t i = bpp; i < length; ++i)
-        row[i] = static_cast<uint8_t>(row[i] + ((row[i - bpp] + previous[i]) >> 1));
-      return true;
-    case 4:
-      if (!previous) {  // Paeth of a first row is the left neighbour
-        for (size_t i = bpp; i < length; ++i) row[i] = static_cast<uint8_t>(row[i] + row[i - bpp]);
-        return true;
-      }
-      for (size_t i = 0; i < bpp; ++i) row[i] = static_cast<uint8_t>(row[i] + previous[i]);
-      for (size_t i = bpp; i < length; ++i)
-        row[i] = static_cast<uint8_t>(row[i] + paeth(row[i - bpp], previous[i], previous[i - bpp]));
-      return true;
-    default: return false;
+  uint8_t left[bpp] = {};
+  uint8_t upLeft[bpp] = {};
+  if (filter == 0) return true;
+  if (filter > 4) return false;
+  if (filter == 2) {
+    if (previous)
+      for (size_t i = 0; i < length; ++i) row[i] = static_cast<uint8_t>(row[i] + previous[i]);
+    return true;
   }
+  // Paeth and Average against a missing row above are Sub and a halved Sub.
+  if (!previous && filter == 4) filter = 1;
+  if (filter == 1) {
+    for (size_t i = 0; i < length; i += bpp)
+      for (size_t c = 0; c < bpp; ++c) left[c] = row[i + c] = static_cast<uint8_t>(row[i + c] + left[c]);
+  } else if (filter == 3 && !previous) {
+    for (size_t i = 0; i < length; i += bpp)
+      for (size_t c = 0; c < bpp; ++c) left[c] = row[i + c] = static_cast<uint8_t>(row[i + c] + (left[c] >> 1));
+  } else if (filter == 3) {
+    for (size_t i = 0; i < length; i += bpp)
+      for (size_t c = 0; c < bpp; ++c)
+        left[c] = row[i + c] = static_cast<uint8_t>(row[i + c] + ((left[c] + previous[i + c]) >> 1));
+  } else {
+    for (size_t i = 0; i < length; i += bpp)
+      for (size_t c = 0; c < bpp; ++c) {
+        left[c] = row[i + c] = static_cast<uint8_t>(row[i + c] + paeth(left[c], previous[i + c], upLeft[c]));
+        upLeft[c] = previous[i + c];
+      }
+  }
+  return true;
 }
 
 bool unfilter(uint8_t filter, uint8_t* row, const uint8_t* previous, size_t length, size_t bpp) {
