@@ -13,16 +13,23 @@ namespace {
 
 bool exists(const std::string& path) { return ::access(path.c_str(), F_OK) == 0; }
 
+// The steering files' names, kept whole in the binary (an optimiser may
+// otherwise build a path from immediate stores): the build checks look for
+// them to tell the test build from the installed one.
+[[gnu::used]] constexpr char kHold[] = "/authority-hold";
+[[gnu::used]] constexpr char kWaiting[] = "/authority-waiting";
+[[gnu::used]] constexpr char kDeny[] = "/authority-deny";
+
 }  // namespace
 
 bool TestBuildAuthority::authorize(const platform::PeerProcess& /*subject*/, std::string& reason) {
-  const std::string hold = folder_ + "/authority-hold";
+  const std::string hold = folder_ + kHold;
   if (exists(hold)) {
     platform::UniqueFd marker(
-        ::open((folder_ + "/authority-waiting").c_str(), O_CREAT | O_WRONLY | O_NOFOLLOW | O_CLOEXEC, 0644));
+        ::open((folder_ + kWaiting).c_str(), O_CREAT | O_WRONLY | O_NOFOLLOW | O_CLOEXEC, 0644));
     while (exists(hold)) std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
-  if (!exists(folder_ + "/authority-deny")) return true;
+  if (!exists(folder_ + kDeny)) return true;
   reason = "denied by the test";
   return false;
 }
