@@ -62,12 +62,12 @@ std::vector<KindSlice> shownSlices(const std::array<KindSlice, 5>& slices) {
 ListText groupTitle(std::string_view title) { return listText(title, kGroupTitleLimit); }
 
 std::vector<SortMenuItem> initialSortItems(const GroupSortTags& tags) {
-  return {{0, true}, {1, false}, {tags.ascendingTag, true}, {tags.descendingTag, false}};
+  return {{0, true}, {1, false}, {tags.ascending, true}, {tags.descending, false}};
 }
 
 std::optional<SortRequest> chooseGroupSortItem(std::vector<SortMenuItem>& items, int chosenTag,
                                                const GroupSortTags& tags) {
-  return chooseSortItem(items, chosenTag, directionTagsOf(tags));
+  return chooseSortItem(items, chosenTag, tags);
 }
 
 void sortGroupRows(std::vector<size_t>& rows, const std::vector<model::Category>& groups, const SortRequest& request) {

@@ -62,17 +62,10 @@ ListText groupTitle(std::string_view title);
 // ---- group sort menus ----
 // Keys "Name" (tag 0) and "Size" (tag 1); directions "Ascending" and
 // "Descending" with the tags each page gives them: the Duplicate menu 5 and
-// 6, the Similar menu 3 and 4. Tags above `lastKeyTag` are directions.
-struct GroupSortTags {
-  int lastKeyTag;
-  int ascendingTag;
-  int descendingTag;
-};
-inline constexpr GroupSortTags kDuplicateSortTags{4, 5, 6};
-inline constexpr GroupSortTags kSimilarSortTags{2, 3, 4};
-inline constexpr SortDirectionTags directionTagsOf(const GroupSortTags& tags) {
-  return {tags.ascendingTag, tags.descendingTag};
-}
+// 6, the Similar menu 3 and 4.
+using GroupSortTags = SortDirectionTags;
+inline constexpr GroupSortTags kDuplicateSortTags{5, 6};
+inline constexpr GroupSortTags kSimilarSortTags{3, 4};
 // The first marks: Name and Ascending.
 std::vector<SortMenuItem> initialSortItems(const GroupSortTags& tags);
 // Moves the marks for a choice of `chosenTag` and answers the sort to run

@@ -46,7 +46,7 @@ GroupListPage::GroupListPage(const Setup& setup, QWidget* parent)
       showImageView_(new QLabel(this)),
       selectCategoryBtn_(new QCheckBox(this)),
       selectDetailBtn_(new QCheckBox(this)),
-      sortBtn_(new SortPopup(false, this, directionTagsOf(setup.sortTags))),
+      sortBtn_(new SortPopup(false, this, setup.sortTags)),
       searchBtn_(new QLineEdit(this)),
       groupDD_(new GroupDD(setup.moduleIndex, this)),
       preview_(new PreviewLoader(setup.iconsForOtherFiles, this)) {
