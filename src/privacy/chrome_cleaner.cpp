@@ -1,9 +1,72 @@
 // Google Chrome's checked traces: rows of its History, Cookies, Login Data and
 // Web Data stores, downloaded files, and the items of its local-storage folder.
+#include "privacy/download_records.h"
 #include "privacy/trace_cleaning.h"
 #include "privacy/trace_removal.h"
 
 namespace privacy::cleaning {
+namespace {
+
+// A download as the browser removes it: its row, the addresses it came
+// through, its slices, and its record in the download database the browser
+// restores downloads from (removed last in the History transaction, so a
+// failed write there leaves the row too). A trigger notes every removed row.
+std::vector<StoreStep> downloadsBefore() {
+  return {
+      {"create temp table if not exists sweepora_removed_downloads (id integer primary key, guid text);"},
+      {"create temp trigger if not exists sweepora_download_removed after delete on downloads begin"
+       " insert or replace into sweepora_removed_downloads values (old.id, old.guid); end;",
+       {"downloads"}},
+  };
+}
+
+std::vector<StoreStep> downloadsAfter() {
+  const std::string removed = "(select id from temp.sweepora_removed_downloads)";
+  return {
+      {"delete from downloads_url_chains where id in " + removed + ";", {"downloads_url_chains"}},
+      {"delete from downloads_slices where download_id in " + removed + ";", {"downloads_slices"}},
+  };
+}
+
+std::function<bool(SQLiteUtil&)> removeDownloadRecords(DownloadRecords& records) {
+  return [&records](SQLiteUtil& db) {
+    const auto rows = db.query("select guid from temp.sweepora_removed_downloads;");
+    if (rows.status != SQLiteUtil::QueryStatus::Done) return false;
+    std::vector<std::string> guids;
+    for (const auto& row : rows.rows)
+      if (auto it = row.find("guid"); it != row.end()) guids.push_back(it->second);
+    return records.removeDownloads(guids);
+  };
+}
+
+std::string folderOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
+
+// Downloads in a History transaction of their own, so that a download
+// database that cannot be edited keeps the downloads only. That database is
+// taken before the store is changed: one that is there but cannot be opened
+// (the browser holds it, it is damaged) leaves every checked download as it is.
+void removeCheckedDownloads(std::vector<KindJob>& kinds, const std::string& history) {
+  if (jobsOf(kinds, BowserList::Download).empty() || history.empty()) return;
+  DownloadRecords records;
+  if (records.open(folderOf(history) + "/shared_proto_db") == DownloadRecords::OpenStatus::Failed) {
+    for (KindJob* job : jobsOf(kinds, BowserList::Download)) settle(*job, Outcome::Failed);
+    return;
+  }
+  deleteRowKinds(kinds, {{.kind = BowserList::Download,
+                          .store = history,
+                          .entrySQL = "delete from downloads where id = ?;",
+                          .wholeSQL = "delete from downloads;",
+                          .bind = rowIdKey(),
+                          .before = downloadsBefore(),
+                          .after = downloadsAfter(),
+                          .presenceSQL = "select 1 from downloads where id = ?",
+                          .beforeCommit = removeDownloadRecords(records)}});
+}
+
+}  // namespace
 
 void cleanChromeTraces(std::vector<KindJob>& kinds) {
   const std::string history = PrivacyService::chromeHistoryPath();
@@ -11,20 +74,43 @@ void cleanChromeTraces(std::vector<KindJob>& kinds) {
   // the page it led to (its table has no id), a cookie by its rowid. Logins
   // and autofill rows by their texts; a NULL text reads as the empty one.
   const std::vector<RowKind> rowKinds{
-      {BowserList::Visit, history, "delete from visits where id = ?;", "delete from visits;", rowIdKey(),
-       chromeVisitsBefore(), chromeVisitsAfter()},
-      {BowserList::Download, history, "delete from downloads where id = ?;", "delete from downloads;", rowIdKey()},
-      {BowserList::KeyWord, history, "delete from keyword_search_terms where url_id = ?;",
-       "delete from keyword_search_terms;", rowIdKey()},
-      {BowserList::Cookie, PrivacyService::chromeCookiePath(), "delete from cookies where rowid = ?;",
-       "delete from cookies;", rowIdKey()},
-      {BowserList::Login, PrivacyService::chromeLoginPath(),
-       "delete from logins where origin_url = ? and signon_realm = ? and ifnull(username_value, '') = ?;",
-       "delete from logins;", textPartsKey(3)},
-      {BowserList::Auto, PrivacyService::chromeAutoPath(),
-       "delete from autofill where ifnull(name, '') = ? and ifnull(value, '') = ?;", "delete from autofill;",
-       textPartsKey(2)},
+      {.kind = BowserList::Visit,
+       .store = history,
+       .entrySQL = "delete from visits where id = ?;",
+       .wholeSQL = "delete from visits;",
+       .bind = rowIdKey(),
+       .before = chromeVisitsBefore(),
+       .after = chromeVisitsAfter(),
+       .presenceSQL = "select 1 from visits where id = ?"},
+      {.kind = BowserList::KeyWord,
+       .store = history,
+       .entrySQL = "delete from keyword_search_terms where url_id = ?;",
+       .wholeSQL = "delete from keyword_search_terms;",
+       .bind = rowIdKey(),
+       .presenceSQL = "select 1 from keyword_search_terms where url_id = ?"},
+      {.kind = BowserList::Cookie,
+       .store = PrivacyService::chromeCookiePath(),
+       .entrySQL = "delete from cookies where rowid = ?;",
+       .wholeSQL = "delete from cookies;",
+       .bind = rowIdKey(),
+       .presenceSQL = "select 1 from cookies where rowid = ?"},
+      {.kind = BowserList::Login,
+       .store = PrivacyService::chromeLoginPath(),
+       .entrySQL =
+           "delete from logins where origin_url = ? and signon_realm = ? and ifnull(username_value, '') = ?;",
+       .wholeSQL = "delete from logins;",
+       .bind = textPartsKey(3),
+       .presenceSQL =
+           "select 1 from logins where origin_url = ? and signon_realm = ? and ifnull(username_value, '') = ?"},
+      {.kind = BowserList::Auto,
+       .store = PrivacyService::chromeAutoPath(),
+       .entrySQL = "delete from autofill where ifnull(name, '') = ? and ifnull(value, '') = ?;",
+       .wholeSQL = "delete from autofill;",
+       .bind = textPartsKey(2),
+       .presenceSQL = "select 1 from autofill where ifnull(name, '') = ? and ifnull(value, '') = ?"},
   };
+
+  removeCheckedDownloads(kinds, history);
   deleteRowKinds(kinds, rowKinds);
 
   for (KindJob* job : jobsOf(kinds, BowserList::DownloadFile))

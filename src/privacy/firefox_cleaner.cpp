@@ -16,6 +16,45 @@ namespace {
 constexpr const char* kDownloadAnnotations =
     "anno_attribute_id in (select id from moz_anno_attributes where name = 'downloads/destinationFileURI')";
 
+// A download removed as Firefox removes it from its history: its place's
+// download annotations (where it went and its state), its download visits
+// (visit type 7), and then the place itself when no other visit, bookmark or
+// keyword keeps it. A trigger notes the place of every removed download.
+std::vector<StoreStep> downloadsBefore() {
+  std::vector<StoreStep> steps = firefoxVisitsBefore();
+  steps.push_back({"create temp table if not exists sweepora_download_places (id integer primary key);"});
+  steps.push_back({std::string("create temp trigger if not exists sweepora_download_removed after delete on moz_annos"
+                               " when old.") +
+                       kDownloadAnnotations +
+                       " begin insert or ignore into sweepora_download_places values (old.place_id); end;",
+                   {"moz_annos", "moz_anno_attributes"}});
+  return steps;
+}
+
+std::vector<StoreStep> downloadsAfter() {
+  const std::string places = "(select id from temp.sweepora_download_places)";
+  std::vector<StoreStep> steps{
+      {"delete from moz_annos where place_id in " + places +
+           " and anno_attribute_id in (select id from moz_anno_attributes where substr(name, 1, 10) = 'downloads/');",
+       {"moz_annos", "moz_anno_attributes"}},
+      {"delete from moz_historyvisits where place_id in " + places + " and visit_type = 7;", {"moz_historyvisits"}},
+      {"insert or ignore into temp.sweepora_touched_places select id from temp.sweepora_download_places;"},
+  };
+  for (auto& step : firefoxVisitsAfter()) steps.push_back(std::move(step));
+  return steps;
+}
+
+// A keyword removed as Firefox's own triggers do it: its place counts one use
+// fewer, and goes when nothing keeps it.
+std::vector<StoreStep> keywordsBefore() {
+  std::vector<StoreStep> steps = firefoxVisitsBefore();
+  steps.push_back({"create temp trigger if not exists sweepora_keyword_removed after delete on moz_keywords begin"
+                   " update moz_places set foreign_count = max(foreign_count - 1, 0) where id = old.place_id;"
+                   " insert or ignore into sweepora_touched_places values (old.place_id); end;",
+                   {"moz_keywords", "moz_places"}});
+  return steps;
+}
+
 // A form-history key is its row id twice ("17,17"); the first one counts.
 KeyBinder formHistoryKey() {
   return [](const std::string& key) -> std::optional<std::vector<SQLiteUtil::Value>> {
@@ -59,16 +98,44 @@ void cleanFirefoxTraces(std::vector<KindJob>& kinds) {
   const std::string places = PrivacyService::firefoxHistoryPath();
   if (places.empty()) return;
 
-  const std::string downloads = std::string("delete from moz_annos where ") + kDownloadAnnotations;
+  const std::string downloads = std::string("from moz_annos where ") + kDownloadAnnotations;
   const std::vector<RowKind> rowKinds{
-      {BowserList::Visit, places, "delete from moz_historyvisits where id = ?;", "delete from moz_historyvisits;",
-       rowIdKey(), firefoxVisitsBefore(), firefoxVisitsAfter()},
-      {BowserList::Download, places, downloads + " and id = ?;", downloads + ";", rowIdKey()},
-      {BowserList::KeyWord, places, "delete from moz_keywords where id = ?;", "delete from moz_keywords;", rowIdKey()},
-      {BowserList::Cookie, PrivacyService::firefoxCookiesPath(), "delete from moz_cookies where id = ?;",
-       "delete from moz_cookies;", rowIdKey()},
-      {BowserList::Auto, PrivacyService::firefoxAutoPath(), "delete from moz_formhistory where id = ?;",
-       "delete from moz_formhistory;", formHistoryKey()},
+      {.kind = BowserList::Visit,
+       .store = places,
+       .entrySQL = "delete from moz_historyvisits where id = ?;",
+       .wholeSQL = "delete from moz_historyvisits;",
+       .bind = rowIdKey(),
+       .before = firefoxVisitsBefore(),
+       .after = firefoxVisitsAfter(),
+       .presenceSQL = "select 1 from moz_historyvisits where id = ?"},
+      {.kind = BowserList::Download,
+       .store = places,
+       .entrySQL = "delete " + downloads + " and id = ?;",
+       .wholeSQL = "delete " + downloads + ";",
+       .bind = rowIdKey(),
+       .before = downloadsBefore(),
+       .after = downloadsAfter(),
+       .presenceSQL = "select 1 " + downloads + " and id = ?"},
+      {.kind = BowserList::KeyWord,
+       .store = places,
+       .entrySQL = "delete from moz_keywords where id = ?;",
+       .wholeSQL = "delete from moz_keywords;",
+       .bind = rowIdKey(),
+       .before = keywordsBefore(),
+       .after = firefoxVisitsAfter(),
+       .presenceSQL = "select 1 from moz_keywords where id = ?"},
+      {.kind = BowserList::Cookie,
+       .store = PrivacyService::firefoxCookiesPath(),
+       .entrySQL = "delete from moz_cookies where id = ?;",
+       .wholeSQL = "delete from moz_cookies;",
+       .bind = rowIdKey(),
+       .presenceSQL = "select 1 from moz_cookies where id = ?"},
+      {.kind = BowserList::Auto,
+       .store = PrivacyService::firefoxAutoPath(),
+       .entrySQL = "delete from moz_formhistory where id = ?;",
+       .wholeSQL = "delete from moz_formhistory;",
+       .bind = formHistoryKey(),
+       .presenceSQL = "select 1 from moz_formhistory where id = ?"},
   };
   deleteRowKinds(kinds, rowKinds);
   removeCheckedLogins(kinds);

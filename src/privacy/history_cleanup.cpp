@@ -4,6 +4,8 @@
 // removed visit and its address, however it was removed; afterwards the
 // addresses left without a visit go with the rows that hang off them, and the
 // others get their visit count and last visit from the visits that remain.
+// Firefox's download and keyword removals end with the same steps: the places
+// they touched go too when nothing keeps them.
 #include "privacy/trace_cleaning.h"
 
 namespace privacy::cleaning {
@@ -33,6 +35,7 @@ std::vector<StoreStep> chromeVisitsAfter() {
        " and not exists (select 1 from visits where visits.url = urls.id);",
        {"urls", "visits"}},
       {"delete from keyword_search_terms where url_id in " + goneUrls + ";", {"keyword_search_terms"}},
+      {"delete from visited_links where link_url_id in " + goneUrls + ";", {"visited_links"}},
       {"delete from segment_usage where segment_id in (select id from segments where url_id in " + goneUrls + ");",
        {"segment_usage", "segments"}},
       {"delete from segments where url_id in " + goneUrls + ";", {"segments"}},
@@ -48,17 +51,17 @@ std::vector<StoreStep> chromeVisitsAfter() {
 
 std::vector<StoreStep> firefoxVisitsBefore() {
   return {
-      {"create temp table if not exists sweepora_removed_visits (id integer primary key, place integer);"},
+      {"create temp table if not exists sweepora_touched_places (id integer primary key);"},
       {"create temp table if not exists sweepora_gone_places (id integer primary key);"},
       {"create temp table if not exists sweepora_gone_origins (id integer primary key);"},
       {"create temp trigger if not exists sweepora_visit_removed after delete on moz_historyvisits begin"
-       " insert or replace into sweepora_removed_visits values (old.id, old.place_id); end;",
+       " insert or ignore into sweepora_touched_places values (old.place_id); end;",
        {"moz_historyvisits"}},
   };
 }
 
 std::vector<StoreStep> firefoxVisitsAfter() {
-  const std::string touched = "(select place from temp.sweepora_removed_visits)";
+  const std::string touched = "(select id from temp.sweepora_touched_places)";
   const std::string gonePlaces = "(select id from temp.sweepora_gone_places)";
   return {
       // A place with no visit left goes unless a bookmark or a keyword still

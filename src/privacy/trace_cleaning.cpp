@@ -109,6 +109,28 @@ bool runSteps(SQLiteUtil& db, const std::vector<StoreStep>& steps) {
   return true;
 }
 
+enum class Presence { NotAKey, Absent, Present };
+
+// Whether each key names rows now, by the table's presence query (a table
+// without one is not asked). False when a query fails.
+bool probeKeys(SQLiteUtil& db, const TableDelete& table, std::vector<Presence>& presence) {
+  presence.assign(table.keys.size(), Presence::NotAKey);
+  if (table.presenceSQL.empty() || table.keys.empty()) return true;
+  // The one-row probe table is updated when the key's rows exist: the
+  // statement's change count answers.
+  SQLiteUtil::Statement probe =
+      db.prepare("update temp.sweepora_probe set hit = 1 where exists (" + table.presenceSQL + ");");
+  if (!probe) return false;
+  for (size_t i = 0; i < table.keys.size(); ++i) {
+    auto values = table.bind(table.keys[i]);
+    if (!values) continue;
+    auto hits = probe.run(*values);
+    if (!hits) return false;
+    presence[i] = *hits > 0 ? Presence::Present : Presence::Absent;
+  }
+  return true;
+}
+
 }  // namespace
 
 CleanResult cleanCategory(size_t ci, const Worker& worker) {
@@ -167,6 +189,14 @@ void deleteRows(const std::string& path, std::vector<TableDelete>& tables) {
   // Taking the write lock first: a store the browser holds fails here,
   // before anything is changed.
   ok = ok && succeeded(db.execSQL("begin immediate;"));
+  ok = ok && succeeded(db.execSQL("create temp table if not exists sweepora_probe (hit integer);"
+                                  " delete from temp.sweepora_probe; insert into temp.sweepora_probe values (0);"));
+
+  // What every key names before anything is removed: a row removed by a
+  // consequence of another delete is credited to its own entry all the same.
+  std::vector<std::vector<Presence>> before(tables.size());
+  for (size_t t = 0; ok && t < tables.size(); ++t) ok = probeKeys(db, tables[t], before[t]);
+
   for (auto& table : tables) {
     if (!ok) break;
     ok = runSteps(db, table.before);
@@ -181,11 +211,26 @@ void deleteRows(const std::string& path, std::vector<TableDelete>& tables) {
         }
         auto changed = statement.run(*values);
         ok = changed.has_value();
-        if (ok) table.outcomes[i] = *changed > 0 ? Outcome::Removed : Outcome::Gone;
+        if (ok && table.presenceSQL.empty()) table.outcomes[i] = *changed > 0 ? Outcome::Removed : Outcome::Gone;
       }
     }
     if (ok && !table.wholeSQL.empty()) ok = succeeded(db.execSQL(table.wholeSQL));
     if (ok) ok = runSteps(db, table.after);
+  }
+  for (auto& table : tables)
+    if (ok && table.beforeCommit) ok = table.beforeCommit(db);
+
+  // What is gone now, however it went.
+  for (size_t t = 0; ok && t < tables.size(); ++t) {
+    std::vector<Presence> after;
+    ok = probeKeys(db, tables[t], after);
+    for (size_t i = 0; ok && i < after.size(); ++i) {
+      if (before[t][i] == Presence::NotAKey || tables[t].outcomes[i] != Outcome::Pending) continue;
+      if (before[t][i] == Presence::Absent)
+        tables[t].outcomes[i] = Outcome::Gone;
+      else
+        tables[t].outcomes[i] = after[i] == Presence::Present ? Outcome::Failed : Outcome::Removed;
+    }
   }
   if (ok) ok = succeeded(db.execSQL("commit;"));
   if (!ok) {
@@ -208,8 +253,12 @@ void deleteRowKinds(std::vector<KindJob>& kinds, const std::vector<RowKind>& row
       auto [it, added] = byStore.try_emplace(rowKind.store);
       if (added) stores.push_back(rowKind.store);
       auto& [tables, planned] = it->second;
-      TableDelete table{
-          .entrySQL = rowKind.entrySQL, .bind = rowKind.bind, .before = rowKind.before, .after = rowKind.after};
+      TableDelete table{.entrySQL = rowKind.entrySQL,
+                        .bind = rowKind.bind,
+                        .before = rowKind.before,
+                        .after = rowKind.after,
+                        .presenceSQL = rowKind.presenceSQL,
+                        .beforeCommit = rowKind.beforeCommit};
       for (const auto& entry : job->entries) table.keys.push_back(entry.key);
       if (job->whole) table.wholeSQL = rowKind.wholeSQL;
       planned.push_back({job, tables.size()});

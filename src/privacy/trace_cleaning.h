@@ -84,6 +84,12 @@ struct TableDelete {
   std::string wholeSQL{};           // run after the entries when not empty
   std::vector<StoreStep> before{};  // run before the deletes
   std::vector<StoreStep> after{};   // run after them: what the browser does besides
+  // Selects the rows one key names ("?" takes the bound values). With it, a
+  // key's outcome is what became of those rows by the end of the transaction,
+  // whatever removed them; without it, what its own delete changed.
+  std::string presenceSQL{};
+  // Run last in the transaction, after every table's steps; false undoes it.
+  std::function<bool(SQLiteUtil& db)> beforeCommit{};
   std::vector<Outcome> outcomes{};  // one per key, filled by deleteRows
 };
 
@@ -91,8 +97,11 @@ struct TableDelete {
 // opened read-write and never created; a store a browser holds is waited for
 // a short while. Removed rows are overwritten (secure delete), and the foreign
 // keys the store declares are enforced, so their cascades run as in the
-// browser. Per key: Removed when its delete changed a row, Gone when none,
-// Failed for a key that is not one (the others go on). Every key fails, and
+// browser. Per key, with a presence query: Removed when its rows were there
+// before and are gone at the end (its own delete or a consequence of another
+// removed them), Gone when none were there, Failed when they are still there;
+// without one: Removed when its delete changed a row, Gone when none. A key
+// that is not one fails and the others go on. Every key fails, and
 // the store is left as it was, when it does not open, stays busy, or a
 // statement or the commit fails.
 void deleteRows(const std::string& path, std::vector<TableDelete>& tables);
@@ -106,6 +115,8 @@ struct RowKind {
   KeyBinder bind{};
   std::vector<StoreStep> before{};  // see TableDelete
   std::vector<StoreStep> after{};
+  std::string presenceSQL{};
+  std::function<bool(SQLiteUtil& db)> beforeCommit{};
 };
 
 // Deletes the entries of the row kinds among `kinds`, one transaction per store.

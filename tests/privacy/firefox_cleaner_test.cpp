@@ -62,7 +62,8 @@ TEST_F(FirefoxCleanerTest, CheckedEntriesLeaveTheirStoresAndTheTree) {
   EXPECT_EQ(*result, (PrivacyService::CleanResult{.bytes = 6 * 512 + 700 + 1000, .count = 8}));
 
   EXPECT_EQ(column(places(), "select id from moz_historyvisits order by id"), (Strings{"101", "102"}));
-  EXPECT_EQ(column(places(), "select id from moz_annos order by id"), (Strings{"21", "22", "23"}));
+  // The download's state went with it; the other downloads and notes stay.
+  EXPECT_EQ(column(places(), "select id from moz_annos order by id"), (Strings{"22", "23"}));
   EXPECT_EQ(column(places(), "select id from moz_keywords"), (Strings{"31"}));
   EXPECT_EQ(column(firefoxProfile() / "cookies.sqlite", "select id from moz_cookies"), (Strings{"41"}));
   EXPECT_EQ(column(firefoxProfile() / "formhistory.sqlite", "select id from moz_formhistory"), (Strings{"18"}));
@@ -89,8 +90,9 @@ TEST_F(FirefoxCleanerTest, WholeKindsTakeOnlyWhatTheirKindIs) {
   const auto result = PrivacyService::cleanFirefox(kFirefox);
   ASSERT_TRUE(result);
   EXPECT_EQ(*result, (PrivacyService::CleanResult{.bytes = 2 * 512 + 2 * 512 + 2 * 512 + 1400, .count = 8}));
-  // Only the download annotations: page and bookmark annotations stay.
-  EXPECT_EQ(column(places(), "select id from moz_annos order by id"), (Strings{"21", "22"}));
+  // Only the download annotations (where each went and its state): page and
+  // bookmark annotations stay.
+  EXPECT_EQ(column(places(), "select id from moz_annos order by id"), (Strings{"22"}));
   EXPECT_EQ(column(places(), "select count(*) from moz_historyvisits"), (Strings{"3"}));
   EXPECT_EQ(column(firefoxProfile() / "formhistory.sqlite", "select count(*) from moz_formhistory"), (Strings{"0"}));
   expectStoresWhole();

@@ -1,0 +1,49 @@
+#pragma once
+// Chromium's download database: a LevelDB folder ("shared_proto_db" in the
+// profile) from which the browser restores its downloads at start. A download
+// removed from the History store alone comes back from it, so a download
+// clean removes its record here too.
+//
+// A record is keyed "<number>_download,<guid>", the guid being that of the
+// History store's `downloads` row. The database is opened for editing only
+// when nobody holds it (LevelDB's own lock: a running browser keeps it), and
+// it is left as it was when a record of a download to remove has a key of any
+// other form.
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace leveldb {
+class DB;
+}
+
+namespace privacy {
+
+class DownloadRecords {
+ public:
+  enum class OpenStatus {
+    Absent,  // nothing at the path: no record to remove
+    Opened,
+    Failed,  // something there that does not open (held, damaged, not a folder)
+  };
+
+  DownloadRecords();
+  ~DownloadRecords();
+  DownloadRecords(const DownloadRecords&) = delete;
+  DownloadRecords& operator=(const DownloadRecords&) = delete;
+
+  // Opens the database folder at `path` (never created; a link is not
+  // followed) and holds its lock until destroyed.
+  OpenStatus open(const std::string& path);
+
+  // Removes the records of the downloads with these guids (compared without
+  // case) in one synced write. True when that write went through or nothing
+  // was to be removed (not open: nothing at the path); false, with nothing
+  // removed, when a key of an unknown form names one of them or the write fails.
+  bool removeDownloads(const std::vector<std::string>& guids);
+
+ private:
+  std::unique_ptr<leveldb::DB> db_;
+};
+
+}  // namespace privacy
