@@ -1,0 +1,304 @@
+#!/usr/bin/env python3
+"""Drives a real Chromium or Firefox ESR, headless and off the network, on the
+profile below HOME, through the browser's own remote protocol: Chromium's
+DevTools over a pipe, Firefox's Marionette on 127.0.0.1.
+
+  browser_driver.py chromium|firefox make|reopen SITE
+
+make:   starts the browser on a new profile, visits the pages of SITE (a folder
+        of local pages), downloads SITE/file.bin into HOME/Downloads (Chromium:
+        a click on the link of download.html; Firefox: its download manager),
+        sets a cookie and (Firefox) adds a keyword on secret.html and a
+        bookmark on marked.html through its own modules, then quits the browser
+        cleanly. Chromium has no headless way to make a search term or a
+        bookmark: the test adds its search term itself.
+reopen: starts the browser again on that profile, visits one page, gives the
+        browser time to restore what it keeps, and quits cleanly.
+
+Prints one line of JSON with what it learned (the Firefox profile folder).
+Any failure, the browser's own message included, ends it with status 1.
+"""
+import json
+import os
+import socket
+import subprocess
+import sys
+import time
+
+HOME = os.environ["HOME"]
+DOWNLOADS = os.path.join(HOME, "Downloads")
+DEADLINE = 60  # seconds a single step may take
+
+
+def fail(message, proc=None):
+    if proc is not None:
+        try:
+            proc.kill()
+        except OSError:
+            pass
+        err = proc.stderr.read().decode(errors="replace") if proc.stderr else ""
+        message += "\n--- browser output ---\n" + err[-4000:]
+    print(message, file=sys.stderr)
+    sys.exit(1)
+
+
+def wait_for(predicate, what, proc):
+    end = time.time() + DEADLINE
+    while time.time() < end:
+        if predicate():
+            return
+        if proc.poll() is not None:
+            fail("browser ended while waiting for " + what, proc)
+        time.sleep(0.2)
+    fail("timed out waiting for " + what, proc)
+
+
+def wait_exit(proc):
+    try:
+        proc.wait(DEADLINE)
+    except subprocess.TimeoutExpired:
+        fail("browser did not quit", proc)
+    if proc.returncode != 0:
+        fail("browser quit with status %d" % proc.returncode, proc)
+
+
+def page(site, name):
+    return "file://" + os.path.join(site, name)
+
+
+# ---- Chromium: DevTools protocol over --remote-debugging-pipe (fds 3 and 4)
+
+class DevTools:
+    def __init__(self, args):
+        to_browser_r, self.to_browser = os.pipe()
+        self.from_browser, from_browser_w = os.pipe()
+
+        def child():
+            a, b = os.dup(to_browser_r), os.dup(from_browser_w)
+            os.dup2(a, 3)
+            os.dup2(b, 4)
+
+        self.proc = subprocess.Popen(args, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                     stderr=subprocess.PIPE, preexec_fn=child, close_fds=False)
+        os.close(to_browser_r)
+        os.close(from_browser_w)
+        self.buffer = b""
+        self.next_id = 0
+        self.events = []
+
+    def call(self, method, params=None, session=None):
+        self.next_id += 1
+        message = {"id": self.next_id, "method": method, "params": params or {}}
+        if session:
+            message["sessionId"] = session
+        try:
+            os.write(self.to_browser, json.dumps(message).encode() + b"\0")
+        except OSError as error:
+            fail("DevTools pipe closed (%s) on %s" % (error, method), self.proc)
+        while True:
+            while b"\0" not in self.buffer:
+                data = os.read(self.from_browser, 65536)
+                if not data:
+                    fail("DevTools pipe closed on " + method, self.proc)
+                self.buffer += data
+            raw, _, self.buffer = self.buffer.partition(b"\0")
+            reply = json.loads(raw)
+            if reply.get("id") != self.next_id:
+                self.events.append(reply)
+                continue
+            if "error" in reply:
+                fail("%s failed: %s" % (method, reply["error"]), self.proc)
+            return reply.get("result", {})
+
+
+def chromium(action, site):
+    profile = os.path.join(HOME, ".config", "chromium")
+    args = ["/usr/bin/chromium", "--headless", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
+            "--disable-background-networking", "--disable-component-update", "--disable-sync",
+            "--no-default-browser-check", "--password-store=basic", "--proxy-server=127.0.0.1:9",
+            "--user-data-dir=" + profile, "--remote-debugging-pipe", "about:blank"]
+    tools = DevTools(args)
+    version = tools.call("Browser.getVersion")
+    target = tools.call("Target.createTarget", {"url": "about:blank"})["targetId"]
+    session = tools.call("Target.attachToTarget", {"targetId": target, "flatten": True})["sessionId"]
+    tools.call("Page.enable", {}, session)
+
+    def visit(name):
+        tools.call("Page.navigate", {"url": page(site, name)}, session)
+        wait_for(lambda: tools.call("Runtime.evaluate", {"expression": "document.readyState"}, session)
+                 ["result"].get("value") == "complete", "page " + name, tools.proc)
+
+    if action == "make":
+        os.makedirs(DOWNLOADS, exist_ok=True)
+        for name in ("kept.html", "secret.html", "secret.html", "kept.html"):
+            visit(name)
+        tools.call("Browser.setDownloadBehavior", {"behavior": "allow", "downloadPath": DOWNLOADS})
+        visit("download.html")
+        tools.call("Runtime.evaluate", {"expression": "document.getElementById('get').click()"}, session)
+        wait_for(lambda: os.path.exists(os.path.join(DOWNLOADS, "file.bin")), "the download", tools.proc)
+        tools.call("Storage.setCookies", {"cookies": [
+            {"name": "sid", "value": "token", "domain": "cookie.example", "path": "/",
+             "expires": time.time() + 86400}]})
+        time.sleep(1)  # the download's last writes
+    else:
+        visit("kept.html")
+        time.sleep(3)  # history and downloads restored from the profile
+    tools.call("Browser.close")
+    wait_exit(tools.proc)
+    return {"product": version.get("product")}
+
+
+# ---- Firefox: Marionette on 127.0.0.1
+
+class Marionette:
+    def __init__(self, port, proc):
+        self.proc = proc
+        end = time.time() + DEADLINE
+        while True:
+            try:
+                self.sock = socket.create_connection(("127.0.0.1", port), timeout=DEADLINE)
+                break
+            except OSError:
+                if proc.poll() is not None or time.time() > end:
+                    fail("Marionette did not answer on port %d" % port, proc)
+                time.sleep(0.3)
+        self.file = self.sock.makefile("rb")
+        self.next_id = 0
+        self.read()  # the greeting
+
+    def read(self):
+        length = b""
+        while not length.endswith(b":"):
+            byte = self.file.read(1)
+            if not byte:
+                fail("Marionette closed the connection", self.proc)
+            length += byte
+        return json.loads(self.file.read(int(length[:-1])))
+
+    def call(self, command, params=None):
+        self.next_id += 1
+        body = json.dumps([0, self.next_id, command, params or {}]).encode()
+        self.sock.sendall(str(len(body)).encode() + b":" + body)
+        while True:
+            reply = self.read()
+            if reply[0] == 1 and reply[1] == self.next_id:
+                break
+        if reply[2]:
+            fail("%s failed: %s" % (command, reply[2]), self.proc)
+        return reply[3]
+
+
+FIREFOX_PREFS = {
+    "app.update.auto": False, "app.update.enabled": False, "app.update.checkInstallTime": False,
+    "app.normandy.enabled": False, "browser.shell.checkDefaultBrowser": False,
+    "browser.startup.homepage_override.mstone": "ignore", "browser.startup.page": 0,
+    "browser.newtabpage.enabled": False, "browser.search.update": False,
+    "browser.safebrowsing.malware.enabled": False, "browser.safebrowsing.phishing.enabled": False,
+    "browser.safebrowsing.downloads.enabled": False, "browser.safebrowsing.blockedURIs.enabled": False,
+    "browser.safebrowsing.provider.mozilla.updateURL": "", "browser.safebrowsing.provider.google4.updateURL": "",
+    "datareporting.policy.dataSubmissionEnabled": False, "datareporting.healthreport.uploadEnabled": False,
+    "toolkit.telemetry.enabled": False, "toolkit.telemetry.unified": False, "toolkit.telemetry.server": "",
+    "extensions.update.enabled": False, "extensions.getAddons.cache.enabled": False,
+    "network.captive-portal-service.enabled": False, "network.connectivity-service.enabled": False,
+    "network.dns.disablePrefetch": True, "network.prefetch-next": False,
+    "services.settings.server": "http://127.0.0.1:9/", "network.proxy.type": 1,
+    "network.proxy.http": "127.0.0.1", "network.proxy.http_port": 9, "network.proxy.ssl": "127.0.0.1",
+    "network.proxy.ssl_port": 9, "network.proxy.allow_hijacking_localhost": False,
+    "browser.download.folderList": 2, "browser.download.useDownloadDir": True,
+    "browser.download.always_ask_before_handling_new_types": False,
+    "browser.download.start_downloads_in_tmp_dir": False, "browser.download.panel.shown": True,
+    "browser.aboutwelcome.enabled": False, "trailhead.firstrun.didSeeAboutWelcome": True,
+    "marionette.log.level": "Warn",
+}
+
+# Firefox's own modules, from its privileged (chrome) context: a download
+# through its download manager, which records it in the history as Firefox's
+# download list shows it, a keyword, a bookmark and a cookie.
+CHROME_SCRIPT = """
+const [fileURL, target, keywordURL, bookmarkURL, resolve] = arguments;
+const { PlacesUtils } = ChromeUtils.importESModule("resource://gre/modules/PlacesUtils.sys.mjs");
+const { Downloads } = ChromeUtils.importESModule("resource://gre/modules/Downloads.sys.mjs");
+(async () => {
+  const list = await Downloads.getList(Downloads.PUBLIC);
+  const download = await Downloads.createDownload({ source: fileURL, target });
+  await list.add(download);
+  await download.start();
+  await PlacesUtils.keywords.insert({ keyword: "secretkw", url: keywordURL });
+  await PlacesUtils.bookmarks.insert({ parentGuid: PlacesUtils.bookmarks.toolbarGuid, url: bookmarkURL,
+                                       title: "Marked" });
+  // The cookie's expiry is in milliseconds in newer releases, seconds in older ones.
+  for (const expiry of [Date.now() + 86400000, Math.floor(Date.now() / 1000) + 86400]) {
+    const added = Services.cookies.add("cookie.example", "/", "sid", "token", true, false, false, expiry, {},
+                                       Ci.nsICookie.SAMESITE_LAX, Ci.nsICookie.SCHEME_HTTPS, false);
+    if (Services.cookies.getCookiesFromHost("cookie.example", {}).length) return;
+    if (added && added.result === undefined) break;
+  }
+  throw new Error("cookie not kept");
+})().then(() => resolve("ok"), e => resolve("error: " + e));
+"""
+
+
+def firefox_profile():
+    root = os.path.join(HOME, ".config", "mozilla", "firefox")
+    with open(os.path.join(root, "profiles.ini")) as ini:
+        for line in ini:
+            if line.startswith("Path="):
+                return os.path.join(root, line.strip()[5:])
+    fail("no profile in " + root)
+
+
+def firefox(action, site):
+    if action == "make":
+        made = subprocess.run(["/usr/bin/firefox-esr", "--headless", "-CreateProfile", "default"],
+                              stdin=subprocess.DEVNULL, capture_output=True, timeout=DEADLINE)
+        if made.returncode != 0:
+            fail("firefox-esr -CreateProfile failed:\n" + made.stderr.decode(errors="replace"))
+    profile = firefox_profile()
+    with socket.socket() as probe:  # a free port for Marionette
+        probe.bind(("127.0.0.1", 0))
+        port = probe.getsockname()[1]
+    prefs = dict(FIREFOX_PREFS, **{"marionette.port": port, "browser.download.dir": DOWNLOADS})
+    with open(os.path.join(profile, "user.js"), "w") as out:
+        for key, value in prefs.items():
+            out.write("user_pref(%s, %s);\n" % (json.dumps(key), json.dumps(value)))
+    proc = subprocess.Popen(["/usr/bin/firefox-esr", "--headless", "--marionette", "--remote-allow-system-access",
+                             "--no-remote", "-P", "default"],
+                            stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    client = Marionette(port, proc)
+    client.call("WebDriver:NewSession", {"capabilities": {"alwaysMatch": {"acceptInsecureCerts": True}}})
+
+    def visit(name):
+        client.call("WebDriver:Navigate", {"url": page(site, name)})
+
+    if action == "make":
+        os.makedirs(DOWNLOADS, exist_ok=True)
+        for name in ("kept.html", "secret.html", "secret.html", "kept.html", "marked.html"):
+            visit(name)
+        client.call("Marionette:SetContext", {"value": "chrome"})
+        result = client.call("WebDriver:ExecuteAsyncScript",
+                             {"script": CHROME_SCRIPT,
+                              "args": [page(site, "file.bin"), os.path.join(DOWNLOADS, "file.bin"),
+                                       page(site, "secret.html"), page(site, "marked.html")]})
+        if result.get("value") != "ok":
+            fail("the browser's own stores refused: %s" % result, proc)
+        time.sleep(2)  # the download's history entry is written asynchronously
+    else:
+        visit("kept.html")
+        time.sleep(3)
+    try:
+        client.call("Marionette:Quit", {"flags": ["eAttemptQuit"]})
+    except SystemExit:
+        pass  # the connection may close before the answer
+    wait_exit(proc)
+    return {"profile": profile}
+
+
+def main():
+    if len(sys.argv) != 4 or sys.argv[1] not in ("chromium", "firefox") or sys.argv[2] not in ("make", "reopen"):
+        fail(__doc__)
+    run = chromium if sys.argv[1] == "chromium" else firefox
+    print(json.dumps(run(sys.argv[2], os.path.abspath(sys.argv[3]))))
+
+
+if __name__ == "__main__":
+    main()

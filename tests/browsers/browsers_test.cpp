@@ -1,0 +1,323 @@
+// The real Chromium and Firefox ESR, headless and off the network, make their
+// profiles below a temporary home from local pages; Sweepora scans them where
+// the browsers put them and cleans; the browser then starts again on the
+// cleaned profile, and what was cleaned is still gone after it ran and quit,
+// with every store whole.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <leveldb/db.h>
+#include <spawn.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "model/app_module_service.h"
+#include "platform/core/dispatch.h"
+#include "platform/resources/bundle.h"
+#include "privacy/privacy_service.h"
+#include "privacy/sqlite_handle.h"
+#include "support/scoped_env.h"
+#include "support/temp_dir.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using privacy::PrivacyService;
+using Kind = PrivacyService::BowserList;
+using Strings = std::vector<std::string>;
+using namespace std::chrono_literals;
+
+struct ProgramRun {
+  int status = -1;
+  std::string output;  // standard output and error together
+};
+
+// Runs a program directly (no shell) with only the given environment.
+ProgramRun runProgram(const Strings& args, const Strings& env) {
+  ProgramRun run;
+  int fds[2];
+  if (::pipe2(fds, O_CLOEXEC) != 0) return run;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+  posix_spawn_file_actions_adddup2(&actions, fds[1], 2);
+  std::vector<char*> argv, envp;
+  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  for (const auto& e : env) envp.push_back(const_cast<char*>(e.c_str()));
+  envp.push_back(nullptr);
+  pid_t pid = -1;
+  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(fds[1]);
+  if (spawned != 0) {
+    ::close(fds[0]);
+    run.output = "cannot start " + args[0] + ": " + std::strerror(spawned);
+    return run;
+  }
+  char buffer[4096];
+  for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;) run.output.append(buffer, static_cast<size_t>(n));
+  ::close(fds[0]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return run;
+}
+
+// The first column of every row, as text.
+Strings column(const fs::path& store, const std::string& sql) {
+  Strings out;
+  sqlite3* raw = nullptr;
+  const int opened = sqlite3_open_v2(store.c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr);
+  privacy::SqliteHandle db(raw);
+  if (opened != SQLITE_OK) {
+    ADD_FAILURE() << "cannot open " << store;
+    return out;
+  }
+  sqlite3_stmt* stmt = nullptr;
+  if (sqlite3_prepare_v2(db.get(), sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK) {
+    ADD_FAILURE() << sql << ": " << sqlite3_errmsg(db.get());
+    return out;
+  }
+  privacy::SqliteStatement statement(stmt);
+  while (sqlite3_step(stmt) == SQLITE_ROW) {
+    const auto* text = sqlite3_column_text(stmt, 0);
+    out.emplace_back(text ? reinterpret_cast<const char*>(text) : "");
+  }
+  return out;
+}
+
+void execute(const fs::path& store, const std::string& sql) {
+  sqlite3* raw = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(store.c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+  privacy::SqliteHandle db(raw);
+  char* error = nullptr;
+  EXPECT_EQ(sqlite3_exec(db.get(), sql.c_str(), nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
+  sqlite3_free(error);
+}
+
+// The store opens as its browser opens it: whole, and every declared foreign key holds.
+void expectWhole(const fs::path& store) {
+  EXPECT_EQ(column(store, "pragma integrity_check;"), Strings{"ok"}) << store;
+  EXPECT_EQ(column(store, "pragma foreign_key_check;"), Strings{}) << store;
+}
+
+// A browser that found a store damaged sets it aside as "*.corrupt".
+Strings corruptFiles(const fs::path& root) {
+  Strings out;
+  for (const auto& entry : fs::recursive_directory_iterator(root))
+    if (entry.path().filename().string().find(".corrupt") != std::string::npos) out.push_back(entry.path());
+  return out;
+}
+
+Strings levelDBKeys(const fs::path& folder) {
+  Strings out;
+  leveldb::Options options;
+  leveldb::DB* raw = nullptr;
+  const auto status = leveldb::DB::Open(options, folder.string(), &raw);
+  EXPECT_TRUE(status.ok()) << status.ToString();
+  std::unique_ptr<leveldb::DB> db(raw);
+  if (!db) return out;
+  std::unique_ptr<leveldb::Iterator> it(db->NewIterator(leveldb::ReadOptions()));
+  for (it->SeekToFirst(); it->Valid(); it->Next()) out.push_back(it->key().ToString());
+  return out;
+}
+
+std::vector<model::Module> privacyCatalogue() {
+  std::vector<model::Module> modules(12);
+  modules[PrivacyService::moduleIndex].title = "Privacy";
+  auto& categories = modules[PrivacyService::moduleIndex].categories.emplace(3);
+  categories[0].title = "Google Chrome";
+  categories[1].title = "Firefox";
+  categories[2].title = "Safari";
+  return modules;
+}
+
+class BrowsersTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    platform::dispatch::drainMain();
+    env_.unset("XDG_CONFIG_HOME");  // the browsers' own default places below the home
+    platform::Bundle::setMainResourcePathForTesting((fs::path(SWEEPORA_SOURCE_DIR) / "resources").string());
+    PrivacyService::resetStorePathsForTesting();
+    model::AppModuleService::setAppModulesForTesting(privacyCatalogue());
+    writeSite();
+  }
+  void TearDown() override {
+    platform::dispatch::drainMain();
+    model::AppModuleService::resetForTesting();
+    PrivacyService::resetStorePathsForTesting();
+    platform::Bundle::setMainResourcePathForTesting("");
+  }
+
+  fs::path home() const { return system_.home(); }
+  fs::path site() const { return system_.dir().path() / "site"; }
+  std::string pageURL(const std::string& name) const { return "file://" + (site() / name).string(); }
+
+  void writeSite() {
+    fs::create_directories(site());
+    for (const char* name : {"kept", "secret", "marked"})
+      std::ofstream(site() / (std::string(name) + ".html"))
+          << "<html><head><title>" << name << " page</title></head><body>" << name << "</body></html>";
+    std::ofstream(site() / "download.html") << "<html><body><a id=\"get\" href=\"file.bin\" download>get</a></body></html>";
+    std::ofstream(site() / "file.bin", std::ios::binary) << std::string(3000, '\x5a');
+  }
+
+  // The driver with the browser; the test fails with its output when it does.
+  void drive(const std::string& browser, const std::string& action) {
+    const ProgramRun run = runProgram(
+        {"/usr/bin/python3", (fs::path(SWEEPORA_SOURCE_DIR) / "tests/browsers/browser_driver.py").string(), browser,
+         action, site().string()},
+        {"HOME=" + home().string(), "PATH=/usr/bin:/bin", "LANG=C.UTF-8", "TMPDIR=" + system_.dir().str()});
+    ASSERT_EQ(run.status, 0) << browser << " " << action << " failed:\n" << run.output;
+  }
+
+  // The Privacy scan as the overview page runs it, on a global queue.
+  void scan() {
+    auto done = std::make_shared<bool>(false);
+    platform::dispatch::globalQueue()->async(
+        [done] { PrivacyService::scan([](const std::string&, int64_t) {}, [](float) {}, [done] { *done = true; }); });
+    ASSERT_TRUE(platform::dispatch::runMainUntil([&] { return *done; }, 60s));
+    platform::dispatch::drainMain();
+  }
+
+  model::Category& category(size_t ci) {
+    return (*model::AppModuleService::appModules()[PrivacyService::moduleIndex].categories)[ci];
+  }
+  model::FolderInfoPtr kindNode(size_t ci, Kind kind) {
+    for (const auto& n : category(ci).files)
+      if (n->name == PrivacyService::rawValue(kind)) return n;
+    return nullptr;
+  }
+  // Checks the whole kind; false when the scan listed nothing of it.
+  bool checkKind(size_t ci, Kind kind) {
+    const auto node = kindNode(ci, kind);
+    if (!node || node->children.empty()) return false;
+    model::AppModuleService::updateState(model::kChecked, PrivacyService::moduleIndex, static_cast<int64_t>(ci),
+                                         node->findex, -1);
+    return true;
+  }
+  // Checks the entries whose name holds `text`; how many.
+  int checkEntries(size_t ci, Kind kind, const std::string& text) {
+    const auto node = kindNode(ci, kind);
+    if (!node) return 0;
+    int checked = 0;
+    for (size_t i = 0; i < node->children.size(); ++i) {
+      if (node->children[i]->name.find(text) == std::string::npos) continue;
+      model::AppModuleService::updateState(model::kChecked, PrivacyService::moduleIndex, static_cast<int64_t>(ci),
+                                           node->findex, static_cast<int64_t>(i));
+      ++checked;
+    }
+    return checked;
+  }
+
+  testsupport::FakeSystem system_;
+  testsupport::ScopedEnv env_;
+};
+
+TEST_F(BrowsersTest, ChromiumKeepsACleanedProfileClean) {
+  drive("chromium", "make");
+  if (HasFatalFailure()) return;
+  const fs::path profile = home() / ".config/chromium/Default";
+  const fs::path history = profile / "History";
+  // A search term needs the browser's address bar: added with its own table
+  // layout while it is closed.
+  execute(history,
+          "insert into keyword_search_terms(keyword_id, url_id, term, normalized_term)"
+          " select 2, id, 'secret term', 'secret term' from urls where url like '%/secret.html';");
+  const Strings guids = column(history, "select guid from downloads");
+  ASSERT_EQ(guids.size(), 1u);
+  ASSERT_EQ(column(history, "select count(*) from keyword_search_terms"), Strings{"1"});
+
+  scan();
+  const size_t ci = PrivacyService::chromeCategory;
+  EXPECT_TRUE(checkKind(ci, Kind::Download));
+  EXPECT_TRUE(checkKind(ci, Kind::KeyWord));
+  EXPECT_TRUE(checkKind(ci, Kind::Cookie));
+  EXPECT_EQ(checkEntries(ci, Kind::Visit, "/secret.html"), 2);
+  ASSERT_FALSE(HasFailure()) << "the scan did not list the profile's traces";
+
+  const auto result = PrivacyService::clean();
+  ASSERT_TRUE(result);
+  EXPECT_EQ(result->failed, 0);
+  EXPECT_EQ(result->count, 1 + 1 + 1 + 2);
+
+  drive("chromium", "reopen");
+  if (HasFatalFailure()) return;
+  EXPECT_EQ(column(history, "select count(*) from downloads"), Strings{"0"});
+  EXPECT_EQ(column(history, "select count(*) from downloads_url_chains"), Strings{"0"});
+  EXPECT_EQ(column(history, "select count(*) from downloads_slices"), Strings{"0"});
+  EXPECT_EQ(column(history, "select count(*) from keyword_search_terms"), Strings{"0"});
+  EXPECT_EQ(column(history, "select count(*) from urls where url like '%/secret.html'"), Strings{"0"});
+  EXPECT_EQ(column(history, "select count(*) from visited_links where link_url_id not in (select id from urls)"),
+            Strings{"0"});
+  EXPECT_NE(column(history, "select count(*) from visits join urls on urls.id = visits.url"
+                            " where urls.url like '%/kept.html'"),
+            Strings{"0"});
+  EXPECT_EQ(column(profile / "Cookies", "select count(*) from cookies where host_key like '%cookie.example'"),
+            Strings{"0"});
+  for (const auto& key : levelDBKeys(profile / "shared_proto_db"))
+    EXPECT_EQ(key.find(guids[0]), std::string::npos) << key;
+  for (const char* store : {"History", "Cookies"}) expectWhole(profile / store);
+  EXPECT_EQ(corruptFiles(profile), Strings{});
+}
+
+TEST_F(BrowsersTest, FirefoxKeepsACleanedProfileClean) {
+  drive("firefox", "make");
+  if (HasFatalFailure()) return;
+  fs::path profile;
+  for (const auto& entry : fs::directory_iterator(home() / ".config/mozilla/firefox"))
+    if (entry.path().filename().string().ends_with(".default")) profile = entry.path();
+  ASSERT_FALSE(profile.empty()) << "no profile where Firefox made it";
+  const fs::path places = profile / "places.sqlite";
+  ASSERT_EQ(column(places, "select count(*) from moz_historyvisits where visit_type = 7"), Strings{"1"});
+  ASSERT_EQ(column(places, "select count(*) from moz_keywords"), Strings{"1"});
+
+  scan();
+  const size_t ci = PrivacyService::firefoxCategory;
+  EXPECT_TRUE(checkKind(ci, Kind::Download));
+  EXPECT_TRUE(checkKind(ci, Kind::KeyWord));
+  EXPECT_TRUE(checkKind(ci, Kind::Cookie));
+  EXPECT_EQ(checkEntries(ci, Kind::Visit, "/secret.html"), 2);
+  EXPECT_EQ(checkEntries(ci, Kind::Visit, "/marked.html"), 1);
+  ASSERT_FALSE(HasFailure()) << "the scan did not list the profile's traces";
+
+  const auto result = PrivacyService::clean();
+  ASSERT_TRUE(result);
+  EXPECT_EQ(result->failed, 0);
+  EXPECT_EQ(result->count, 1 + 1 + 1 + 3);
+
+  drive("firefox", "reopen");
+  if (HasFatalFailure()) return;
+  // The download as Firefox's own list would show it: its visit and both annotations.
+  EXPECT_EQ(column(places, "select count(*) from moz_historyvisits where visit_type = 7"), Strings{"0"});
+  EXPECT_EQ(column(places, "select count(*) from moz_annos join moz_anno_attributes"
+                           " on moz_anno_attributes.id = moz_annos.anno_attribute_id"
+                           " where moz_anno_attributes.name like 'downloads/%'"),
+            Strings{"0"});
+  EXPECT_EQ(column(places, "select count(*) from moz_places where url like '%/file.bin'"), Strings{"0"});
+  EXPECT_EQ(column(places, "select count(*) from moz_keywords"), Strings{"0"});
+  // The keyword's page had nothing else to keep it; the bookmarked one stays, unvisited.
+  EXPECT_EQ(column(places, "select count(*) from moz_places where url like '%/secret.html'"), Strings{"0"});
+  EXPECT_EQ(column(places, "select foreign_count || ' ' || visit_count from moz_places where url like '%/marked.html'"),
+            Strings{"1 0"});
+  EXPECT_NE(column(places, "select visit_count from moz_places where url like '%/kept.html'"), Strings{"0"});
+  EXPECT_EQ(column(profile / "cookies.sqlite", "select count(*) from moz_cookies where host like '%cookie.example'"),
+            Strings{"0"});
+  for (const char* store : {"places.sqlite", "cookies.sqlite"}) expectWhole(profile / store);
+  EXPECT_EQ(corruptFiles(profile), Strings{});
+}
+
+}  // namespace
