@@ -60,8 +60,9 @@ ProfileFile openProfileFile(const std::string& path) {
   return file;
 }
 
-std::optional<std::string> readProfileFile(const std::string& path, int64_t maxBytes) {
+std::optional<std::string> readProfileFile(const std::string& path, int64_t maxBytes, bool* missing) {
   ProfileFile file = openProfileFile(path);
+  if (missing) *missing = file.state == ProfileFileState::Missing;
   if (file.state != ProfileFileState::Regular) return std::nullopt;
   if (file.size > maxBytes) {
     logRefused(path, "larger than " + std::to_string(maxBytes) + " bytes");

@@ -31,8 +31,8 @@ ProfileFile openProfileFile(const std::string& path);
 
 // The whole content of the regular file at `path`, at most `maxBytes`;
 // nothing when it is missing, refused, larger or unreadable (logged unless
-// missing).
-std::optional<std::string> readProfileFile(const std::string& path, int64_t maxBytes);
+// missing; `missing`, when given, tells that case apart).
+std::optional<std::string> readProfileFile(const std::string& path, int64_t maxBytes, bool* missing = nullptr);
 
 // Whether `path` is a real folder (not a link to one). Something else there
 // is logged; nothing there is not.

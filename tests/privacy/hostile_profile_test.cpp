@@ -263,4 +263,41 @@ TEST_F(HostileProfileTest, ALeftoverIndexIsNeverWritten) {
   }
 }
 
+// What the cleaners open goes through the same door: a store, or its log,
+// index or journal, that is not a regular file is never handed to SQLite,
+// which would follow the link or wait on the pipe.
+TEST_F(HostileProfileTest, NoOpenInEitherModeReachesAnythingButARegularFile) {
+  using privacy::SQLiteUtil;
+  SQLiteUtil& db = SQLiteUtil::shareInstance();
+  const fs::path store = home() / "store.db";
+  struct Case {
+    const char* name;
+    std::string beside;  // "" the store itself
+    std::function<void(const fs::path&)> make;
+  };
+  const Case cases[] = {
+      {"the store is a pipe", "", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }},
+      {"the store is a folder", "", [](const fs::path& p) { fs::create_directory(p); }},
+      {"the store is a socket", "", [](const fs::path& p) { makeSocket(p); }},
+      {"the store is a link to one", "", [this](const fs::path& p) { fs::create_symlink(home() / "real.db", p); }},
+      {"its log is a pipe", "-wal", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }},
+      {"its index is a pipe", "-shm", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }},
+      {"its journal is a link", "-journal", [this](const fs::path& p) { fs::create_symlink(home() / "real.db", p); }},
+  };
+  createStore(home() / "real.db", "create table t(x);", "insert into t values (1);");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const char* beside : {"", "-wal", "-shm", "-journal"}) fs::remove_all(store.string() + beside);
+    if (!c.beside.empty()) createStore(store, "create table t(x);", "insert into t values (1);");
+    c.make(store.string() + c.beside);
+    freezeFixtures();
+    EXPECT_FALSE(db.openDB(store.string(), SQLiteUtil::OpenMode::ReadWrite));
+    // Reading does not open an index, nor the journal of a WAL store: only
+    // what it would open counts.
+    if (c.beside.empty() || c.beside == "-journal")
+      EXPECT_FALSE(db.openDB(store.string(), SQLiteUtil::OpenMode::ReadOnly));
+    expectFixturesUnchanged();
+  }
+}
+
 }  // namespace
