@@ -5,6 +5,7 @@
 #include "platform/fs/fs.h"
 #include "privacy/kind_reads.h"
 #include "privacy/privacy_folder_info.h"
+#include "privacy/profile_files.h"
 #include "privacy/reader_support.h"
 
 namespace privacy {
@@ -44,6 +45,7 @@ PrivacyFolderInfo::Entries localStorageEntries(const std::string& folder) {
 }
 
 reader::FileKinds localStorage(const std::string& folder) {
+  if (!isProfileFolder(folder)) return std::nullopt;
   return reader::kindOf(BowserList::LocalStore, localStorageEntries(folder));
 }
 

@@ -1,13 +1,14 @@
 // Which Firefox profile the Privacy module reads: the default one named by
-// Firefox's own ini files, else the profiles folder's ".default" folder.
+// the ini files of Firefox's folders, asked in turn, else the last
+// ".default" folder of a profiles folder.
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <system_error>
 
 #include "platform/fs/fs.h"
 #include "platform/services/browser_profiles.h"
 #include "privacy/privacy_folder_info.h"
+#include "privacy/profile_files.h"
 
 namespace privacy {
 namespace {
@@ -33,12 +34,14 @@ std::string_view trim(std::string_view text) {
 }
 
 std::vector<IniSection> readIni(const std::string& path) {
-  const auto file = platform::fs::entryAt(path);
-  if (!file || !file->isRegularFile || file->fileSize.value_or(0) > kMaxIniBytes) return {};
-  std::ifstream in(path, std::ios::binary);
+  const auto text = readProfileFile(path, kMaxIniBytes);
+  if (!text) return {};
   std::vector<IniSection> sections;
-  for (std::string raw; std::getline(in, raw);) {
-    std::string_view line = trim(raw);
+  std::string_view rest = *text;
+  while (!rest.empty()) {
+    const size_t end = std::min(rest.find('\n'), rest.size());
+    std::string_view line = trim(rest.substr(0, end));
+    rest.remove_prefix(std::min(end + 1, rest.size()));
     if (line.empty() || line.front() == ';' || line.front() == '#') continue;
     if (line.front() == '[' && line.back() == ']') {
       sections.push_back({std::string(trim(line.substr(1, line.size() - 2))), {}});
@@ -59,7 +62,8 @@ bool startsWith(std::string_view text, std::string_view prefix) { return text.su
 // to a directory is followed, once, here: the folder's real path is kept and
 // everything below it is reached without following further links.
 std::string usableProfile(const std::string& folder) {
-  if (folder.empty() || folder.front() != '/') return {};
+  // A path with a NUL in it (a damaged ini line) names no folder.
+  if (folder.empty() || folder.front() != '/' || folder.find('\0') != std::string::npos) return {};
   std::string path = folder;
   while (path.size() > 1 && path.back() == '/') path.pop_back();
   const auto entry = platform::fs::entryAt(path);
@@ -122,21 +126,27 @@ std::string defaultByName(const std::string& profilesFolder) {
   return best.empty() ? std::string() : usableProfile(profilesFolder + best);
 }
 
+// The default profile one Firefox folder's own ini files name.
+std::string defaultFromIni(const std::string& root) {
+  const auto profiles = readIni(root + "profiles.ini");
+  // Each installation names its own default; older profiles.ini files mark
+  // one profile instead.
+  if (auto p = defaultFromInstalls(root, profiles, profiles, /*namedInstall=*/true); !p.empty()) return p;
+  const auto installs = readIni(root + "installs.ini");
+  if (auto p = defaultFromInstalls(root, installs, profiles, /*namedInstall=*/false); !p.empty()) return p;
+  return defaultFromProfiles(root, profiles);
+}
+
 }  // namespace
 
 std::string PrivacyFolderInfo::getFireFoxPath() {
   const auto folders = platform::browserProfileFolders();
-  if (folders.firefoxRoot.empty()) return {};
-  const auto profiles = readIni(folders.firefoxRoot + "profiles.ini");
-  // Each installation names its own default; older profiles.ini files mark
-  // one profile instead.
-  if (auto p = defaultFromInstalls(folders.firefoxRoot, profiles, profiles, /*namedInstall=*/true); !p.empty())
-    return p;
-  const auto installs = readIni(folders.firefoxRoot + "installs.ini");
-  if (auto p = defaultFromInstalls(folders.firefoxRoot, installs, profiles, /*namedInstall=*/false); !p.empty())
-    return p;
-  if (auto p = defaultFromProfiles(folders.firefoxRoot, profiles); !p.empty()) return p;
-  return defaultByName(folders.firefoxProfiles);
+  // A default named by a folder's ini files wins over a name found by listing.
+  for (const auto& firefox : folders.firefox)
+    if (auto p = defaultFromIni(firefox.root); !p.empty()) return p;
+  for (const auto& firefox : folders.firefox)
+    if (auto p = defaultByName(firefox.profiles); !p.empty()) return p;
+  return {};
 }
 
 }  // namespace privacy

@@ -2,13 +2,12 @@
 // history from its databases, saved logins from logins.json, and the sites'
 // storage folders.
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 #include <nlohmann/json.hpp>
 
 #include "platform/fs/fs.h"
 #include "privacy/kind_reads.h"
 #include "privacy/privacy_folder_info.h"
+#include "privacy/profile_files.h"
 #include "privacy/reader_support.h"
 
 namespace privacy {
@@ -33,6 +32,9 @@ constexpr const char* kFormHistorySQL = "select id, fieldname, firstUsed from mo
 
 constexpr const char* kIcon = "firefox";
 
+// Far more than any real logins.json holds.
+constexpr int64_t kMaxLoginsBytes = int64_t{64} << 20;
+
 platform::Date loginDate(const nlohmann::json& login) {
   auto created = login.find("timeCreated");
   if (created == login.end()) return noDate();
@@ -46,10 +48,9 @@ platform::Date loginDate(const nlohmann::json& login) {
 
 // Nothing when the file cannot be read or is not a logins file.
 std::optional<PrivacyFolderInfo::Entries> loginEntries(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  const auto document = nlohmann::json::parse(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>(),
-                                              nullptr, /*allow_exceptions=*/false);
+  const auto text = readProfileFile(path, kMaxLoginsBytes);
+  if (!text) return std::nullopt;
+  const auto document = nlohmann::json::parse(*text, nullptr, /*allow_exceptions=*/false);
   if (!document.is_object()) return std::nullopt;
   PrivacyFolderInfo::Entries out;
   auto logins = document.find("logins");
@@ -94,6 +95,7 @@ reader::FileKinds logins(const std::string& path) {
 }
 
 reader::FileKinds siteStorage(const std::string& folder) {
+  if (!isProfileFolder(folder)) return std::nullopt;
   return reader::kindOf(BowserList::LocalStore, siteStorageEntries(folder));
 }
 

@@ -1,20 +1,20 @@
 #include "privacy/logins_file.h"
 
-#include <sys/stat.h>
-
 #include <cstdint>
-#include <fstream>
-#include <iterator>
 #include <nlohmann/json.hpp>
 #include <string_view>
 
 #include "platform/core/atomic_file.h"
+#include "privacy/profile_files.h"
 
 namespace privacy::cleaning {
 namespace {
 
 // Keeps the members in the file's own order.
 using Json = nlohmann::ordered_json;
+
+// Far more than any real logins.json holds.
+constexpr int64_t kMaxLoginsBytes = int64_t{64} << 20;
 
 // A reader, or a crash, sees the old logins.json or the new one; it keeps
 // its mode, owner and group. False, with the file untouched, on any failure.
@@ -33,15 +33,12 @@ std::optional<int64_t> idOf(const Json& login) {
 }  // namespace
 
 std::optional<LoginsRemoval> removeLogins(const std::string& path, const std::set<int64_t>& ids, bool all) {
-  struct stat st {};
-  if (::lstat(path.c_str(), &st) != 0) {
-    if (errno == ENOENT || errno == ENOTDIR) return LoginsRemoval{};
-    return std::nullopt;
-  }
-  std::ifstream in(path, std::ios::binary);
-  if (!S_ISREG(st.st_mode) || !in) return std::nullopt;
-  Json document = Json::parse(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>(), nullptr,
-                              /*allow_exceptions=*/false);
+  // Read as the reader reads it: never through a link, never waiting on a pipe.
+  bool missing = false;
+  const auto text = readProfileFile(path, kMaxLoginsBytes, &missing);
+  if (missing) return LoginsRemoval{};
+  if (!text) return std::nullopt;
+  Json document = Json::parse(*text, nullptr, /*allow_exceptions=*/false);
   if (!document.is_object()) return std::nullopt;
   auto logins = document.find("logins");
   if (logins == document.end() || !logins->is_array()) return std::nullopt;

@@ -17,6 +17,8 @@
 // label, with 0 bytes) are posted to the main queue and may arrive after the
 // reader has returned.
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -51,6 +53,13 @@ struct PrivacyFolderInfo : model::FolderInfo {
   static bool getDBInfo(const std::string& path, const std::string& sql, std::vector<Row>& object,
                         const Progress& progress);
 
+  // Reads the rows of `sql` as getDBInfo does, handing each one to `onRow` as
+  // it is read instead of keeping it. False, after handing out the rows read
+  // so far, when the store is missing, locked or damaged: the caller drops
+  // what it made of them.
+  static bool readDBRows(const std::string& path, const std::string& sql, const SQLiteUtil::RowHandler& onRow,
+                         const Progress& progress);
+
   // How rows become entries.
   struct Mapping {
     BowserList cateType = BowserList::Visit;  // picks the mapping: DownloadFile rows name files
@@ -66,6 +75,23 @@ struct PrivacyFolderInfo : model::FolderInfo {
     int64_t size = 0;  // what the kind node shows
   };
   static Entries getCategoryInfoList(const std::vector<Row>& catetory, const Mapping& mapping);
+
+  // A row as the mappings read it: a column's text, or nothing when the row
+  // has no such column.
+  using RowText = std::function<std::optional<std::string>(const std::string& column)>;
+
+  // What getCategoryInfoList does, one row at a time.
+  class EntryCollector {
+   public:
+    explicit EntryCollector(const Mapping& mapping);
+    void add(const RowText& row);
+    Entries take() { return std::move(out_); }
+
+   private:
+    const Mapping& mapping_;
+    platform::IconRef icon_;
+    Entries out_;
+  };
 };
 
 }  // namespace privacy

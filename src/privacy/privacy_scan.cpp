@@ -30,6 +30,8 @@ void PrivacyService::scan(Progress progress, ShowPercent showPercent, Done done)
     });
     return;
   }
+  // A browser installed, or a profile made, since the last scan is seen now.
+  findStorePaths();
   // Three equal steps after a first 0; the last takes what is left, so the
   // steps add up to exactly 1.
   float posted = 0;

@@ -1,5 +1,7 @@
 #include "privacy/privacy_service.h"
 
+#include <vector>
+
 #include "platform/fs/fs.h"
 #include "platform/services/browser_profiles.h"
 
@@ -27,19 +29,17 @@ std::optional<PrivacyService::BowserList> PrivacyService::bowserList(std::string
 
 bool PrivacyService::isBrowserExist(std::string_view name) {
   const auto folders = platform::browserProfileFolders();
-  std::string folder;
+  std::vector<std::string> candidates;
   if (name == "chrome") {
-    // The browser's own folder, above its "Default" profile.
-    folder = withoutTrailingSlash(folders.chromeDefault);
-    folder = folder.substr(0, folder.rfind('/'));
+    candidates.push_back(folders.chromeBrowser);
   } else if (name == "firefox") {
-    folder = folders.firefoxRoot;
+    for (const auto& firefox : folders.firefox) candidates.push_back(firefox.root);
   } else if (name == "safari") {
-    folder = folders.safari;
-  } else {
-    return false;
+    candidates.push_back(folders.safari);
   }
-  return !folder.empty() && platform::fs::fileExists(withoutTrailingSlash(folder));
+  for (const auto& folder : candidates)
+    if (!folder.empty() && platform::fs::fileExists(withoutTrailingSlash(folder))) return true;
+  return false;
 }
 
 }  // namespace privacy

@@ -4,9 +4,10 @@
 // unreadable entry, the nominal size of a row), its scan and its trace
 // cleans. Never instantiated; every member is static.
 //
-// The thirteen store locations are fixed at their first use for the rest of
-// the run, from the platform's browser folders and the Firefox profile found
-// then: a browser installed later is seen after a restart. A store that has no
+// The thirteen store locations are found afresh by every scan, from the
+// platform's browser folders and the Firefox profile found then, and kept
+// until the next scan, so a clean works on the stores the scan listed; before
+// the first scan they are found at their first use. A store that has no
 // place on this platform (Safari's here, Firefox's without a profile) has the
 // empty path, which no reader opens and no cleaner should touch.
 #include <array>
@@ -69,6 +70,8 @@ class PrivacyService : public model::Services {
   static std::string safariHistoryPath();
   static std::string safariDownloadPath();
   static std::string safariLocalStorePath();
+  // Finds the locations again, as each scan does first.
+  static void findStorePaths();
   // Forgets the locations so the next use finds them again (tests).
   static void resetStorePathsForTesting();
 

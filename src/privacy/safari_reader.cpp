@@ -8,6 +8,7 @@
 #include "platform/services/cookie_store.h"
 #include "privacy/kind_reads.h"
 #include "privacy/privacy_folder_info.h"
+#include "privacy/profile_files.h"
 #include "privacy/reader_support.h"
 #include "privacy/trace_key.h"
 
@@ -23,6 +24,8 @@ constexpr const char* kHistorySQL =
 constexpr const char* kOriginsSQL = "select * from origins;";
 
 constexpr const char* kIcon = "safari";
+// Far more than any real Downloads.plist holds.
+constexpr int64_t kMaxPlistBytes = int64_t{64} << 20;
 constexpr const char* kCookieGroup = "Cookies";
 
 // "~/" anywhere in a stored path stands for the home folder.
@@ -38,9 +41,9 @@ struct Downloads {
   PrivacyFolderInfo::Entries files;
 };
 
-Downloads downloadEntries(const std::string& plistPath) {
+Downloads downloadEntries(const std::string& plistBytes) {
   Downloads out;
-  const auto root = platform::plist::readFile(plistPath);
+  const auto root = platform::plist::parse(plistBytes);
   const platform::plist::Dictionary* dict = root ? root->dictionary() : nullptr;
   const platform::plist::Array* history = dict ? dict->array("DownloadHistory") : nullptr;
   if (!history) return out;
@@ -89,7 +92,9 @@ std::optional<PrivacyFolderInfo::Entries> cookieEntries() {
 }
 
 reader::FileKinds downloads(const std::string& plistPath) {
-  Downloads read = downloadEntries(plistPath);
+  const auto bytes = readProfileFile(plistPath, kMaxPlistBytes);
+  if (!bytes) return std::nullopt;
+  Downloads read = downloadEntries(*bytes);
   return std::map<BowserList, PrivacyFolderInfo::Entries>{{BowserList::Download, std::move(read.records)},
                                                           {BowserList::DownloadFile, std::move(read.files)}};
 }

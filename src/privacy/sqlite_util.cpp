@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "platform/core/text.h"
-#include "platform/fs/fs.h"
+#include "privacy/profile_files.h"
 #include "privacy/store_copy.h"
 
 namespace privacy {
@@ -33,36 +33,43 @@ std::string uriPath(const std::string& path) {
 }
 
 // A store in WAL mode says so in its header (file format versions 2).
-bool isWalStore(const std::string& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
+bool isWalStore(int fd) {
   std::array<unsigned char, 20> header{};
-  ssize_t n = ::pread(fd, header.data(), header.size(), 0);
-  ::close(fd);
+  const ssize_t n = ::pread(fd, header.data(), header.size(), 0);
   static constexpr char kMagic[] = "SQLite format 3";  // and its NUL
   return n == static_cast<ssize_t>(header.size()) && std::memcmp(header.data(), kMagic, sizeof kMagic) == 0 &&
          header[18] == 2;
 }
 
-// How a read-only open reaches a store without creating or changing a file
-// beside it. A WAL store opened the normal way gets a "-shm" (and a "-wal")
-// next to it, so one is opened the normal way only while both are there (the
-// browser is running and keeps them).
-enum class ReadAccess { Direct, Immutable, PrivateCopy };
+// How a read-only open reaches a store without creating or changing a byte
+// beside it. SQLite opening a WAL store the normal way creates a "-shm" and a
+// "-wal", or rewrites an existing index, so a WAL store is never opened in
+// place for reading: as an immutable file when its log holds no frame, else
+// through a private copy of the store and its log.
+enum class ReadAccess { Direct, Immutable, PrivateCopy, Refused };
 
 // A log without a frame: its header alone, or nothing (a cleanly closed browser
 // leaves it empty).
 constexpr off_t kWalHeaderBytes = 32;
 
-ReadAccess readAccess(const std::string& path) {
-  if (!isWalStore(path)) return ReadAccess::Direct;
-  const auto wal = platform::fs::entryAt(path + "-wal");
-  // Without a log, or with an empty one, every page is in the store itself.
-  if (!wal) return ReadAccess::Immutable;
-  if (platform::fs::fileExists(path + "-shm")) return ReadAccess::Direct;
-  if (wal->isRegularFile && wal->fileSize.value_or(0) <= kWalHeaderBytes) return ReadAccess::Immutable;
+// A file SQLite may open beside the store (its log, index or journal): nothing
+// there, or a regular file. Anything else would be opened by SQLite itself,
+// links followed and pipes waited on.
+bool besideIsUsable(const std::string& path) { return openProfileFile(path).state != ProfileFileState::Refused; }
+
+ReadAccess readAccess(const std::string& path, int storeFd) {
+  if (!isWalStore(storeFd)) return besideIsUsable(path + "-journal") ? ReadAccess::Direct : ReadAccess::Refused;
+  const ProfileFile wal = openProfileFile(path + "-wal");
+  switch (wal.state) {
+    case ProfileFileState::Missing:  // every page is in the store itself
+      return ReadAccess::Immutable;
+    case ProfileFileState::Refused:
+      return ReadAccess::Refused;
+    case ProfileFileState::Regular:
+      break;
+  }
   // Pages only the log holds are read from a private copy of both.
-  return ReadAccess::PrivateCopy;
+  return wal.size <= kWalHeaderBytes ? ReadAccess::Immutable : ReadAccess::PrivateCopy;
 }
 
 std::string fileURI(const std::string& path, bool immutable) {
@@ -101,31 +108,45 @@ std::string utf8Text(const unsigned char* text, int bytes) {
   return platform::textOfField(reinterpret_cast<const char*>(text), static_cast<size_t>(bytes));
 }
 
+}  // namespace
+
 // Where each column's value goes in a row: its name, and for a name that
-// occurs more than once also "<table>.<name>".
-struct ColumnKeys {
-  std::string name;
-  std::string qualified;
+// occurs more than once also "<table>.<name>"; and the column of each key,
+// the later one for a shared bare name.
+struct SQLiteUtil::RowView::Columns {
+  struct Keys {
+    std::string name;
+    std::string qualified;
+  };
+  std::vector<Keys> keys;
+  std::unordered_map<std::string, int> index;
+
+  explicit Columns(sqlite3_stmt* stmt) {
+    const int n = sqlite3_column_count(stmt);
+    keys.resize(static_cast<size_t>(n));
+    std::unordered_map<std::string, int> seen;
+    for (int i = 0; i < n; ++i) {
+      const char* name = sqlite3_column_name(stmt, i);
+      keys[i].name = name ? name : "";
+      ++seen[keys[i].name];
+    }
+    for (int i = 0; i < n; ++i) {
+      if (seen[keys[i].name] > 1) {
+        const char* table = sqlite3_column_table_name(stmt, i);
+        keys[i].qualified = std::string(table ? table : "") + "." + keys[i].name;
+        index[keys[i].qualified] = i;
+      }
+      index[keys[i].name] = i;
+    }
+  }
 };
 
-std::vector<ColumnKeys> columnKeys(sqlite3_stmt* stmt) {
-  const int n = sqlite3_column_count(stmt);
-  std::vector<ColumnKeys> keys(static_cast<size_t>(n));
-  std::unordered_map<std::string, int> seen;
-  for (int i = 0; i < n; ++i) {
-    const char* name = sqlite3_column_name(stmt, i);
-    keys[i].name = name ? name : "";
-    ++seen[keys[i].name];
-  }
-  for (int i = 0; i < n; ++i) {
-    if (seen[keys[i].name] < 2) continue;
-    const char* table = sqlite3_column_table_name(stmt, i);
-    keys[i].qualified = std::string(table ? table : "") + "." + keys[i].name;
-  }
-  return keys;
+std::optional<std::string> SQLiteUtil::RowView::text(const std::string& name) const {
+  const auto found = columns_.index.find(name);
+  if (found == columns_.index.end()) return std::nullopt;
+  const int column = found->second;
+  return utf8Text(sqlite3_column_text(stmt_, column), sqlite3_column_bytes(stmt_, column));
 }
-
-}  // namespace
 
 SQLiteUtil& SQLiteUtil::shareInstance() {
   static SQLiteUtil* shared = new SQLiteUtil();  // never destroyed: used until exit
@@ -159,28 +180,39 @@ bool SQLiteUtil::openDB(const std::string& dbPath, OpenMode mode) {
   beginSession();
   db_.reset();
   copy_.reset();
-  if (dbPath.empty() || dbPath.front() != '/' || dbPath.find('\0') != std::string::npos) {
+  auto refuse = [this] {
+    copy_.reset();
     endSession();
     return false;
-  }
-  int flags = (mode == OpenMode::ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_URI;
+  };
+  if (dbPath.empty() || dbPath.front() != '/' || dbPath.find('\0') != std::string::npos) return refuse();
+  // The store itself is checked before SQLite sees its path, and SQLite is
+  // told not to follow a link there either.
+  const ProfileFile store = openProfileFile(dbPath);
+  if (store.state != ProfileFileState::Regular) return refuse();
+  int flags = SQLITE_OPEN_URI | SQLITE_OPEN_NOFOLLOW;
   std::string uri = fileURI(dbPath, false);
-  if (mode == OpenMode::ReadOnly) {
-    switch (readAccess(dbPath)) {
+  if (mode == OpenMode::ReadWrite) {
+    for (const char* beside : {"-wal", "-shm", "-journal"})
+      if (!besideIsUsable(dbPath + beside)) return refuse();
+    flags |= SQLITE_OPEN_READWRITE;
+  } else {
+    switch (readAccess(dbPath, store.fd.get())) {
+      case ReadAccess::Refused:
+        return refuse();
       case ReadAccess::Direct:
+        flags |= SQLITE_OPEN_READONLY;
         break;
       case ReadAccess::Immutable:
+        flags |= SQLITE_OPEN_READONLY;
         uri = fileURI(dbPath, true);
         break;
       case ReadAccess::PrivateCopy:
         copy_ = PrivateStoreCopy::make(dbPath);
-        if (!copy_) {
-          endSession();
-          return false;
-        }
+        if (!copy_) return refuse();
         // The copy is ours: SQLite may add its index and log beside it.
         uri = fileURI(copy_->path(), false);
-        flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_URI;
+        flags |= SQLITE_OPEN_READWRITE;
         break;
     }
   }
@@ -189,9 +221,7 @@ bool SQLiteUtil::openDB(const std::string& dbPath, OpenMode mode) {
   SqliteHandle handle(raw);  // a failed open still hands out a handle to close
   if (rc != SQLITE_OK) {
     handle.reset();
-    copy_.reset();
-    endSession();
-    return false;
+    return refuse();
   }
   db_ = std::move(handle);
   return true;
@@ -266,39 +296,36 @@ std::vector<SQLiteUtil::Row> SQLiteUtil::queryDBData(const std::string& querySQL
 
 SQLiteUtil::QueryResult SQLiteUtil::query(const std::string& querySQL, const std::vector<Value>& bindings) {
   QueryResult result;
-  if (querySQL.empty()) return result;
-  sqlite3* db = sessionConnection();
-  if (!db) {
-    result.status = QueryStatus::StoreUnreadable;
-    return result;
-  }
-  sqlite3_stmt* raw = nullptr;
-  int rc = sqlite3_prepare_v2(db, querySQL.c_str(), -1, &raw, nullptr);
-  SqliteStatement stmt(raw);
-  if (rc != SQLITE_OK) {
-    result.status = statusOf(rc);
-    return result;
-  }
-  if (!stmt) return result;  // only blanks or comments
-  if (rc = bindAll(stmt.get(), bindings); rc != SQLITE_OK) {
-    result.status = statusOf(rc);
-    return result;
-  }
-  const auto keys = columnKeys(stmt.get());
-  while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
+  result.status = forEachRow(querySQL, bindings, [&result](const RowView& view) {
+    const auto& keys = view.columns_.keys;
     Row row;
     row.reserve(keys.size());
     for (size_t i = 0; i < keys.size(); ++i) {
       const int column = static_cast<int>(i);
-      const unsigned char* text = sqlite3_column_text(stmt.get(), column);
-      std::string value = utf8Text(text, sqlite3_column_bytes(stmt.get(), column));
+      std::string value = utf8Text(sqlite3_column_text(view.stmt_, column), sqlite3_column_bytes(view.stmt_, column));
       if (!keys[i].qualified.empty()) row[keys[i].qualified] = value;
       row[keys[i].name] = std::move(value);
     }
     result.rows.push_back(std::move(row));
-  }
-  result.status = statusOf(rc);
+  });
   return result;
+}
+
+SQLiteUtil::QueryStatus SQLiteUtil::forEachRow(const std::string& querySQL, const std::vector<Value>& bindings,
+                                               const RowHandler& onRow) {
+  if (querySQL.empty()) return QueryStatus::Done;
+  sqlite3* db = sessionConnection();
+  if (!db) return QueryStatus::StoreUnreadable;
+  sqlite3_stmt* raw = nullptr;
+  int rc = sqlite3_prepare_v2(db, querySQL.c_str(), -1, &raw, nullptr);
+  SqliteStatement stmt(raw);
+  if (rc != SQLITE_OK) return statusOf(rc);
+  if (!stmt) return QueryStatus::Done;  // only blanks or comments
+  if (rc = bindAll(stmt.get(), bindings); rc != SQLITE_OK) return statusOf(rc);
+  const RowView::Columns columns(stmt.get());
+  const RowView view(stmt.get(), columns);
+  while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) onRow(view);
+  return statusOf(rc);
 }
 
 }  // namespace privacy

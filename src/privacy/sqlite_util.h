@@ -12,14 +12,18 @@
 // session at once. Statements and closeDB outside a session of the calling
 // thread do nothing and report failure.
 //
-// Stores are never created: a missing file fails to open. A read-only open
-// leaves a store and its folder exactly as they were, WAL-mode stores
-// included: a WAL store without its "-shm" is read as an immutable file when
-// its log holds no page, else through a private copy of the store and its log
-// that the session's close removes.
+// Stores are never created: a missing file fails to open. A store, and any
+// log, index or journal beside it, must be a regular file: a link, a pipe, a
+// folder or a socket there fails the open (logged) before SQLite sees the
+// path. A read-only open leaves a store and its folder exactly as they were,
+// byte for byte, WAL-mode stores included: a WAL store is read as an
+// immutable file when its log holds no frame, else through a private copy of
+// the store and its log that the session's close removes; it is never opened
+// in place, which would write its "-shm".
 #include <chrono>
 #include <cstdint>
 #include <condition_variable>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -57,6 +61,23 @@ class SQLiteUtil {
     std::vector<Row> rows;  // the rows read before the end or the error
     QueryStatus status = QueryStatus::Done;
   };
+
+  // One row of a running statement, read in place: valid only during the
+  // call that hands it out.
+  class RowView {
+   public:
+    // The text of the named column as a Row would hold it (a shared name also
+    // as "<table>.<name>"); nothing when the statement has no such column.
+    std::optional<std::string> text(const std::string& name) const;
+
+   private:
+    friend class SQLiteUtil;
+    struct Columns;
+    RowView(sqlite3_stmt* stmt, const Columns& columns) : stmt_(stmt), columns_(columns) {}
+    sqlite3_stmt* stmt_;
+    const Columns& columns_;
+  };
+  using RowHandler = std::function<void(const RowView& row)>;
 
   static SQLiteUtil& shareInstance();
   static SQLiteUtil& instance() { return shareInstance(); }
@@ -109,6 +130,9 @@ class SQLiteUtil {
   // text or any failure. query() says which it was.
   std::vector<Row> queryDBData(const std::string& querySQL);
   QueryResult query(const std::string& querySQL, const std::vector<Value>& bindings = {});
+  // As query(), handing each row to `onRow` as it is read instead of keeping
+  // it: a large table is read in the memory of one row.
+  QueryStatus forEachRow(const std::string& querySQL, const std::vector<Value>& bindings, const RowHandler& onRow);
 
  private:
   SQLiteUtil() = default;

@@ -1,5 +1,6 @@
-// The thirteen store locations of PrivacyService, found together at their
-// first use and kept for the run.
+// The thirteen store locations of PrivacyService, found together by each
+// scan (or at their first use before any scan) and kept until the next scan,
+// so a clean works on the stores whose entries the scan listed.
 #include <mutex>
 
 #include "platform/services/browser_profiles.h"
@@ -20,7 +21,7 @@ std::string inFolder(const std::string& folder, const char* name) {
   return folder.empty() ? std::string() : folder + name;
 }
 
-StorePaths findStorePaths() {
+StorePaths lookUpStorePaths() {
   const auto folders = platform::browserProfileFolders();
   const std::string firefox = PrivacyFolderInfo::getFireFoxPath();
   StorePaths p;
@@ -47,7 +48,7 @@ std::optional<StorePaths> gPaths;  // guarded by gMutex
 // Paths are copied out under the lock: a test may reset them meanwhile.
 std::string storePath(std::string StorePaths::*member) {
   std::lock_guard lock(gMutex);
-  if (!gPaths) gPaths = findStorePaths();
+  if (!gPaths) gPaths = lookUpStorePaths();
   return (*gPaths).*member;
 }
 
@@ -66,6 +67,12 @@ std::string PrivacyService::firefoxLocalStorePath() { return storePath(&StorePat
 std::string PrivacyService::safariHistoryPath() { return storePath(&StorePaths::safariHistory); }
 std::string PrivacyService::safariDownloadPath() { return storePath(&StorePaths::safariDownload); }
 std::string PrivacyService::safariLocalStorePath() { return storePath(&StorePaths::safariLocalStore); }
+
+void PrivacyService::findStorePaths() {
+  StorePaths found = lookUpStorePaths();  // looks at the disk: outside the lock
+  std::lock_guard lock(gMutex);
+  gPaths = std::move(found);
+}
 
 void PrivacyService::resetStorePathsForTesting() {
   std::lock_guard lock(gMutex);

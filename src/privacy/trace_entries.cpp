@@ -33,53 +33,60 @@ bool parsesAsURL(std::string_view text) {
   return true;
 }
 
-std::string keyOf(const SQLiteUtil::Row& row, const std::vector<std::string>& columns) {
+using RowText = PrivacyFolderInfo::RowText;
+
+std::string keyOf(const RowText& row, const std::vector<std::string>& columns) {
+  if (columns.empty()) return {};
+  if (columns.size() == 1) return row(columns.front()).value_or(std::string());
   std::vector<std::string> parts;
   parts.reserve(columns.size());
-  for (const auto& name : columns) {
-    const std::string* text = column(row, name);
-    parts.push_back(text ? *text : std::string());
-  }
-  if (parts.empty()) return {};
-  if (parts.size() == 1) return parts.front();
+  for (const auto& name : columns) parts.push_back(row(name).value_or(std::string()));
   return compositeKey(parts);
 }
 
-std::string nameOf(const SQLiteUtil::Row& row, const std::string& nameColumn) {
-  const std::string* text = column(row, nameColumn);
+std::string nameOf(const RowText& row, const std::string& nameColumn) {
+  std::optional<std::string> text = row(nameColumn);
   if (!text || text->empty()) return std::string(PrivacyService::defaultName);
-  return *text;
+  return std::move(*text);
 }
 
-platform::Date dateOf(const SQLiteUtil::Row& row, const PrivacyFolderInfo::Mapping& mapping) {
+platform::Date dateOf(const RowText& row, const PrivacyFolderInfo::Mapping& mapping) {
   if (mapping.timeString.empty()) return noDate();
-  const std::string* text = column(row, mapping.timeString);
+  const std::optional<std::string> text = row(mapping.timeString);
   if (!text) return noDate();
   return dateFromStoredTime(*text, mapping.timeBase).value_or(noDate());
 }
 
-// One entry per row whose path names a file (or a link) that exists and that
+// An entry when the row's path names a file (or a link) that exists and that
 // the user may remove; relative paths are never taken.
-PrivacyFolderInfo::Entries fileEntries(const std::vector<SQLiteUtil::Row>& rows,
-                                       const PrivacyFolderInfo::Mapping& mapping, const platform::IconRef& icon) {
-  PrivacyFolderInfo::Entries out;
-  for (const auto& row : rows) {
-    const std::string* text = column(row, mapping.nameORPath);
-    const std::string raw = text ? *text : std::string();
-    // Firefox keeps file URLs, Chrome plain paths: only a URL is decoded, or a
-    // "%" in a real name would name another file.
-    const std::string path = platform::Url(raw).isFileURL() ? model::Services::handleString(raw) : raw;
-    if (path.empty() || path.front() != '/') continue;
-    const auto entry = platform::fs::entryAt(path);
-    if (!entry || !(entry->isRegularFile || entry->isSymbolicLink)) continue;
-    if (!platform::isDeletableFile(path)) continue;
-    const int64_t findex = static_cast<int64_t>(out.files.size());
-    out.files.push_back(reader::makeEntry(findex, path, icon, entry->fileSize.value_or(PrivacyService::singleSize),
-                                 entry->contentModificationDate, platform::Url::fileURLWithPath(path),
-                                 keyOf(row, mapping.dbNumber)));
-    out.size += entry->fileSize.value_or(0);
+void addFileEntry(const RowText& row, const PrivacyFolderInfo::Mapping& mapping, const platform::IconRef& icon,
+                  PrivacyFolderInfo::Entries& out) {
+  const std::string raw = row(mapping.nameORPath).value_or(std::string());
+  // Firefox keeps file URLs, Chrome plain paths: only a URL is decoded, or a
+  // "%" in a real name would name another file.
+  const std::string path = platform::Url(raw).isFileURL() ? model::Services::handleString(raw) : raw;
+  if (path.empty() || path.front() != '/') return;
+  const auto entry = platform::fs::entryAt(path);
+  if (!entry || !(entry->isRegularFile || entry->isSymbolicLink)) return;
+  if (!platform::isDeletableFile(path)) return;
+  const int64_t findex = static_cast<int64_t>(out.files.size());
+  out.files.push_back(reader::makeEntry(findex, path, icon, entry->fileSize.value_or(PrivacyService::singleSize),
+                                        entry->contentModificationDate, platform::Url::fileURLWithPath(path),
+                                        keyOf(row, mapping.dbNumber)));
+  out.size += entry->fileSize.value_or(0);
+}
+
+void addRowEntry(const RowText& row, const PrivacyFolderInfo::Mapping& mapping, const platform::IconRef& icon,
+                 PrivacyFolderInfo::Entries& out) {
+  platform::Url url;  // entries of rows have no file
+  if (mapping.cateType == BowserList::KeyWord) {
+    const std::optional<std::string> address = row(mapping.address);
+    if (address && parsesAsURL(*address)) url = platform::Url(*address);
   }
-  return out;
+  const int64_t findex = static_cast<int64_t>(out.files.size());
+  out.files.push_back(reader::makeEntry(findex, nameOf(row, mapping.nameORPath), icon, PrivacyService::singleSize,
+                                        dateOf(row, mapping), std::move(url), keyOf(row, mapping.dbNumber)));
+  out.size += PrivacyService::singleSize;
 }
 
 }  // namespace
@@ -96,25 +103,42 @@ bool PrivacyFolderInfo::getDBInfo(const std::string& path, const std::string& sq
   return closed;
 }
 
+bool PrivacyFolderInfo::readDBRows(const std::string& path, const std::string& sql,
+                                   const SQLiteUtil::RowHandler& onRow, const Progress& progress) {
+  SQLiteUtil& db = SQLiteUtil::shareInstance();
+  if (!db.openDB(path, SQLiteUtil::OpenMode::ReadOnly)) return false;
+  SQLiteUtil::QueryStatus status = SQLiteUtil::QueryStatus::StoreUnreadable;
+  try {
+    status = db.forEachRow(sql, {}, onRow);
+  } catch (...) {
+    db.closeDB(path);  // the session ends whatever a row's handler did
+    throw;
+  }
+  reader::postProgress(progress, path);
+  const bool closed = db.closeDB(path);
+  return status != SQLiteUtil::QueryStatus::StoreUnreadable && closed;
+}
+
+PrivacyFolderInfo::EntryCollector::EntryCollector(const Mapping& mapping)
+    : mapping_(mapping), icon_(platform::Bundle::imageNamed(mapping.icon)) {}
+
+void PrivacyFolderInfo::EntryCollector::add(const RowText& row) {
+  if (mapping_.cateType == BowserList::DownloadFile)
+    addFileEntry(row, mapping_, icon_, out_);
+  else
+    addRowEntry(row, mapping_, icon_, out_);
+}
+
 PrivacyFolderInfo::Entries PrivacyFolderInfo::getCategoryInfoList(const std::vector<Row>& catetory,
                                                                   const Mapping& mapping) {
-  const platform::IconRef icon = platform::Bundle::imageNamed(mapping.icon);
-  if (mapping.cateType == BowserList::DownloadFile) return fileEntries(catetory, mapping, icon);
-
-  Entries out;
-  out.files.reserve(catetory.size());
-  for (const auto& row : catetory) {
-    platform::Url url;  // entries of rows have no file
-    if (mapping.cateType == BowserList::KeyWord) {
-      const std::string* address = column(row, mapping.address);
-      if (address && parsesAsURL(*address)) url = platform::Url(*address);
-    }
-    const int64_t findex = static_cast<int64_t>(out.files.size());
-    out.files.push_back(reader::makeEntry(findex, nameOf(row, mapping.nameORPath), icon, PrivacyService::singleSize,
-                                 dateOf(row, mapping), std::move(url), keyOf(row, mapping.dbNumber)));
-  }
-  out.size = static_cast<int64_t>(out.files.size()) * PrivacyService::singleSize;
-  return out;
+  EntryCollector entries(mapping);
+  for (const auto& row : catetory)
+    entries.add([&row](const std::string& name) -> std::optional<std::string> {
+      const std::string* text = column(row, name);
+      if (!text) return std::nullopt;
+      return *text;
+    });
+  return entries.take();
 }
 
 }  // namespace privacy

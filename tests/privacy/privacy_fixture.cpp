@@ -85,6 +85,8 @@ TreeSnapshot snapshot(const fs::path& root, const std::function<bool(const fs::p
       out[relative] = "-> " + fs::read_symlink(entry.path()).string();
     } else if (entry.is_directory()) {
       out[relative + "/"] = "";
+    } else if (!entry.is_regular_file()) {
+      out[relative] = "a pipe, socket or device";  // never opened: it may never answer
     } else {
       std::ifstream in(entry.path(), std::ios::binary);
       std::ostringstream bytes;
@@ -167,6 +169,7 @@ double seconds(platform::Date date) {
 }
 
 void PrivacyTest::SetUp() {
+  env_.unset("XDG_CONFIG_HOME");  // the browsers' folders are below the fake home
   platform::dispatch::drainMain();  // this thread is the main one
   platform::Bundle::setMainResourcePathForTesting((fs::path(SWEEPORA_SOURCE_DIR) / "resources").string());
   useLayout(platform::BrowserLayout::Linux);

@@ -19,6 +19,7 @@
 #include "platform/services/browser_profiles.h"
 #include "privacy/kind_reads.h"
 #include "privacy/privacy_service.h"
+#include "support/scoped_env.h"
 #include "support/temp_dir.h"
 
 namespace privacytest {
@@ -93,6 +94,7 @@ class PrivacyTest : public ::testing::Test {
   fs::path safariFolder() const;   // macOS layout only
 
   testsupport::FakeSystem system_;
+  testsupport::ScopedEnv env_;
 
  private:
   platform::BrowserLayout layout_ = platform::BrowserLayout::Linux;

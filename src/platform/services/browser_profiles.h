@@ -2,12 +2,15 @@
 // Where the browsers keep the profiles the Privacy module reads. A browser
 // keeps its profile where its platform tells it to, while the file names
 // inside a profile are the same everywhere; this is the one place that knows
-// those per-platform folders. Every folder is below platform::homeDirectory().
+// those per-platform folders. Every folder is below platform::homeDirectory(),
+// or below $XDG_CONFIG_HOME where the Linux browsers honour it.
 //
-// The answer is computed afresh on every call (it is cheap); callers that need
-// a fixed answer for the run keep their own copy. Any thread.
+// The answer is computed afresh on every call (it is cheap and looks at the
+// disk); callers that need a fixed answer for a run keep their own copy. Any
+// thread.
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -15,14 +18,26 @@ namespace platform {
 // the program runs on; tests may ask for the other.
 enum class BrowserLayout { Linux, MacOS };
 
+// One folder Firefox keeps profiles in.
+struct FirefoxFolders {
+  // Holds this folder's own profiles.ini and installs.ini, ending in "/".
+  std::string root;
+  // Whose visible children are profile folders, ending in "/". Searched when
+  // no ini file names a usable default profile.
+  std::string profiles;
+};
+
 struct BrowserProfileFolders {
-  // Google Chrome's "Default" profile folder, ending in "/".
+  // The "Default" profile folder of the Chrome row, ending in "/". On Linux
+  // Google Chrome's when that profile is there, else Chromium's when that one
+  // is, else Google Chrome's (where nothing is found).
   std::string chromeDefault;
-  // The folder that holds Firefox's profiles.ini and installs.ini, ending in "/".
-  std::string firefoxRoot;
-  // The folder whose visible children are Firefox profile folders, ending in
-  // "/". It is searched when no ini file names a usable default profile.
-  std::string firefoxProfiles;
+  // The browser folder above chromeDefault, ending in "/".
+  std::string chromeBrowser;
+  // Firefox's folders, in the order they are asked for a profile: on Linux
+  // the legacy "~/.mozilla/firefox/" first (Firefox keeps using it while it is
+  // there), then the XDG one where current releases create new profiles.
+  std::vector<FirefoxFolders> firefox;
   // Safari's folder, ending in "/"; empty where Safari does not exist.
   std::string safari;
 };
