@@ -200,7 +200,10 @@ void deleteRows(const std::string& path, std::vector<TableDelete>& tables) {
   for (auto& table : tables) {
     if (!ok) break;
     ok = runSteps(db, table.before);
-    if (ok && !table.keys.empty()) {
+    // A kind checked whole goes by its whole statement; with a presence query
+    // its keys need no delete of their own.
+    const bool byEntry = table.wholeSQL.empty() || table.presenceSQL.empty();
+    if (ok && byEntry && !table.keys.empty()) {
       SQLiteUtil::Statement statement = db.prepare(table.entrySQL);
       ok = static_cast<bool>(statement);
       for (size_t i = 0; ok && i < table.keys.size(); ++i) {
@@ -220,13 +223,16 @@ void deleteRows(const std::string& path, std::vector<TableDelete>& tables) {
   for (auto& table : tables)
     if (ok && table.beforeCommit) ok = table.beforeCommit(db);
 
-  // What is gone now, however it went.
+  // What is gone now, however it went. A whole statement leaves none of its
+  // table's keys.
   for (size_t t = 0; ok && t < tables.size(); ++t) {
-    std::vector<Presence> after;
-    ok = probeKeys(db, tables[t], after);
+    std::vector<Presence> after(tables[t].keys.size(), Presence::Absent);
+    if (tables[t].wholeSQL.empty()) ok = probeKeys(db, tables[t], after);
     for (size_t i = 0; ok && i < after.size(); ++i) {
-      if (before[t][i] == Presence::NotAKey || tables[t].outcomes[i] != Outcome::Pending) continue;
-      if (before[t][i] == Presence::Absent)
+      if (tables[t].outcomes[i] != Outcome::Pending) continue;
+      if (before[t][i] == Presence::NotAKey)
+        tables[t].outcomes[i] = Outcome::Failed;  // not a key of this table
+      else if (before[t][i] == Presence::Absent)
         tables[t].outcomes[i] = Outcome::Gone;
       else
         tables[t].outcomes[i] = after[i] == Presence::Present ? Outcome::Failed : Outcome::Removed;

@@ -81,7 +81,9 @@ struct TableDelete {
   std::string entrySQL;  // deletes one entry's rows; "?" takes the bound values
   KeyBinder bind;
   std::vector<std::string> keys{};
-  std::string wholeSQL{};           // run after the entries when not empty
+  // Empties the table of its kind when not empty: run after the entries'
+  // deletes, or in their place when the table has a presence query.
+  std::string wholeSQL{};
   std::vector<StoreStep> before{};  // run before the deletes
   std::vector<StoreStep> after{};   // run after them: what the browser does besides
   // Selects the rows one key names ("?" takes the bound values). With it, a
