@@ -74,7 +74,7 @@ void makeHistory(const fs::path& store, long visits) {
   sqlite3_open(store.c_str(), &db);
   run(db, layout(fs::path(SWEEPORA_SOURCE_DIR) / "tests/fixtures/browser-schemas/chrome-history.sql"));
   const long urls = visits / 4;
-  run(db, "begin;");
+  run(db, "pragma synchronous = off; begin;");  // a fixture need not survive a power cut
   run(db,
       "with recursive n(i) as (select 1 union all select i + 1 from n where i < " + std::to_string(urls) +
           ") insert into urls(id, url, title, visit_count, last_visit_time) select i,"

@@ -105,7 +105,13 @@ int bindAll(sqlite3_stmt* stmt, const std::vector<SQLiteUtil::Value>& bindings) 
 
 std::string utf8Text(const unsigned char* text, int bytes) {
   if (text == nullptr || bytes <= 0) return {};
-  return platform::textOfField(reinterpret_cast<const char*>(text), static_cast<size_t>(bytes));
+  const auto size = static_cast<size_t>(bytes);
+  const char* chars = reinterpret_cast<const char*>(text);
+  // Plain ASCII without a NUL, as nearly every address and number is, is its
+  // own text: copied whole instead of checked byte by byte.
+  bool plain = true;
+  for (size_t i = 0; plain && i < size; ++i) plain = text[i] != 0 && text[i] < 0x80;
+  return plain ? std::string(chars, size) : platform::textOfField(chars, size);
 }
 
 }  // namespace

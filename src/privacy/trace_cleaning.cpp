@@ -184,8 +184,10 @@ void deleteRows(const std::string& path, std::vector<TableDelete>& tables) {
   // Removed rows are overwritten, not left readable in free pages; cascades
   // the store declares run as they do in the browser. Temporary tables the
   // steps use stay in memory, never in a file. (foreign_keys must be set
-  // outside a transaction.)
-  bool ok = succeeded(db.execSQL("pragma secure_delete = on; pragma foreign_keys = on; pragma temp_store = memory;"));
+  // outside a transaction.) A cache of 64 MiB keeps a large clean from
+  // spilling, and syncing, its pages many times before the commit.
+  bool ok = succeeded(db.execSQL(
+      "pragma secure_delete = on; pragma foreign_keys = on; pragma temp_store = memory; pragma cache_size = -65536;"));
   // Taking the write lock first: a store the browser holds fails here,
   // before anything is changed.
   ok = ok && succeeded(db.execSQL("begin immediate;"));

@@ -294,8 +294,9 @@ TEST_F(HostileProfileTest, NoOpenInEitherModeReachesAnythingButARegularFile) {
     EXPECT_FALSE(db.openDB(store.string(), SQLiteUtil::OpenMode::ReadWrite));
     // Reading does not open an index, nor the journal of a WAL store: only
     // what it would open counts.
-    if (c.beside.empty() || c.beside == "-journal")
+    if (c.beside.empty() || c.beside == "-journal") {
       EXPECT_FALSE(db.openDB(store.string(), SQLiteUtil::OpenMode::ReadOnly));
+    }
     expectFixturesUnchanged();
   }
 }

@@ -1,5 +1,6 @@
 #include "privacypages/browser_profiles.h"
 
+#include <cstdlib>
 #include <fstream>
 
 #include "privacy/privacy_fixture.h"
@@ -9,7 +10,10 @@ namespace privacypagestest {
 namespace fs = std::filesystem;
 
 fs::path buildChromeProfile(const fs::path& home) {
-  const fs::path profile = home / ".config/google-chrome/Default";
+  // Where Google Chrome keeps it: below $XDG_CONFIG_HOME when that is set.
+  const char* xdg = std::getenv("XDG_CONFIG_HOME");
+  const fs::path config = xdg && xdg[0] == '/' ? fs::path(xdg) : home / ".config";
+  const fs::path profile = config / "google-chrome/Default";
   privacytest::createStore(profile / "History", privacytest::schema("chrome-history.sql"),
                            "insert into urls(id, url, title, last_visit_time) values"
                            " (1, 'https://a.example/', 'A', 13300000000000000),"

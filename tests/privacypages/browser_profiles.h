@@ -8,7 +8,7 @@
 
 namespace privacypagestest {
 
-// ~/.config/google-chrome/Default: History (2 addresses, 3 visits, the
+// google-chrome/Default in $XDG_CONFIG_HOME, or ~/.config: History (2 addresses, 3 visits, the
 // search term "cats"), Cookies (a.example, b.example).
 std::filesystem::path buildChromeProfile(const std::filesystem::path& home);
 // ~/.mozilla/firefox with profiles.ini and one profile: places.sqlite (2
