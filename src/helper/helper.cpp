@@ -158,10 +158,10 @@ void Helper::handleRequest(const platform::PeerProcess& peer, const std::vector<
 }
 
 bool Helper::authorize(const platform::PeerProcess& peer, const std::string& what, platform::Refusal* refusal) {
-  platform::Refusal own{platform::Refusal::Kind::unavailable, "no authority"};
-  platform::Refusal& said = refusal ? *refusal : own;
+  platform::Refusal said{platform::Refusal::Kind::unavailable, "no authority"};
   if (authority_ && authority_->authorize(peer, said)) return true;
   log("refused " + what + " of pid " + std::to_string(peer.pid) + ": " + said.reason);
+  if (refusal) *refusal = std::move(said);
   return false;
 }
 
