@@ -67,3 +67,11 @@ if(TARGET helper_tests)
     SWEEPORA_HELPER_TEST_MAX_CONNECTIONS=${test_max_connections}
     SWEEPORA_RELAY_PATH="${SWEEPORA_RELAY_PATH}")
 endif()
+
+# The polkit tests run the helper in process and serve a copy of the same
+# test client.
+if(TARGET polkit_tests AND TARGET sweepora_helper_test_client)
+  add_dependencies(polkit_tests sweepora_helper_test_client)
+  target_compile_definitions(polkit_tests PRIVATE
+    SWEEPORA_HELPER_TEST_CLIENT="$<TARGET_FILE:sweepora_helper_test_client>")
+endif()

@@ -105,8 +105,9 @@ void CleanManager::installFail(const std::string& error) {
     std::lock_guard lock(mutex_);
     if (completed_) return;
     result_ = false;
-    // One report per clean: the first failure's message stands for all.
-    if (!installError_) installError_ = installErrorMessage(error);
+    // One report per clean: the first failure's reason stands for all. The
+    // page shows the reason's text from its language bundle.
+    if (!installError_) installError_ = helperFailureText(helperFailureOf(error));
     last = countLocked();
   }
   if (last) complete();

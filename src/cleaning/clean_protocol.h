@@ -23,8 +23,9 @@ class CleanProtocol : public DeleteFilesProgressProtocol {
   // not be removed, and the number and bytes of what was removed.
   virtual void done(bool result, const std::vector<std::string>& errorFiles, int64_t number,
                     int64_t size) = 0;
-  // The helper tool could not be installed: the message, and the number and
-  // bytes of what was removed without it.
+  // The helper tool could not be installed or authorised: the reason's text
+  // (helperFailureText(), English, the key of its translation), and the
+  // number and bytes of what was removed without it.
   virtual void installErrorAndDeleteFile(const std::string& message, int64_t number, int64_t size) = 0;
 };
 

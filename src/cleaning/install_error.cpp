@@ -4,12 +4,19 @@
 #include <cstdint>
 
 namespace cleaning {
+namespace {
 
-std::string installErrorMessage(std::string_view code) {
+int64_t codeValue(std::string_view code) {
   int64_t value = 0;
   auto [end, ec] = std::from_chars(code.data(), code.data() + code.size(), value);
-  if (ec != std::errc() || end != code.data() + code.size() || code.empty()) value = 0;
-  switch (value) {
+  if (ec != std::errc() || end != code.data() + code.size() || code.empty()) return 0;
+  return value;
+}
+
+}  // namespace
+
+std::string installErrorMessage(std::string_view code) {
+  switch (codeValue(code)) {
     case 1000: return "A failure when referencing a bundle that doesn't exist";
     case 1001: return "A failure when trying to get the SecStaticCode for a bundle, but it is unsigned";
     case 1002: return "Unknown failure when calling SecStaticCodeCreateWithPath";
@@ -21,6 +28,35 @@ std::string installErrorMessage(std::string_view code) {
     case 1023: return "Unknown failure when prompting the user for authorization";
     default: return "Unkown Error!";
   }
+}
+
+HelperFailure helperFailureOf(std::string_view code) {
+  switch (codeValue(code)) {
+    case 1000:
+    case 1001: return HelperFailure::helperMissing;
+    case 1020: return HelperFailure::notAuthorized;
+    case 1021: return HelperFailure::cancelled;
+    case 1022: return HelperFailure::noAgent;
+    case 1023: return HelperFailure::unavailable;
+    default: return HelperFailure::failed;
+  }
+}
+
+const char* helperFailureText(HelperFailure failure) {
+  switch (failure) {
+    case HelperFailure::noAgent:
+      return "Administrator rights are needed, but no authentication agent is running to ask for the password.";
+    case HelperFailure::notAuthorized:
+      return "Administrator rights were not granted: the password was refused, or this user may not do this.";
+    case HelperFailure::cancelled:
+      return "Administrator rights were not granted: the password prompt was closed.";
+    case HelperFailure::unavailable:
+      return "Administrator rights could not be asked for: the system's authorization service did not answer.";
+    case HelperFailure::helperMissing:
+      return "The helper tool's files are missing or not installed safely. Reinstall the application.";
+    case HelperFailure::failed: break;
+  }
+  return "The helper tool could not be installed or started.";
 }
 
 }  // namespace cleaning

@@ -1,6 +1,8 @@
 #pragma once
-// The texts of the helper tool's installation failures, by the decimal code
-// the relay sends with installFail().
+// The helper tool's failures as the client sees them: the decimal code that
+// arrives with installFail() (from the relay when it cannot install or start
+// the helper, from the helper when its authority refuses a request), the
+// reason behind it, and the one text every page shows for that reason.
 #include <string>
 #include <string_view>
 
@@ -8,5 +10,19 @@ namespace cleaning {
 
 // "Unkown Error!" (spelled so) for an unknown code or text that is no number.
 std::string installErrorMessage(std::string_view code);
+
+enum class HelperFailure {
+  noAgent,        // a password was needed and no authentication agent runs to ask for it
+  notAuthorized,  // the password was refused, or this user may not do this
+  cancelled,      // the user closed the password prompt
+  unavailable,    // the authority could not be asked (no system bus or polkit)
+  helperMissing,  // the helper's files are missing beside the application, or not root's
+  failed,         // anything else: the helper could not be installed or started
+};
+
+HelperFailure helperFailureOf(std::string_view code);
+
+// The reason in plain words, in English: also its key in the language bundle.
+const char* helperFailureText(HelperFailure failure);
 
 }  // namespace cleaning

@@ -7,6 +7,7 @@
 
 #include "helper/helper_log.h"
 #include "platform/fs/system_path.h"
+#include "platform/privilege/helper_install.h"
 #include "platform/resources/plist.h"
 
 namespace helper {
@@ -146,18 +147,21 @@ void Helper::uninstall() {
 void Helper::handleRequest(const platform::PeerProcess& peer, const std::vector<std::string>& urls,
                            DeleteFilesProgressProtocol* progress, int64_t kind) {
   requestArrived();
-  if (authorize(peer, "request")) {
+  platform::Refusal refusal;
+  if (authorize(peer, "request", &refusal)) {
     operationFiles(urls, progress, kind);
   } else if (progress) {
-    progress->finishedWithResult(false, urls);
+    // The client tells its user why, as for a helper it could not install.
+    progress->installFailWithError(platform::helper_install::refusalErrorCode(refusal.kind));
   }
   requestEnded();
 }
 
-bool Helper::authorize(const platform::PeerProcess& peer, const std::string& what) {
-  std::string reason = "no authority";
-  if (authority_ && authority_->authorize(peer, reason)) return true;
-  log("refused " + what + " of pid " + std::to_string(peer.pid) + ": " + reason);
+bool Helper::authorize(const platform::PeerProcess& peer, const std::string& what, platform::Refusal* refusal) {
+  platform::Refusal said{platform::Refusal::Kind::unavailable, "no authority"};
+  if (authority_ && authority_->authorize(peer, said)) return true;
+  log("refused " + what + " of pid " + std::to_string(peer.pid) + ": " + said.reason);
+  if (refusal) *refusal = std::move(said);
   return false;
 }
 

@@ -77,8 +77,11 @@ class Helper {
   // put to the authority, then run.
   void handleRequest(const platform::PeerProcess& peer, const std::vector<std::string>& urls,
                      DeleteFilesProgressProtocol* progress, int64_t kind);
-  // Whether the authority lets `peer` have `what` done; a refusal is logged.
-  bool authorize(const platform::PeerProcess& peer, const std::string& what);
+  // Whether the authority lets `peer` have `what` done; a refusal is logged,
+  // and kept in `refusal` when one is given. A refused request is answered
+  // with installFailWithError: and the refusal's code.
+  bool authorize(const platform::PeerProcess& peer, const std::string& what,
+                 platform::Refusal* refusal = nullptr);
   // Runs a request of kind 1 (delete), 2 (shred) or 4 (move); any other kind
   // ends with false and every URL string.
   void operationFiles(const std::vector<std::string>& urls, DeleteFilesProgressProtocol* progress, int64_t kind);

@@ -7,6 +7,7 @@
 #include <map>
 #include <set>
 
+#include "cleaning/install_error.h"
 #include "cleaning/xpc_util.h"
 #include "cleaning_support.h"
 #include "model/app_module_service.h"
@@ -293,7 +294,7 @@ TEST_F(ModuleClean, HelperOutcomes) {
     EXPECT_TRUE(cats[0].files.empty());
     if (c.installFails) {
       ASSERT_EQ(page->installErrors.size(), 1u);
-      EXPECT_EQ(page->installErrors[0].message, "The user canceled a prompt for authorization");
+      EXPECT_EQ(page->installErrors[0].message, cleaning::helperFailureText(cleaning::HelperFailure::cancelled));
       EXPECT_EQ(page->installErrors[0].number, c.number);
       EXPECT_EQ(page->installErrors[0].size, c.size);
     } else {

@@ -1,6 +1,6 @@
-// The product's authority can only be asked over a system bus, which tests
-// do not have: what is checked here is that it refuses when polkit cannot be
-// reached, rather than letting the request through.
+// The product's authority against a system bus that is not there: it
+// refuses rather than letting the request through. Its answers from a real
+// polkitd are the "polkit" tests'.
 #include "platform/privilege/polkit_authority.h"
 
 #include <gtest/gtest.h>
@@ -19,9 +19,10 @@ TEST(PolkitAuthority, RefusesWhenPolkitCannotBeAsked) {
 
   platform::PolkitAuthority authority(helper::kAuthorizationAction, std::chrono::seconds(5));
   platform::PeerProcess self{::getpid(), ::getuid(), ::getgid(), 0};
-  std::string reason;
-  EXPECT_FALSE(authority.authorize(self, reason));
-  EXPECT_NE(reason.find("system bus unavailable"), std::string::npos) << reason;
+  platform::Refusal refusal{platform::Refusal::Kind::notAuthorized, ""};
+  EXPECT_FALSE(authority.authorize(self, refusal));
+  EXPECT_EQ(refusal.kind, platform::Refusal::Kind::unavailable);
+  EXPECT_NE(refusal.reason.find("system bus unavailable"), std::string::npos) << refusal.reason;
 
   if (previous) {
     ::setenv("DBUS_SYSTEM_BUS_ADDRESS", saved.c_str(), 1);

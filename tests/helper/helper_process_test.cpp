@@ -151,11 +151,11 @@ TEST_F(HelperTool, RefusedEntriesChangeNothingOutsideTheirTree) {
   EXPECT_EQ(snapshot(outside.path()), before);
 }
 
-TEST_F(HelperTool, ARefusedRequestEndsWithFalseAndAllItsUrls) {
+TEST_F(HelperTool, ARefusedRequestEndsWithTheRefusalsCode) {
   auto file = dir_.writeFile("file", "x");
   dir_.writeFile("authority-deny");
   EXPECT_EQ(operate(socket(), 1, {urlOf(file), "file:///whatever"}),
-            (std::vector<std::string>{"finished\t0", "error\t" + urlOf(file), "error\tfile:///whatever", "done"}));
+            (std::vector<std::string>{"install-fail\t1020", "done"}));
   EXPECT_TRUE(fs::exists(file));
   EXPECT_NE(helper_->log().find("refused request of pid "), std::string::npos);
 }

@@ -9,6 +9,7 @@
 //   exit <code>                   closed (once the helper has gone)
 //   operate <kind> <url>...       processed <url> <size> ...
 //                                 finished <0|1>, error <entry> ..., done
+//                                 (or install-fail <code>, done when refused)
 //   operate-silent <kind> <url>   the same request without a progress object
 //   uninstall                     uninstalled, once a round trip shows it ran
 //
@@ -232,6 +233,12 @@ int main(int argc, char** argv) {
     progress->on(helper::selector::kFinished, [events](const ipc::Invocation& call) {
       print(std::string("finished\t") + (call.boolean(0) ? "1" : "0"));
       for (const auto& entry : call.strings(1)) print("error\t" + entry);
+      std::lock_guard lock(events->mutex);
+      events->finished = true;
+      events->cv.notify_all();
+    });
+    progress->on(helper::selector::kInstallFail, [events](const ipc::Invocation& call) {
+      print("install-fail\t" + call.string(0));
       std::lock_guard lock(events->mutex);
       events->finished = true;
       events->cv.notify_all();

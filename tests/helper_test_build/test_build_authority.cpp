@@ -22,7 +22,7 @@ bool exists(const std::string& path) { return ::access(path.c_str(), F_OK) == 0;
 
 }  // namespace
 
-bool TestBuildAuthority::authorize(const platform::PeerProcess& /*subject*/, std::string& reason) {
+bool TestBuildAuthority::authorize(const platform::PeerProcess& /*subject*/, platform::Refusal& refusal) {
   const std::string hold = folder_ + kHold;
   if (exists(hold)) {
     platform::UniqueFd marker(
@@ -30,7 +30,7 @@ bool TestBuildAuthority::authorize(const platform::PeerProcess& /*subject*/, std
     while (exists(hold)) std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   if (!exists(folder_ + kDeny)) return true;
-  reason = "denied by the test";
+  refusal = {platform::Refusal::Kind::notAuthorized, "denied by the test"};
   return false;
 }
 

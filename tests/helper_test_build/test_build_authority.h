@@ -13,7 +13,7 @@ namespace helper {
 class TestBuildAuthority final : public platform::Authority {
  public:
   explicit TestBuildAuthority(std::string folder) : folder_(std::move(folder)) {}
-  bool authorize(const platform::PeerProcess& subject, std::string& reason) override;
+  bool authorize(const platform::PeerProcess& subject, platform::Refusal& refusal) override;
 
  private:
   std::string folder_;

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "cleaning/clean_protocol.h"
+#include "cleaning/install_error.h"
 #include "pages/framework/clean_end.h"
 #include "pages/framework/right_bottom_view_controller.h"
 #include "pages_fixture.h"
@@ -122,8 +123,8 @@ TEST(PagesCleanEnd, FailuresAreNeverCleanDoneForWhatStayed) {
   end = pages::cleanEndAfterDone(false, {}, 0, 0);
   EXPECT_EQ(end.alertMessage, "The clean did not finish.");
 
-  end = pages::cleanEndAfterInstallError("Unkown Error!", 0, 0);
-  EXPECT_EQ(end.alertMessage, "The helper tool could not be installed:\nUnkown Error!");
+  end = pages::cleanEndAfterInstallError(cleaning::helperFailureText(cleaning::HelperFailure::noAgent), 0, 0);
+  EXPECT_EQ(end.alertMessage, pages::helperFailureMessage("1022")) << "the text every page shows for that reason";
   EXPECT_FALSE(end.showCleanDone);
   end = pages::cleanEndAfterInstallError("Unkown Error!", 2, 20);
   EXPECT_TRUE(end.showCleanDone);

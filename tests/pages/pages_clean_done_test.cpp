@@ -13,6 +13,7 @@
 #include "cleaning/module_clean_service.h"
 #include "model/page_table.h"
 #include "pages/framework/clean_done_pages.h"
+#include "pages/framework/clean_end.h"
 #include "pages_fixture.h"
 #include "pages_support/no_status_item.h"
 #include "shell/application.h"
@@ -200,7 +201,9 @@ TEST_F(PagesCleanDone, CleanEndsThroughTheHelper) {
     if (*c.alert) expected.push_back(c.alert);
     EXPECT_EQ(titles, expected);
     if (*c.alert) {
-      const QString wanted = c.name == std::string("helper cannot be installed") ? "could not be installed" : "locked.bin";
+      const QString wanted = c.name == std::string("helper cannot be installed")
+                                 ? QString::fromStdString(pages::helperFailureMessage("1021"))
+                                 : "locked.bin";
       EXPECT_TRUE(dialogs_.shown.back().text.message.contains(wanted)) << dialogs_.shown.back().text.message.toStdString();
     }
     auto* top = shown<pages::RightTopCleanDoneViewController>(0);

@@ -11,6 +11,7 @@
 #include "model/app_module_service.h"
 #include "pages/framework/category_dd.h"
 #include "pages/framework/category_table_view.h"
+#include "pages/framework/clean_end.h"
 #include "pages/framework/detail_dd.h"
 #include "pages/modules/extensions/extension_cells.h"
 #include "pages/modules/extensions/extensions_bottom_detail_controller.h"
@@ -129,14 +130,19 @@ TEST_F(ExtensionsPages, OnlyTheNodeSentIsRepointed) {
 }
 
 TEST_F(ExtensionsPages, FailedMovesAreShownAndChangeNothing) {
+  const std::string notMoved = "The item could not be moved.";
   struct Case {
     const char* name;
     std::function<void(const ScriptedRelay::Request&, ScriptedRelay&)> answer;
+    std::string message;
   } cases[] = {
-      {"false", [](const auto& q, auto& r) { r.finished(q.id, false, q.urls); }},
-      {"true with an empty list", [](const auto& q, auto& r) { r.finished(q.id, true, {}); }},
-      {"true with another path", [](const auto& q, auto& r) { r.finished(q.id, true, {"/elsewhere/A.plugin"}); }},
-      {"helper not reachable", [](const auto& q, auto& r) { r.installFail(q.id, "3"); }},
+      {"false", [](const auto& q, auto& r) { r.finished(q.id, false, q.urls); }, notMoved},
+      {"true with an empty list", [](const auto& q, auto& r) { r.finished(q.id, true, {}); }, notMoved},
+      {"true with another path", [](const auto& q, auto& r) { r.finished(q.id, true, {"/elsewhere/A.plugin"}); },
+       notMoved},
+      {"helper not reachable", [](const auto& q, auto& r) { r.installFail(q.id, "3"); }, pages::helperFailureMessage("3")},
+      {"no authentication agent", [](const auto& q, auto& r) { r.installFail(q.id, "1022"); },
+       pages::helperFailureMessage("1022")},
   };
   showCategory(kPlugins);
   const std::string before = homePath(".mozilla/plugins/A.plugin").string();
@@ -147,7 +153,7 @@ TEST_F(ExtensionsPages, FailedMovesAreShownAndChangeNothing) {
     dialogs_.shown.clear();
     top()->moveFile(row("A.plugin"));
     ASSERT_TRUE(waitFor([&] { return !dialogs_.shown.empty(); }));
-    EXPECT_EQ(dialogs_.shown[0].text.message, "The item could not be moved.");
+    EXPECT_EQ(dialogs_.shown[0].text.message.toStdString(), c.message);
     EXPECT_EQ(top()->detailDD()->nodeAt(row("A.plugin"))->url.path(), before);
     EXPECT_FALSE(top()->isMoving(top()->detailDD()->nodeAt(row("A.plugin"))));
   }

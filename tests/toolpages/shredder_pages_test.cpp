@@ -9,10 +9,10 @@
 #include <filesystem>
 #include <mutex>
 
-#include "cleaning/install_error.h"
 #include "cleaning/shred_service.h"
 #include "in_process_helper.h"
 #include "pages/framework/clean_done_hand_over.h"
+#include "pages/framework/clean_end.h"
 #include "pages/modules/shredder/shred_list_model.h"
 #include "pages/modules/shredder/shred_table_view.h"
 #include "pages/modules/shredder/shredder_bottom_detail_controller.h"
@@ -260,7 +260,7 @@ TEST_F(ShredderPages, NothingShreddedShowsTheFailureOnly) {
 }
 
 TEST_F(ShredderPages, InstallFailureAndReportsWhileIdle) {
-  ScriptedRelay relay([](const ScriptedRelay::Request& request, ScriptedRelay& r) { r.installFail(request.id, "2"); });
+  ScriptedRelay relay([](const ScriptedRelay::Request& request, ScriptedRelay& r) { r.installFail(request.id, "1022"); });
   useRelay(relay);
   const fs::path file = dir().writeFile("home/tester/a.txt", "1");
   pick({file});
@@ -273,7 +273,7 @@ TEST_F(ShredderPages, InstallFailureAndReportsWhileIdle) {
   confirmShred();
   ASSERT_TRUE(waitFor([&] { return dialogs_.shown.size() == 2; }));
   EXPECT_EQ(dialogs_.shown[1].text.title, "Error");
-  EXPECT_EQ(dialogs_.shown[1].text.message, QString::fromStdString(cleaning::installErrorMessage("2")));
+  EXPECT_EQ(dialogs_.shown[1].text.message, QString::fromStdString(pages::helperFailureMessage("1022")));
   EXPECT_EQ(bar()->shredBtn()->text(), "Shred");
   EXPECT_TRUE(bar()->shredBtn()->isEnabled());
   EXPECT_EQ(rows(), Strings{file.string()});

@@ -1,5 +1,6 @@
 #include "pages/framework/clean_end.h"
 
+#include "cleaning/install_error.h"
 #include "model/language_bundle.h"
 #include "model/services.h"
 
@@ -37,9 +38,13 @@ CleanEnd cleanEndAfterDone(bool result, const std::vector<std::string>& errorFil
 }
 
 CleanEnd cleanEndAfterInstallError(const std::string& message, int64_t number, int64_t size) {
-  CleanEnd end = failed(L("The helper tool could not be installed:") + "\n" + message, number, size);
+  CleanEnd end = failed(model::LanguageBundle::localized(message), number, size);
   end.installError = true;
   return end;
+}
+
+std::string helperFailureMessage(const std::string& code) {
+  return L(cleaning::helperFailureText(cleaning::helperFailureOf(code)));
 }
 
 }  // namespace pages

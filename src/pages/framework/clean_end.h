@@ -1,7 +1,7 @@
 #pragma once
 // How a clean's end is shown, decided apart from any widget. A clean that
 // failed for some items is never shown as "Clean Done" for them: an alert
-// gives the count and the paths (or the installation message); the clean-done
+// gives the count and the paths (or why the helper could not help); the clean-done
 // pages follow only for what was removed. Entries that stayed keep their
 // place and check marks in the catalogue (the clean's own update does that).
 //
@@ -31,8 +31,14 @@ struct CleanEnd {
 // done(result, errorFiles, number, size).
 CleanEnd cleanEndAfterDone(bool result, const std::vector<std::string>& errorFiles, int64_t number, int64_t size);
 // installErrorAndDeleteFile(message, number, size): the helper tool could
-// not be installed, so whatever needed it stayed.
+// not be installed or authorised, so whatever needed it stayed. `message` is
+// the reason's English text; the alert shows its translation.
 CleanEnd cleanEndAfterInstallError(const std::string& message, int64_t number, int64_t size);
+
+// What every page shows when the helper tool cannot be installed or
+// authorised: the reason behind the code that came with installFail(), in
+// the interface language.
+std::string helperFailureMessage(const std::string& code);
 
 // At most this many paths are listed in the alert; the rest are counted.
 inline constexpr size_t kListedFailures = 10;

@@ -121,7 +121,9 @@ std::string serviceUnit(const Locations& l) {
          "Restart=no\n";
 }
 
-std::string policy() {
+}  // namespace
+
+std::string policyText() {
   return R"(<?xml version="1.0" encoding="UTF-8"?>
 <!DOCTYPE policyconfig PUBLIC "-//freedesktop//DTD PolicyKit Policy Configuration 1.0//EN"
  "http://www.freedesktop.org/standards/PolicyKit/1/policyconfig.dtd">
@@ -139,6 +141,8 @@ std::string policy() {
 </policyconfig>
 )";
 }
+
+namespace {
 
 bool exists(const std::string& path) {
   struct stat info {};
@@ -177,7 +181,7 @@ Status installHelperTool(const Locations& locations, const std::string& relayExe
   bool ok = replaceFile(locations.installedHelper, *helper, 0755) &&
             replaceFile(locations.serviceUnit, serviceUnit(locations), 0644) &&
             replaceFile(locations.socketUnit, socketUnit(locations), 0644) &&
-            replaceFile(locations.policy, policy(), 0644) && systemctl({"daemon-reload"}) &&
+            replaceFile(locations.policy, policyText(), 0644) && systemctl({"daemon-reload"}) &&
             systemctl({"enable", "--now", unit});
   return ok ? Status::ok : Status::installFailed;
 }
@@ -237,6 +241,16 @@ std::string installErrorCode(int exitStatus, const std::string& errorOutput) {
     }
     default: return "1023";
   }
+}
+
+std::string refusalErrorCode(Refusal::Kind kind) {
+  switch (kind) {
+    case Refusal::Kind::notAuthorized: return "1020";
+    case Refusal::Kind::dismissed: return "1021";
+    case Refusal::Kind::noAgent: return "1022";
+    case Refusal::Kind::unavailable: break;
+  }
+  return "1023";
 }
 
 }  // namespace platform::helper_install

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/privilege/authority.h"
+
 namespace platform::helper_install {
 
 inline constexpr char kLabel[] = "com.Vorstane.Sweepora.HelperTool";
@@ -58,5 +60,12 @@ bool isOlderVersion(const std::string& version, const std::string& than);
 // The decimal install error code for the exit status of the pkexec run and
 // what it wrote on its standard error; "" for success.
 std::string installErrorCode(int exitStatus, const std::string& errorOutput);
+
+// The same codes for the helper's own refusal of a request: one refusal
+// reads the same to the client whether pkexec or the helper met it.
+std::string refusalErrorCode(Refusal::Kind kind);
+
+// The polkit action file (XML) that the install step writes.
+std::string policyText();
 
 }  // namespace platform::helper_install

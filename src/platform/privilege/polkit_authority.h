@@ -3,7 +3,9 @@
 // for the requesting process (pid, start time, uid) and one action, with user
 // interaction allowed, so polkit may ask the user for an administrator's
 // password. Anything short of a clear yes (no bus, no polkit, a timeout, an
-// unexpected answer) is a no.
+// unexpected answer) is a no. The refusal says which no: the rules', a
+// password that no authentication agent could ask for, or a prompt the user
+// dismissed.
 #include <chrono>
 #include <string>
 
@@ -16,7 +18,7 @@ class PolkitAuthority final : public Authority {
   explicit PolkitAuthority(std::string actionId, std::chrono::seconds timeout = std::chrono::minutes(5))
       : actionId_(std::move(actionId)), timeout_(timeout) {}
 
-  bool authorize(const PeerProcess& subject, std::string& reason) override;
+  bool authorize(const PeerProcess& subject, Refusal& refusal) override;
 
  private:
   std::string actionId_;

@@ -9,7 +9,7 @@ ExtensionMoveReceiver::ExtensionMoveReceiver(ExtensionsTopDetailController* page
                                              std::string expected)
     : page_(page), node_(std::move(node)), expected_(std::move(expected)) {}
 
-void ExtensionMoveReceiver::installFail(const std::string&) { end(false); }
+void ExtensionMoveReceiver::installFail(const std::string& error) { end(false, error); }
 
 void ExtensionMoveReceiver::processed(const std::string&, int64_t) {}
 
@@ -17,9 +17,10 @@ void ExtensionMoveReceiver::finished(bool result, const std::vector<std::string>
   end(result && !errorFiles.empty() && errorFiles.front() == expected_);
 }
 
-void ExtensionMoveReceiver::end(bool moved) {
-  platform::dispatch::mainQueue()->async([self = shared_from_this(), moved] {
-    if (self->page_) self->page_->moveEnded(self->node_, moved ? std::optional(self->expected_) : std::nullopt);
+void ExtensionMoveReceiver::end(bool moved, std::optional<std::string> helperFailure) {
+  platform::dispatch::mainQueue()->async([self = shared_from_this(), moved, helperFailure = std::move(helperFailure)] {
+    if (self->page_)
+      self->page_->moveEnded(self->node_, moved ? std::optional(self->expected_) : std::nullopt, helperFailure);
   });
 }
 

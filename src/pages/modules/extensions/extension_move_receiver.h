@@ -4,12 +4,14 @@
 // move, and hands the outcome to the page on the main queue. A move counts
 // only when the helper's result is true and its first entry is exactly that
 // path; an empty list, false, another path or a helper that could not be
-// reached is a failure. Progress reports are ignored.
+// reached is a failure, and a helper that could not be installed or
+// authorised hands the page its code. Progress reports are ignored.
 //
 // Made on the main queue; the helper's calls arrive on the connection's
 // queue; the page is held weakly and read on the main queue only.
 #include <QPointer>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "cleaning/delete_files_progress_protocol.h"
@@ -29,7 +31,7 @@ class ExtensionMoveReceiver final : public cleaning::DeleteFilesProgressProtocol
   void finished(bool result, const std::vector<std::string>& errorFiles) override;
 
  private:
-  void end(bool moved);
+  void end(bool moved, std::optional<std::string> helperFailure = std::nullopt);
 
   QPointer<ExtensionsTopDetailController> page_;
   model::FolderInfoPtr node_;

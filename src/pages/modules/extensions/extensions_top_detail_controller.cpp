@@ -8,6 +8,7 @@
 #include "model/language_bundle.h"
 #include "pages/framework/category_dd.h"
 #include "pages/framework/category_table_view.h"
+#include "pages/framework/clean_end.h"
 #include "pages/framework/detail_dd.h"
 #include "pages/modules/extensions/extension_cells.h"
 #include "pages/modules/extensions/extension_move_receiver.h"
@@ -118,8 +119,13 @@ void ExtensionsTopDetailController::moveFile(const QModelIndex& index) {
 }
 
 void ExtensionsTopDetailController::moveEnded(const model::FolderInfoPtr& node,
-                                              const std::optional<std::string>& newPath) {
+                                              const std::optional<std::string>& newPath,
+                                              const std::optional<std::string>& helperFailure) {
   moving_.erase(node.get());
+  if (helperFailure) {
+    showPopup(L("Error"), QString::fromStdString(helperFailureMessage(*helperFailure)));
+    return;
+  }
   if (!newPath) {
     showPopup(L("Error"), L("The item could not be moved."));
     return;

@@ -52,8 +52,10 @@ class ExtensionsTopDetailController : public RightTopViewController {
   void moveFile(const QModelIndex& index);
   bool isMoving(const model::FolderInfo* node) const { return moving_.contains(node); }
   // A move request has ended: the item's new plain path, or nothing when it
-  // failed.
-  void moveEnded(const model::FolderInfoPtr& node, const std::optional<std::string>& newPath);
+  // failed; `helperFailure` is the code that came with installFail(), when
+  // the helper tool could not be installed or authorised.
+  void moveEnded(const model::FolderInfoPtr& node, const std::optional<std::string>& newPath,
+                 const std::optional<std::string>& helperFailure = std::nullopt);
 
  private:
   model::FolderInfoPtr sharedNode(const model::FolderInfo* node) const;

@@ -10,11 +10,11 @@
 #include <unordered_set>
 #include <utility>
 
-#include "cleaning/install_error.h"
 #include "cleaning/shred_service.h"
 #include "model/language_bundle.h"
 #include "model/page_table.h"
 #include "model/services.h"
+#include "pages/framework/clean_end.h"
 #include "pages/framework/dialogs.h"
 #include "pages/modules/shredder/shred_run_end.h"
 #include "pages/modules/shredder/shred_table_view.h"
@@ -151,7 +151,7 @@ void ShredderBottomDetailController::helperInstallFail(const std::string& error)
   shredBtn_->setEnabled(!selectionEmpty());
   processed_.clear();
   ShredService::shred().clear();
-  showPopup(L("Error"), QString::fromStdString(cleaning::installErrorMessage(error)));
+  showPopup(L("Error"), QString::fromStdString(helperFailureMessage(error)));
 }
 
 void ShredderBottomDetailController::helperFinished(bool /*result*/, const std::vector<std::string>& /*errorFiles*/) {
