@@ -6,9 +6,11 @@
 // the browser's SQLite stores with the mapping that makes a row an entry, or
 // a file reader, or nothing (a kind the browser keeps nowhere: always there,
 // empty). The walk first runs every statement, each (store, statement) pair
-// once, so two kinds fed by one statement share its rows; it then files the
-// kinds in table order, reading each file once, so the nodes are numbered in
-// that order. A kind whose store or file could not be read gets no node.
+// once, turning each row into entries of every kind the statement feeds as it
+// is read (no row is kept); a store that fails one statement is not asked
+// again. It then files the kinds in table order, reading each file once, so
+// the nodes are numbered in that order. A kind whose store or file could not
+// be read gets no node.
 #include <map>
 #include <optional>
 #include <string>

@@ -5,9 +5,12 @@
 // A reader turns one browser's stores into a PrivacyTree: one kind node per
 // kind it could read, whose children are the entries (one per row, saved
 // login, cookie, downloaded file or storage item) with the key a cleaner needs
-// in dbNumber (see trace_key.h). A store that is missing, locked or damaged
-// gives no node; one that opens and has no rows gives a node without entries.
-// Readers only read: they never change or create a browser's file.
+// in dbNumber (see trace_key.h). A store that is missing, locked or damaged,
+// or that is not a regular file (a link, a pipe, a folder: see
+// profile_files.h), gives no node; one that opens and has no rows gives a
+// node without entries. Readers only read: they never change or create a
+// browser's file, nor write a byte beside one. No exception leaves a reader:
+// what a store's read throws costs that store its nodes (one log line).
 //
 // What each reader reads, and in which order its kinds are filed, is its
 // browser's table in kind_reads.h.

@@ -10,9 +10,15 @@ namespace privacypagestest {
 namespace fs = std::filesystem;
 
 fs::path buildChromeProfile(const fs::path& home) {
-  // Where Google Chrome keeps it: below $XDG_CONFIG_HOME when that is set.
+  // Where Google Chrome keeps it: below $XDG_CONFIG_HOME when the test set
+  // that inside its temporary folder (the walk does). One inherited from the
+  // environment is dropped, so neither this fixture nor the scan reaches the
+  // real configuration folder.
+  const fs::path temporary = home.parent_path().parent_path();
   const char* xdg = std::getenv("XDG_CONFIG_HOME");
-  const fs::path config = xdg && xdg[0] == '/' ? fs::path(xdg) : home / ".config";
+  const bool ours = xdg && xdg[0] == '/' && !fs::path(xdg).lexically_relative(temporary).string().starts_with("..");
+  if (xdg && !ours) ::unsetenv("XDG_CONFIG_HOME");
+  const fs::path config = ours ? fs::path(xdg) : home / ".config";
   const fs::path profile = config / "google-chrome/Default";
   privacytest::createStore(profile / "History", privacytest::schema("chrome-history.sql"),
                            "insert into urls(id, url, title, last_visit_time) values"
