@@ -10,6 +10,7 @@
 #include "cleaning/folder_info_helper_tool.h"
 #include "model/app_module_service.h"
 #include "model/folder_info_removal.h"
+#include "model/memory_return.h"
 #include "platform/core/dispatch.h"
 #include "platform/fs/fs.h"
 
@@ -230,9 +231,13 @@ void ModuleCleanService::cleanModule(int64_t moduleIndex, std::shared_ptr<CleanP
 }
 
 void ModuleCleanService::updateModuleCategoryAndDetail(const std::shared_ptr<CleanManager>& cleanManager) {
-  const CleanManager::Removals removals = cleanManager->takeRemovals();
-  cleanChildrenFile(removals);
-  cleanFile(cleanManager->moduleIndex(), removals);
+  {
+    const CleanManager::Removals removals = cleanManager->takeRemovals();
+    cleanChildrenFile(removals);
+    cleanFile(cleanManager->moduleIndex(), removals);
+  }
+  // The removed entries are gone unless a page still shows them.
+  model::returnFreedMemory();
 }
 
 }  // namespace cleaning

@@ -4,6 +4,8 @@
 #include "platform/fs/deletable.h"
 #include "platform/fs/system_path.h"
 #include "scanners/junk_file_module_info.h"
+#include "scanners/junk_log_names.h"
+#include "scanners/junk_trash.h"
 #include "scanners/scan_shares.h"
 
 namespace scanners {
@@ -13,6 +15,41 @@ bool isRegularFile(const platform::fs::Entry* values) { return values != nullptr
 
 void settleState(model::Category& category) {
   if (category.state == model::kPartlyChecked) category.state = model::kUnchecked;
+}
+
+// The category's locations (its single one, else its list), each taking the
+// category's state.
+std::vector<model::FolderUrl> settledLocations(model::Category& category) {
+  settleState(category);
+  if (!category.url.url.empty()) {
+    category.url.checked = category.state;
+    return {category.url};
+  }
+  for (model::FolderUrl& location : category.urls) location.checked = category.state;
+  return category.urls;
+}
+
+// Fills the category with what the walk of each location gives, one list
+// numbered from 0; one percentage step per location, adding up to 1.
+template <typename Walk>
+void fillFromLocations(model::Category& category, const std::vector<model::FolderUrl>& locations,
+                       const PercentHandler& showPercent, Walk walk) {
+  category.files.clear();
+  category.size = 0;
+  float sent = 0.0f;
+  for (size_t k = 0; k < locations.size(); ++k) {
+    if (model::FolderInfoPtr node = walk(locations[k]); node && node->isFolder) {
+      for (model::FolderInfoPtr& entry : node->children) {
+        entry->findex = static_cast<int64_t>(category.files.size());
+        category.files.push_back(std::move(entry));
+      }
+      category.size += node->size;
+    }
+    const float share = k + 1 == locations.size() ? 1.0f - sent : 1.0f / float(locations.size());
+    sent += share;
+    postPercent(showPercent, share);
+  }
+  if (locations.empty()) postPercent(showPercent, 1.0f);
 }
 
 }  // namespace
@@ -32,6 +69,10 @@ void JunkFileService::scan(ProgressHandler progress, PercentHandler showPercent,
       scanPhoto(category, progress, shares->category(i));
     } else if (category.type == "System_Cache") {
       scanSystemCache(category, progress, shares->category(i));
+    } else if (category.type == "Log") {
+      scanLogs(category, progress, shares->category(i));
+    } else if (category.type == "Trash") {
+      scanTrash(category, progress, shares->category(i));
     } else {
       scanFolder(category, progress, shares->category(i));
     }
@@ -105,8 +146,25 @@ bool JunkFileService::systemCacheFilter(const platform::Url& url) {
   return !path.empty() && platform::isDeletableFile(path);
 }
 
+void JunkFileService::scanLogs(model::Category& category, ProgressHandler progress, PercentHandler showPercent) {
+  // Only plain files by their names; folders are entered, links never.
+  const model::FolderInfo::EnumeratorFilter archived = [](const platform::Url&, platform::fs::Enumerator& walker) {
+    const platform::fs::Entry* entry = walker.entry();
+    return entry != nullptr && entry->isRegularFile && isArchivedLogName(entry->name);
+  };
+  fillFromLocations(category, settledLocations(category), showPercent, [&](const model::FolderUrl& location) {
+    return model::FolderInfo::filterFolderInfo(location, true, progress, archived);
+  });
+}
+
+void JunkFileService::scanTrash(model::Category& category, ProgressHandler progress, PercentHandler showPercent) {
+  fillFromLocations(category, settledLocations(category), showPercent, [&](const model::FolderUrl& location) {
+    return model::FolderInfo::folderInfo(trashFilesLocation(location), true, progress);
+  });
+}
+
 void JunkFileService::cleanJunkFile(std::shared_ptr<cleaning::CleanProtocol> cleanController) {
-  cleaning::ModuleCleanService::cleanModule(moduleIndex, std::move(cleanController));
+  cleanWithTrashInfo(moduleIndex, std::move(cleanController));
 }
 
 }  // namespace scanners

@@ -1,9 +1,11 @@
 #pragma once
 // JunkFileService is the Junk File module's scanner: it fills every category
 // of the module with what lies at its locations, the "Photo" category with the
-// photo library's cache files and the "System_Cache" category with the system
-// cache entries the user may delete. Its location walk, scanFolder(), also
-// fills the Extensions categories. Never instantiated.
+// photo library's cache files, the "System_Cache" category with the system
+// cache entries the user may delete, a "Log" category with the rotated and
+// archived logs below its locations and the "Trash" category with the items
+// in the Trash. Its location walk, scanFolder(), also fills the Extensions
+// categories. Never instantiated.
 //
 // scan() runs on the caller's (global) queue, copies the categories in a
 // main-queue step, and publishes them with done in one main-queue step; every
@@ -45,12 +47,19 @@ class JunkFileService : public model::Services {
   static void scanPhoto(model::Category& category, ProgressHandler progress, PercentHandler showPercent);
   // The entries of the system cache locations that the user may delete.
   static void scanSystemCache(model::Category& category, ProgressHandler progress, PercentHandler showPercent);
+  // The rotated and archived logs at any depth below the category's
+  // locations, as one flat list; never a live log or a login record.
+  static void scanLogs(model::Category& category, ProgressHandler progress, PercentHandler showPercent);
+  // The trashed items: the entries of each location's "files" folder, never
+  // the Trash's own folders.
+  static void scanTrash(model::Category& category, ProgressHandler progress, PercentHandler showPercent);
 
   // Whether a system-cache entry is taken: the user may delete it. (The walk
   // itself leaves out the top three levels below "/var/folders".)
   static bool systemCacheFilter(const platform::Url& url);
 
-  // The module clean; returns at once, the page hears the rest.
+  // The module clean; returns at once, the page hears the rest. A trashed
+  // item that goes takes its description in the Trash's "info" folder along.
   static void cleanJunkFile(std::shared_ptr<cleaning::CleanProtocol> cleanController);
 };
 

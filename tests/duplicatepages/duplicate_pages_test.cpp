@@ -136,7 +136,7 @@ TEST_F(DuplicatePages, ChartHasASlicePerKindWithGroups) {
   model::LanguageBundle::set(std::nullopt);
 }
 
-TEST_F(DuplicatePages, PlaceholderBoxesAreRefusedOnBothPages) {
+TEST_F(DuplicatePages, DuplicatePlaceholderBoxesAreRefused) {
   // A real group at finder 0: an accepted placeholder click would check it.
   installGroups(kDup, {g("clip", "public.mpeg-4", 2)});
   openDetail(kDup);
@@ -156,19 +156,33 @@ TEST_F(DuplicatePages, PlaceholderBoxesAreRefusedOnBothPages) {
   EXPECT_EQ(dialogs_.shown[0].text.message, "Empty category can't be choose");
   EXPECT_EQ(dialogs_.shown[1].text.title, "Error");
   EXPECT_EQ(kinds()->currentGroup()->files[0]->checked, 0);
+}
 
+TEST_F(DuplicatePages, SimilarPlaceholderIsMarkedLikeAnyGroup) {
   // Similar with its engine's placeholder as the only group.
   model::AppModuleService::appModules()[kSim].categories =
       std::vector<model::Category>{duplicates::SimilarFolderInfo::emptyCategory()};
   openDetail(kSim);
   ASSERT_EQ(simTop()->groupDD()->rowCount(), 1);
-  simTop()->categoryUpdateStatus(0);
-  simTop()->detailUpdateStatus(simTop()->detailDD()->index(0, 0));
-  simTop()->selectCategoryBtn()->click();
-  simTop()->selectDetailBtn()->click();
-  EXPECT_EQ(marks(kSim), (std::vector<int64_t>{0}));
-  EXPECT_EQ(groups(kSim)[0].state, 0);
-  EXPECT_EQ(dialogs_.shown.size(), 4u);
+  const struct {
+    const char* name;
+    std::function<void()> click;
+    int64_t state;
+  } clicks[] = {
+      {"group box on", [&] { simTop()->categoryUpdateStatus(0); }, 1},
+      {"picture box off", [&] { simTop()->detailUpdateStatus(simTop()->detailDD()->index(0, 0)); }, 0},
+      {"Select All groups on", [&] { simTop()->selectCategoryBtn()->click(); }, 1},
+      {"Select All groups off", [&] { simTop()->selectCategoryBtn()->click(); }, 0},
+      {"Select All pictures on", [&] { simTop()->selectDetailBtn()->click(); }, 1},
+  };
+  for (const auto& c : clicks) {
+    SCOPED_TRACE(c.name);
+    c.click();
+    EXPECT_EQ(marks(kSim), (std::vector<int64_t>{c.state}));
+    EXPECT_EQ(groups(kSim)[0].state, c.state);
+    EXPECT_EQ(shownState(simTop()->groupDD(), 0), c.state);
+  }
+  EXPECT_TRUE(dialogs_.shown.empty()) << "no refusal";
 }
 
 TEST_F(DuplicatePages, GroupBoxesFollowTheirCopiesAndMapByFinder) {

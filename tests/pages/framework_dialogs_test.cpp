@@ -77,6 +77,11 @@ TEST_F(QtDialogsTest, AlertShowsTheBundlePictureAndTextsAsWritten) {
   EXPECT_EQ(runAndAnswer({"Confirmation", "", {"Confirm", "Cancel"}, {}}, -1), 1);
   // A picture the bundle does not have: no icon.
   runAndAnswer({"t", "m", {"OK"}, "NoSuchPicture"}, 0, [](QMessageBox& box) { EXPECT_TRUE(box.iconPixmap().isNull()); });
+  // A warning shows the desktop's warning icon.
+  runAndAnswer({"Confirmation", "m", {"Confirm", "Cancel"}, {}, true}, 0, [](QMessageBox& box) {
+    EXPECT_EQ(box.icon(), QMessageBox::Warning);
+    EXPECT_FALSE(box.iconPixmap().isNull());
+  });
 }
 
 TEST_F(QtDialogsTest, FolderChooserIsWindowModalAndAnswersOnce) {

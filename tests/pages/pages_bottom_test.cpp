@@ -65,6 +65,7 @@ TEST_F(PagesBottom, ConfirmationAndButtonLooks) {
   EXPECT_EQ(dialogs_.shown[0].text.title, "Confirmation");
   EXPECT_EQ(dialogs_.shown[0].text.message, "Are you sure to delete selected files?");
   EXPECT_EQ(dialogs_.shown[0].text.buttons, (std::vector<QString>{"Confirm", "Cancel"}));
+  EXPECT_TRUE(dialogs_.shown[0].text.warning);
 
   QPushButton reScan, clean;
   QLabel total;

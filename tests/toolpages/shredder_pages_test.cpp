@@ -112,6 +112,18 @@ TEST_F(ShredderPages, PanelRunStopsAtTheFirstPickOutsideHome) {
   EXPECT_EQ(dialogs_.shown.size(), 1u);
 }
 
+TEST_F(ShredderPages, ALinkInsideHomeIsRefusedAsALink) {
+  const fs::path target = dir().writeFile("home/tester/target.txt", "t");
+  const fs::path link = home() / "link.txt";
+  fs::create_symlink(target, link);
+
+  pick({link, target});
+  EXPECT_TRUE(rows().empty());
+  ASSERT_EQ(dialogs_.titles(), std::vector<QString>{"Error"});
+  EXPECT_EQ(dialogs_.shown[0].text.message,
+            QString::fromStdString("'" + link.string() + "' is a link; pick the file it points to"));
+}
+
 TEST_F(ShredderPages, FilesFirstThenFoldersAndBothLineFormats) {
   const fs::path folder = dir().makeDir("home/tester/Folder");
   dir().writeFile("home/tester/Folder/inner.txt", "12345");
@@ -188,6 +200,7 @@ TEST_F(ShredderPages, ShredAsksThenShredsAndShowsTheSizeDone) {
   EXPECT_TRUE(relay.requests().empty());
   EXPECT_EQ(bar()->shredBtn()->text(), "Shred");
   EXPECT_EQ(dialogs_.shown.back().text.title, "Confirmation");
+  EXPECT_TRUE(dialogs_.shown.back().text.warning);
   EXPECT_EQ(dialogs_.shown.back().text.message,
             "The selected items will be shredded and cannot be recovered. Do you want to continue?");
 

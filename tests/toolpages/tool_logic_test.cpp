@@ -40,6 +40,7 @@ TEST(HomeTest, WholeComponentsOfTheResolvedPathBelowHome) {
       {h + "/Documents/..", std::nullopt},
       {h + "/link-out", std::nullopt},
       {h + "/folder-out/y", std::nullopt},
+      {h + "/folder-out", std::nullopt},
       {h + "/absent", std::nullopt},
       {"Documents/a.txt", std::nullopt},
       {"", std::nullopt},
@@ -50,6 +51,13 @@ TEST(HomeTest, WholeComponentsOfTheResolvedPathBelowHome) {
     EXPECT_EQ(pages::pathInsideHome(c.path, h), c.kept);
   }
   EXPECT_EQ(pages::outsideHomeText("/home/user1"), "You can only select files or directories in '/home/user1'");
+
+  // Of the refused picks, only a link below home is refused for being one.
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(pages::isLinkInsideHome(c.path, h), c.path == h + "/link-out" || c.path == h + "/folder-out");
+  }
+  EXPECT_EQ(pages::linkText("/home/user1/l"), "'/home/user1/l' is a link; pick the file it points to");
 }
 
 std::string url(const std::string& path) { return platform::Url::fileURLWithPath(path).absoluteString(); }

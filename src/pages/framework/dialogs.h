@@ -25,6 +25,9 @@ struct DialogText {
   std::vector<QString> buttons;
   // A bundle picture name shown as the alert's icon; empty: none.
   QString icon;
+  // A warning alert: without a picture of its own it shows the desktop's
+  // warning icon.
+  bool warning = false;
 };
 
 class Dialogs {

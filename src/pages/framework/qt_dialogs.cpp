@@ -44,6 +44,7 @@ int QtDialogs::runModal(QWidget* parent, const DialogText& text) {
     label->setTextFormat(Qt::PlainText);
     label->setMinimumWidth(kTextWidth);
   }
+  if (text.warning) box.setIcon(QMessageBox::Warning);
   if (!text.icon.isEmpty()) {
     QPixmap icon = shell::bundleImage(text.icon.toStdString());
     if (!icon.isNull()) box.setIconPixmap(icon.scaled(kIconSize, kIconSize, Qt::KeepAspectRatio, Qt::SmoothTransformation));

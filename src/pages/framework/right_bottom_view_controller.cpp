@@ -80,7 +80,8 @@ void RightBottomViewController::updateDeleteAfterCategory(int64_t moduleIndex, i
 }
 
 bool RightBottomViewController::cleanModule(int64_t /*moduleIndex*/) {
-  const DialogText text{L("Confirmation"), L("Are you sure to delete selected files?"), {L("Confirm"), L("Cancel")}, {}};
+  const DialogText text{
+      L("Confirmation"), L("Are you sure to delete selected files?"), {L("Confirm"), L("Cancel")}, {}, true};
   return Dialogs::current().runModal(this, text) == 0;
 }
 

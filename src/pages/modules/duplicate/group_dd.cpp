@@ -6,7 +6,8 @@
 
 namespace pages::duplicate {
 
-GroupDD::GroupDD(int64_t moduleIndex, QObject* parent) : QAbstractListModel(parent), moduleIndex_(moduleIndex) {}
+GroupDD::GroupDD(int64_t moduleIndex, bool refusesPlaceholder, QObject* parent)
+    : QAbstractListModel(parent), moduleIndex_(moduleIndex), refusesPlaceholder_(refusesPlaceholder) {}
 
 void GroupDD::reloadData(std::vector<model::Category> groups) {
   beginResetModel();
@@ -36,7 +37,7 @@ const model::Category* GroupDD::groupAt(int row) const {
 }
 
 model::Category* GroupDD::catalogueGroup(const model::Category& group) const {
-  if (isPlaceholderGroup(group) || !group.finder || *group.finder < 0) return nullptr;
+  if (refused(group) || !group.finder || *group.finder < 0) return nullptr;
   auto* categories = model::AppModuleService::categories(moduleIndex_);
   if (categories == nullptr || static_cast<size_t>(*group.finder) >= categories->size()) return nullptr;
   model::Category& entry = (*categories)[static_cast<size_t>(*group.finder)];
@@ -46,10 +47,12 @@ model::Category* GroupDD::catalogueGroup(const model::Category& group) const {
 }
 
 int64_t GroupDD::liveState(const model::Category& group) const {
-  if (isPlaceholderGroup(group)) return model::kUnchecked;
+  if (refused(group)) return model::kUnchecked;
   const model::Category* entry = catalogueGroup(group);
   return entry ? entry->state : group.state;
 }
+
+bool GroupDD::refused(const model::Category& group) const { return refusesPlaceholder_ && isPlaceholderGroup(group); }
 
 void GroupDD::refreshRow(int row) {
   if (row < 0 || row >= rowCount()) return;

@@ -27,7 +27,9 @@ class GroupDD : public QAbstractListModel {
  public:
   static constexpr int kRowHeight = 69;
 
-  explicit GroupDD(int64_t moduleIndex, QObject* parent = nullptr);
+  // `refusesPlaceholder`: the engine's placeholder group is no group to
+  // mark (Duplicate); otherwise it is marked like any other (Similar).
+  explicit GroupDD(int64_t moduleIndex, bool refusesPlaceholder = true, QObject* parent = nullptr);
 
   int64_t moduleIndex() const { return moduleIndex_; }
   const std::vector<model::Category>& groups() const { return groups_; }
@@ -46,10 +48,12 @@ class GroupDD : public QAbstractListModel {
   // The catalogue's own entry of a listed group: the category at its
   // `finder` when that still holds the same copies (a scan or a clean may
   // have replaced the list since it was read); nullptr otherwise and for
-  // the placeholder.
+  // a refused placeholder.
   model::Category* catalogueGroup(const model::Category& group) const;
-  // The state the catalogue holds for the group (0 for the placeholder).
+  // The state the catalogue holds for the group (0 for a refused placeholder).
   int64_t liveState(const model::Category& group) const;
+  // Whether the group is a placeholder this list refuses to mark.
+  bool refused(const model::Category& group) const;
   void refreshRow(int row);
   void refreshAll();
   QIcon imageOf(const model::Category& group);
@@ -62,6 +66,7 @@ class GroupDD : public QAbstractListModel {
   void filter();
 
   int64_t moduleIndex_;
+  bool refusesPlaceholder_;
   std::vector<model::Category> groups_;
   std::vector<size_t> rows_;
   std::string keywords_;

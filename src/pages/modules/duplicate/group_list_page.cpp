@@ -48,7 +48,7 @@ GroupListPage::GroupListPage(const Setup& setup, QWidget* parent)
       selectDetailBtn_(new QCheckBox(this)),
       sortBtn_(new SortPopup(false, this, setup.sortTags)),
       searchBtn_(new QLineEdit(this)),
-      groupDD_(new GroupDD(setup.moduleIndex, this)),
+      groupDD_(new GroupDD(setup.moduleIndex, setup.refusesPlaceholder, this)),
       preview_(new PreviewLoader(setup.iconsForOtherFiles, this)) {
   sortBtn_->setItems(initialSortItems(setup.sortTags));
   categoryView_->setGroupDD(groupDD_);
@@ -166,7 +166,7 @@ void GroupListPage::refuseEmpty(bool translated) {
 void GroupListPage::categoryUpdateStatus(int row) {
   const model::Category* group = groupDD_->groupAt(row);
   if (group == nullptr) return;
-  if (isPlaceholderGroup(*group) || !group->finder) {
+  if (groupDD_->refused(*group) || !group->finder) {
     refuseEmpty(false);
   } else if (groupDD_->catalogueGroup(*group) == nullptr) {
     // The list changed under the page: show what is there now, change nothing.
@@ -188,7 +188,7 @@ void GroupListPage::detailUpdateStatus(const QModelIndex& index) {
   const model::FolderInfo* node = detailDD_->nodeAt(index);
   const model::Category* group = currentGroup();
   if (node == nullptr || group == nullptr) return;
-  if (duplicates::namesNoFile(*node) || isPlaceholderGroup(*group) || !group->finder) {
+  if ((setup_.refusesPlaceholder && duplicates::namesNoFile(*node)) || groupDD_->refused(*group) || !group->finder) {
     refuseEmpty(true);
     updateBottomBar();
     return;
@@ -213,9 +213,7 @@ void GroupListPage::detailUpdateStatus(const QModelIndex& index) {
 
 namespace {
 
-bool onlyPlaceholder(const std::vector<model::Category>& groups) {
-  return !groups.empty() && isPlaceholderGroup(groups.front());
-}
+bool onlyRefused(const GroupDD& dd) { return !dd.groups().empty() && dd.refused(dd.groups().front()); }
 
 }  // namespace
 
@@ -223,12 +221,12 @@ void GroupListPage::applyToEveryGroup(int64_t state) {
   auto* categories = model::AppModuleService::categories(setup_.moduleIndex);
   if (categories == nullptr) return;
   for (size_t i = 0; i < categories->size(); ++i)
-    if (!isPlaceholderGroup((*categories)[i]))
+    if (!groupDD_->refused((*categories)[i]))
       model::AppModuleService::updateState(state, setup_.moduleIndex, static_cast<int64_t>(i), -1, -1);
 }
 
 void GroupListPage::selectAllCategoryAction() {
-  if (onlyPlaceholder(groupDD_->groups())) {
+  if (onlyRefused(*groupDD_)) {
     selectCategoryBtn_->setChecked(!selectCategoryBtn_->isChecked());  // the click changes nothing
     return;
   }
@@ -241,7 +239,7 @@ void GroupListPage::selectAllCategoryAction() {
 
 void GroupListPage::selectAllDetailAction() {
   const model::Category* group = currentGroup();
-  if (onlyPlaceholder(groupDD_->groups()) || group == nullptr || isPlaceholderGroup(*group) || !group->finder ||
+  if (onlyRefused(*groupDD_) || group == nullptr || groupDD_->refused(*group) || !group->finder ||
       groupDD_->catalogueGroup(*group) == nullptr) {
     selectDetailBtn_->setChecked(!selectDetailBtn_->isChecked());
     return;

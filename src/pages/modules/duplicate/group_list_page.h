@@ -56,6 +56,10 @@ class GroupListPage : public RightTopViewController {
     bool iconsForOtherFiles = false;
     // Similar: a picture's box marks the same file in the other groups too.
     bool mirrorSameFiles = false;
+    // Duplicate: the engine's placeholder group ("No File") refuses every
+    // mark; Similar marks its placeholder like any group (it names no file,
+    // so a clean removes nothing for it).
+    bool refusesPlaceholder = true;
   };
   GroupListPage(const Setup& setup, QWidget* parent = nullptr);
   ~GroupListPage() override;

@@ -14,7 +14,8 @@ SimilarTopDetailController::SimilarTopDetailController(QWidget* parent)
                      .sortTags = duplicate::kSimilarSortTags,
                      .searchGroups = true,
                      .iconsForOtherFiles = false,
-                     .mirrorSameFiles = true},
+                     .mirrorSameFiles = true,
+                     .refusesPlaceholder = false},
                     parent) {
   setObjectName("Similar Detail");
 }

@@ -23,9 +23,9 @@ std::optional<std::string> resolved(const std::string& path) {
   return canonical.string();
 }
 
-}  // namespace
-
-std::optional<std::string> pathInsideHome(const std::string& path, const std::string& home) {
+// The picked item with its folder resolved, when it lies strictly below the
+// resolved home folder (the item itself not yet looked at).
+std::optional<std::string> locatedBelowHome(const std::string& path, const std::string& home) {
   const std::string picked = withoutTrailingSlashes(path);
   if (picked.size() < 2 || picked.front() != '/') return std::nullopt;
   const auto slash = picked.rfind('/');
@@ -36,11 +36,24 @@ std::optional<std::string> pathInsideHome(const std::string& path, const std::st
   if (!parent || !homeFolder) return std::nullopt;
 
   std::string candidate = *parent == "/" ? "/" + name : *parent + "/" + name;
-  struct stat info {};
-  if (lstat(candidate.c_str(), &info) != 0 || S_ISLNK(info.st_mode)) return std::nullopt;
   const std::string prefix = *homeFolder == "/" ? "/" : *homeFolder + "/";
   if (candidate.size() <= prefix.size() || candidate.compare(0, prefix.size(), prefix) != 0) return std::nullopt;
   return candidate;
+}
+
+}  // namespace
+
+std::optional<std::string> pathInsideHome(const std::string& path, const std::string& home) {
+  std::optional<std::string> candidate = locatedBelowHome(path, home);
+  struct stat info {};
+  if (!candidate || lstat(candidate->c_str(), &info) != 0 || S_ISLNK(info.st_mode)) return std::nullopt;
+  return candidate;
+}
+
+bool isLinkInsideHome(const std::string& path, const std::string& home) {
+  const std::optional<std::string> candidate = locatedBelowHome(path, home);
+  struct stat info {};
+  return candidate && lstat(candidate->c_str(), &info) == 0 && S_ISLNK(info.st_mode);
 }
 
 std::string outsideHomeText(const std::string& home) {
@@ -48,6 +61,10 @@ std::string outsideHomeText(const std::string& home) {
   if (settings::SwitchLanguageService::getCurrentLanguage() == "de")
     return "Dateien/Verzeichnisse können nur in " + quoted + " ausgewählt werden";
   return model::LanguageBundle::localized("You can only select files or directories in ") + quoted;
+}
+
+std::string linkText(const std::string& path) {
+  return "'" + path + "'" + model::LanguageBundle::localized(" is a link; pick the file it points to");
 }
 
 }  // namespace pages

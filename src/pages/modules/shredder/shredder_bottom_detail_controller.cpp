@@ -112,7 +112,8 @@ void ShredderBottomDetailController::shredAction() {
   const DialogText question{L("Confirmation"),
                             QString::fromStdString(settings::SettingInfo::localizedValueOf("delete_shred_title")),
                             {L("Confirm"), L("Cancel")},
-                            {}};
+                            {},
+                            true};
   if (Dialogs::current().runModal(this, question) == 0) {
     shredBtn_->setText(L("Shredding"));
     scanning_ = true;

@@ -90,8 +90,10 @@ void ShredderTopDetailController::addPicked(const std::vector<QString>& paths) {
     for (const std::string& path : picked) {
       const std::optional<std::string> inside = pathInsideHome(path, home);
       if (!inside) {
-        dispatch::mainQueue()->async([page] {
-          if (page) page->refuseStep();
+        const std::optional<std::string> link =
+            isLinkInsideHome(path, home) ? std::optional(path) : std::nullopt;
+        dispatch::mainQueue()->async([page, link] {
+          if (page) page->refuseStep(link);
         });
         return;
       }
@@ -127,9 +129,10 @@ void ShredderTopDetailController::addStep(const std::string& path,
   }
 }
 
-void ShredderTopDetailController::refuseStep() {
+void ShredderTopDetailController::refuseStep(const std::optional<std::string>& link) {
   setBusy(false);
-  showPopup(QStringLiteral("Error"), QString::fromStdString(outsideHomeText(platform::homeDirectory())));
+  const std::string text = link ? linkText(*link) : outsideHomeText(platform::homeDirectory());
+  showPopup(QStringLiteral("Error"), QString::fromStdString(text));
 }
 
 void ShredderTopDetailController::deselectFileAction() {

@@ -9,8 +9,8 @@
 // A panel run is checked and walked on a global queue (a picked folder of
 // hundreds of thousands of files must not freeze the window); each pick is
 // added to the selection in a main-queue step of its own, in the panel's
-// order. The first pick outside the home folder ends the run with one
-// refusal.
+// order. The first pick outside the home folder, or that is a link, ends
+// the run with one refusal.
 //
 // Made by the page factory; lives with the window. Main thread only.
 #include <QString>
@@ -54,7 +54,9 @@ class ShredderTopDetailController : public RightTopViewController {
   void setBusy(bool busy);
   // `walked`: the folder's files, for a folder.
   void addStep(const std::string& path, const std::optional<cleaning::ShredService::FolderFiles>& walked);
-  void refuseStep();
+  // `link`: the pick that was refused for being a link; none: for lying
+  // outside the home folder.
+  void refuseStep(const std::optional<std::string>& link);
   ShredderBottomDetailController* bar() const;
 
   ShredTableView* shredTableView_ = nullptr;
