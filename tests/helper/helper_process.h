@@ -33,12 +33,16 @@ class HelperProcess {
   std::optional<int> waitExit(std::chrono::milliseconds timeout);
   bool running();
   pid_t pid() const { return pid_; }
-  // Its resident memory (VmRSS), in KiB; nothing once it has ended.
-  std::optional<long> residentKiB() const;
+  // Its resident memory (VmRSS) and the most it ever held (VmHWM), in KiB;
+  // nothing once it has ended.
+  std::optional<long> residentKiB() const { return statusKiB("VmRSS:"); }
+  std::optional<long> peakKiB() const { return statusKiB("VmHWM:"); }
   std::string log() const;     // standard error
   std::string output() const;  // standard output
 
  private:
+  std::optional<long> statusKiB(const std::string& field) const;
+
   std::string folder_;
   std::string socket_;
   pid_t pid_ = -1;
@@ -70,6 +74,12 @@ std::string urlOf(const std::filesystem::path& path);
 
 // Polls pred() until it holds or `timeout` passes; its last answer.
 bool waitFor(const std::function<bool()>& pred, std::chrono::milliseconds timeout);
+
+// A user other than the tests' own (root), for peers of another user.
+inline constexpr uid_t kOtherUser = 65534;
+
+// The helper's test build on a socket in `dir` that every user can reach.
+std::unique_ptr<HelperProcess> startHelper(const testsupport::TempDir& dir);
 
 // A test with the helper's test build running on a socket in its own
 // temporary folder. Skipped unless it runs as root with a root-owned test

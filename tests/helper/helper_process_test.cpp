@@ -151,11 +151,12 @@ TEST_F(HelperTool, RefusedEntriesChangeNothingOutsideTheirTree) {
   EXPECT_EQ(snapshot(outside.path()), before);
 }
 
-TEST_F(HelperTool, ARefusedRequestEndsWithFalseAndAllItsUrls) {
+// Answered, and nothing more is taken from that connection.
+TEST_F(HelperTool, ARefusedRequestEndsWithFalseAndAllItsUrlsAndClosesItsConnection) {
   auto file = dir_.writeFile("file", "x");
   dir_.writeFile("authority-deny");
-  EXPECT_EQ(operate(socket(), 1, {urlOf(file), "file:///whatever"}),
-            (std::vector<std::string>{"finished\t0", "error\t" + urlOf(file), "error\tfile:///whatever", "done"}));
+  EXPECT_EQ(runClient(socket(), {"operate", "1", urlOf(file), "file:///whatever"}).lines,
+            (std::vector<std::string>{"finished\t0", "error\t" + urlOf(file), "error\tfile:///whatever", "closed"}));
   EXPECT_TRUE(fs::exists(file));
   EXPECT_NE(helper_->log().find("refused request of pid "), std::string::npos);
 }

@@ -2,7 +2,7 @@
 // on the socket the test hands over (never one of its own), asks the test's
 // authority, keeps its system files below "<socket folder>/system" and records
 // what it asks of the service manager in "<socket folder>/service-manager".
-// Its exit time, peer bound and connection cap are set at build time.
+// Its exit time, peer bound and connection caps are set at build time.
 #include <chrono>
 #include <memory>
 
@@ -23,6 +23,9 @@
 #ifndef SWEEPORA_HELPER_MAX_CONNECTIONS
 #define SWEEPORA_HELPER_MAX_CONNECTIONS 16
 #endif
+#ifndef SWEEPORA_HELPER_MAX_PER_USER
+#define SWEEPORA_HELPER_MAX_PER_USER 4
+#endif
 
 int main() {
   helper::prepareProcess();
@@ -37,6 +40,7 @@ int main() {
   settings.timeoutInterval = std::chrono::milliseconds(SWEEPORA_HELPER_EXIT_MS);
   settings.peerBound = std::chrono::milliseconds(SWEEPORA_HELPER_PEER_BOUND_MS);
   settings.maxConnections = SWEEPORA_HELPER_MAX_CONNECTIONS;
+  settings.maxConnectionsPerUser = SWEEPORA_HELPER_MAX_PER_USER;
   helper::serve(std::move(socket), settings, std::make_shared<helper::TestBuildAuthority>(folder),
                 std::make_shared<helper::RecordingServiceManager>(folder + "/service-manager"));
 }
