@@ -43,7 +43,7 @@ void formatListenPid(char* buffer, pid_t pid) {
 
 }  // namespace
 
-HelperProcess::HelperProcess(const std::string& folder)
+HelperProcess::HelperProcess(const std::string& folder, const std::vector<std::string>& extra)
     : folder_(folder), socket_(folder + "/socket") {
   auto listening = platform::bindListeningSocket(socket_);
   if (!listening.valid()) return;
@@ -54,6 +54,7 @@ HelperProcess::HelperProcess(const std::string& folder)
   for (char** entry = environ; *entry; ++entry)
     if (std::strncmp(*entry, "LISTEN_", 7) != 0) environment.emplace_back(*entry);
   environment.emplace_back("LISTEN_FDS=1");
+  environment.insert(environment.end(), extra.begin(), extra.end());
   std::vector<char*> envp;
   for (auto& entry : environment) envp.push_back(entry.data());
   char listenPid[64];
@@ -174,9 +175,9 @@ bool waitFor(const std::function<bool()>& pred, std::chrono::milliseconds timeou
   return pred();
 }
 
-std::unique_ptr<HelperProcess> startHelper(const testsupport::TempDir& dir) {
+std::unique_ptr<HelperProcess> startHelper(const testsupport::TempDir& dir, const std::vector<std::string>& environment) {
   ::chmod(dir.path().c_str(), 0755);
-  auto helper = std::make_unique<HelperProcess>(dir.str());
+  auto helper = std::make_unique<HelperProcess>(dir.str(), environment);
   ::chmod(helper->socketPath().c_str(), 0666);
   return helper;
 }

@@ -19,8 +19,9 @@ namespace helpertest {
 
 class HelperProcess {
  public:
-  // Binds <folder>/socket and starts the helper with it.
-  explicit HelperProcess(const std::string& folder);
+  // Binds <folder>/socket and starts the helper with it, with `environment`
+  // ("NAME=value") added to the tests' own.
+  explicit HelperProcess(const std::string& folder, const std::vector<std::string>& environment = {});
   // Kills the helper when it is still running.
   ~HelperProcess();
   HelperProcess(const HelperProcess&) = delete;
@@ -79,7 +80,8 @@ bool waitFor(const std::function<bool()>& pred, std::chrono::milliseconds timeou
 inline constexpr uid_t kOtherUser = 65534;
 
 // The helper's test build on a socket in `dir` that every user can reach.
-std::unique_ptr<HelperProcess> startHelper(const testsupport::TempDir& dir);
+std::unique_ptr<HelperProcess> startHelper(const testsupport::TempDir& dir,
+                                           const std::vector<std::string>& environment = {});
 
 // A test with the helper's test build running on a socket in its own
 // temporary folder. Skipped unless it runs as root with a root-owned test

@@ -300,12 +300,14 @@ int main(int argc, char** argv) {
   if (raw == "flood" && argc == 7)
     return flood(argv[1], std::atoi(argv[3]), std::stoull(argv[4]), std::stoull(argv[5]), std::atoll(argv[6]));
   if (raw == "frames" && argc == 5) return frames(argv[1], std::atoi(argv[3]), static_cast<uint32_t>(std::stoul(argv[4])));
-  // A long list is read before connecting: the helper drops a peer that
-  // asks for nothing.
-  std::vector<std::string> listed;
+  // A long list is read and made a message's value before connecting: the
+  // helper drops a peer that asks for nothing for long.
+  ipc::Value listed;
   if (raw == "operate-list" && argc == 6) {
+    std::vector<std::string> lines;
     std::ifstream in(argv[4]);
-    for (std::string line; std::getline(in, line);) listed.push_back(line);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    listed = ipc::Value::strings(lines);
   }
   std::string error;
   auto connection = ipc::Connection::connect(argv[1], &error);
@@ -361,13 +363,12 @@ int main(int argc, char** argv) {
 
   const bool isListed = command == "operate-list" && argc == 6;
   if (((command == "operate" || command == "operate-silent") && argc >= 4) || isListed) {
-    std::vector<std::string> urls;
+    ipc::Value urls = std::move(listed);
     std::string outPath;
     if (isListed) {
-      urls = std::move(listed);
       outPath = argv[5];
     } else {
-      urls.assign(argv + 4, argv + argc);
+      urls = ipc::Value::strings({argv + 4, argv + argc});
     }
     auto progress = std::make_shared<ipc::ExportedObject>(helper::deleteFilesProgressInterface());
     auto processed = std::make_shared<std::atomic<size_t>>(0);
@@ -397,7 +398,7 @@ int main(int argc, char** argv) {
     });
     ipc::Value receiver = command != "operate-silent" ? ipc::Value(progress) : ipc::Value();
     helperTool->send(helper::selector::kOperationFiles,
-                     {ipc::Value::strings(urls), receiver, static_cast<int64_t>(std::atoll(argv[3]))});
+                     {std::move(urls), receiver, static_cast<int64_t>(std::atoll(argv[3]))});
     if (command == "operate-silent") {
       // Nothing comes back: the round trip waits for the request to end.
       if (!roundTrip(helperTool)) finish(connection, 2);

@@ -4,6 +4,7 @@
 // what it asks of the service manager in "<socket folder>/service-manager".
 // Its exit time, peer bound and connection caps are set at build time.
 #include <chrono>
+#include <cstdlib>
 #include <memory>
 
 #include "helper/embedded_plists.h"
@@ -39,6 +40,10 @@ int main() {
   settings.infoPlist = helper::embedded::kInfoPlist;
   settings.timeoutInterval = std::chrono::milliseconds(SWEEPORA_HELPER_EXIT_MS);
   settings.peerBound = std::chrono::milliseconds(SWEEPORA_HELPER_PEER_BOUND_MS);
+  // A test that sends the largest messages on a busy machine may give its
+  // peers longer.
+  if (const char* bound = std::getenv("SWEEPORA_HELPER_PEER_BOUND_MS"))
+    settings.peerBound = std::chrono::milliseconds(std::atol(bound));
   settings.maxConnections = SWEEPORA_HELPER_MAX_CONNECTIONS;
   settings.maxConnectionsPerUser = SWEEPORA_HELPER_MAX_PER_USER;
   helper::serve(std::move(socket), settings, std::make_shared<helper::TestBuildAuthority>(folder),
