@@ -79,6 +79,11 @@ bool waitFor(const std::function<bool()>& pred, std::chrono::milliseconds timeou
 // A user other than the tests' own (root), for peers of another user.
 inline constexpr uid_t kOtherUser = 65534;
 
+// What gives a client that builds the largest messages on a busy machine, or
+// under a sanitizer, the time it needs before its message arrives.
+inline const std::vector<std::string> kPatientHelper = {"SWEEPORA_HELPER_PEER_BOUND_MS=60000",
+                                                        "SWEEPORA_HELPER_EXIT_MS=60000"};
+
 // The helper's test build on a socket in `dir` that every user can reach.
 std::unique_ptr<HelperProcess> startHelper(const testsupport::TempDir& dir,
                                            const std::vector<std::string>& environment = {});

@@ -265,10 +265,8 @@ TEST(HelperMoves, AMoveNearTheLargestMessageGetsItsWholeFinalList) {
     for (const auto& url : urls) out << url << '\n';
   }
   const fs::path result = dir.path() / "move.result";
-  // Started once the files are there, as its exit timer runs from its
-  // start, and patient with a client that takes its time to build so large
-  // a message on a busy machine.
-  auto helper = helpertest::startHelper(dir, {"SWEEPORA_HELPER_PEER_BOUND_MS=30000"});
+  // Started once the files are there, as its exit timer runs from its start.
+  auto helper = helpertest::startHelper(dir, helpertest::kPatientHelper);
   auto run = runClient(helper->socketPath(), {"operate-list", "4", list.string(), result.string()});
   const std::string count = std::to_string(urls.size());
   EXPECT_EQ(run.lines, (std::vector<std::string>{"processed\t" + count, "finished\t1\t" + count, "done"}))

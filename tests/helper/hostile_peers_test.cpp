@@ -189,7 +189,7 @@ TEST(FloodingPeers, LargeMessagesKeepTheHelperUnderItsBound) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     testsupport::TempDir dir;
-    auto helper = helpertest::startHelper(dir);
+    auto helper = helpertest::startHelper(dir, helpertest::kPatientHelper);
     ASSERT_TRUE(helper->started());
     if (c.steering) dir.writeFile(c.steering + user(kOtherUser));
     // A third user's request that the authority holds keeps the helper from

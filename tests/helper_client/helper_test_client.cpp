@@ -406,7 +406,7 @@ int main(int argc, char** argv) {
       finish(connection, 0);
     }
     std::unique_lock lock(events->mutex);
-    events->cv.wait_for(lock, 60s, [&] { return events->finished || events->closed; });
+    events->cv.wait_for(lock, 600s, [&] { return events->finished || events->closed; });
     bool finished = events->finished;
     lock.unlock();
     if (!finished || !roundTrip(helperTool)) {

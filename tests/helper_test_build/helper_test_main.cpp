@@ -40,10 +40,12 @@ int main() {
   settings.infoPlist = helper::embedded::kInfoPlist;
   settings.timeoutInterval = std::chrono::milliseconds(SWEEPORA_HELPER_EXIT_MS);
   settings.peerBound = std::chrono::milliseconds(SWEEPORA_HELPER_PEER_BOUND_MS);
-  // A test that sends the largest messages on a busy machine may give its
-  // peers longer.
+  // A test whose client builds the largest messages on a busy machine may
+  // give it longer.
   if (const char* bound = std::getenv("SWEEPORA_HELPER_PEER_BOUND_MS"))
     settings.peerBound = std::chrono::milliseconds(std::atol(bound));
+  if (const char* exit = std::getenv("SWEEPORA_HELPER_EXIT_MS"))
+    settings.timeoutInterval = std::chrono::milliseconds(std::atol(exit));
   settings.maxConnections = SWEEPORA_HELPER_MAX_CONNECTIONS;
   settings.maxConnectionsPerUser = SWEEPORA_HELPER_MAX_PER_USER;
   helper::serve(std::move(socket), settings, std::make_shared<helper::TestBuildAuthority>(folder),
