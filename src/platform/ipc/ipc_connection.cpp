@@ -23,8 +23,9 @@ struct Invocation::State {
   const Method* method = nullptr;
   uint64_t callId = 0;
   bool wantsReply = false;
+  // Given back once the arguments decoded from the large body are gone.
+  MemoryBudget::Share share;
   Value::Array arguments;
-  MemoryBudget::Share share;  // the large body's, until the call has ended
   bool passedGate = false;
   std::atomic<bool> work{false};
   std::mutex mutex;
