@@ -53,8 +53,8 @@ struct HelperSettings {
   // "SMAuthorizedClients", the installed files of the clients it serves.
   std::string infoPlist;
   std::chrono::milliseconds timeoutInterval = std::chrono::seconds(30);
-  // How long a peer may leave its replies unread, or send nothing while
-  // nothing of it is in hand, before it is dropped.
+  // How long a peer may leave its replies unread, or go without a request
+  // of its running while nothing of it is in hand, before it is dropped.
   std::chrono::milliseconds peerBound = std::chrono::seconds(30);
   size_t maxConnections = 16;
   size_t maxConnectionsPerUser = 4;
