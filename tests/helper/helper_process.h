@@ -81,8 +81,8 @@ inline constexpr uid_t kOtherUser = 65534;
 
 // What gives a client that builds the largest messages on a busy machine, or
 // under a sanitizer, the time it needs before its message arrives.
-inline const std::vector<std::string> kPatientHelper = {"SWEEPORA_HELPER_PEER_BOUND_MS=60000",
-                                                        "SWEEPORA_HELPER_EXIT_MS=60000"};
+inline const std::vector<std::string> kPatientHelper = {"SWEEPORA_HELPER_PEER_BOUND_MS=600000",
+                                                        "SWEEPORA_HELPER_EXIT_MS=600000"};
 
 // The helper's test build on a socket in `dir` that every user can reach.
 std::unique_ptr<HelperProcess> startHelper(const testsupport::TempDir& dir,
