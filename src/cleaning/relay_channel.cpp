@@ -8,6 +8,7 @@
 #include "cleaning/xpc_util.h"
 #include "platform/ipc/ipc_connection.h"
 #include "platform/ipc/user_socket.h"
+#include "protocol/final_result.h"
 #include "protocol/helper_protocol.h"
 #include "protocol/relay_protocol.h"
 
@@ -47,8 +48,15 @@ class RelayChannel final : public XPCServiceChannel {
     progress->on(helper::selector::kProcessed, [events, requestId](const ipc::Invocation& call) {
       if (auto e = events.lock()) e->processed(requestId, call.string(0), call.int64(1));
     });
-    progress->on(helper::selector::kFinished, [events, requestId](const ipc::Invocation& call) {
-      if (auto e = events.lock()) e->finished(requestId, call.boolean(0), call.strings(1));
+    // The front of a long final list; the connection's queue brings the
+    // parts and the final call one at a time, in order.
+    auto parts = std::make_shared<helper::FinalResultParts>();
+    progress->on(helper::selector::kFinishedPart, [parts](const ipc::Invocation& call) {
+      parts->add(call.takeStrings(0));
+    });
+    progress->on(helper::selector::kFinished, [events, requestId, parts](const ipc::Invocation& call) {
+      auto list = parts->join(call.takeStrings(1));
+      if (auto e = events.lock()) e->finished(requestId, call.boolean(0), list);
     });
     progress->on(helper::selector::kInstallFail, [events, requestId](const ipc::Invocation& call) {
       if (auto e = events.lock()) e->installFail(requestId, call.string(0));

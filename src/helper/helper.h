@@ -10,10 +10,18 @@
 // the connection; getVersion and the endpoint are open to any accepted peer.
 //
 // A hostile peer costs a bounded share: at most maxConnections connections
-// are open (more wait in the socket's backlog), each runs one request at a
-// time and holds back what it sends beyond that, its replies wait in its own
-// bounded queue, and a peer that takes none of them, or sends nothing, for
-// peerBound is dropped.
+// are open (more wait in the socket's backlog), and one user holds at most
+// maxConnectionsPerUser of them, counting requests still with the authority
+// after their connection closed (its further connections wait without taking
+// a place), so one user's peers never keep another user's client waiting.
+// Each connection runs one request at a time and holds back what it sends
+// beyond that. The bodies of large messages are read only once the
+// authority has said yes and within one memory budget shared by all
+// connections, which also counts the replies waiting for peers; a peer that
+// takes none of its replies for peerBound, or has had no request run for
+// that long, is dropped, whatever small messages it sends meanwhile. A
+// request the authority refuses ends with false and closes its connection;
+// only requests that were let through restart the exit timer.
 //
 // Created by main() and alive until the process ends; run() never returns.
 // Each connection's requests run one at a time on that connection's queue;
@@ -23,10 +31,12 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "helper/request_path.h"
 #include "helper/service_manager.h"
 #include "platform/core/dispatch.h"
 #include "platform/core/unique_fd.h"
@@ -43,10 +53,17 @@ struct HelperSettings {
   // "SMAuthorizedClients", the installed files of the clients it serves.
   std::string infoPlist;
   std::chrono::milliseconds timeoutInterval = std::chrono::seconds(30);
-  // How long a peer may leave its replies unread, or send nothing while
-  // nothing of it is in hand, before it is dropped.
+  // How long a peer may leave its replies unread, or go without a request
+  // of its running while nothing of it is in hand, before it is dropped.
   std::chrono::milliseconds peerBound = std::chrono::seconds(30);
   size_t maxConnections = 16;
+  size_t maxConnectionsPerUser = 4;
+  // Bytes that message bodies, the requests decoded from them and replies
+  // waiting for their peers may hold at once, across all connections.
+  size_t memoryBudget = size_t{64} << 20;
+  // The home folders that requests may neither remove nor move, with every
+  // folder that holds one; the password database's when not given.
+  std::optional<HomeFolders> homeFolders = std::nullopt;
 };
 
 class Helper {
@@ -74,12 +91,16 @@ class Helper {
   void uninstall();
 
   // A request as it arrives on a connection: held in hand (no exit timer),
-  // put to the authority, then run.
-  void handleRequest(const platform::PeerProcess& peer, const std::vector<std::string>& urls,
-                     DeleteFilesProgressProtocol* progress, int64_t kind);
+  // put to the authority unless it already said yes (`authorized`), then
+  // run. False, after installFailWithError: with the refusal's code, when
+  // the authority refused it.
+  bool handleRequest(const platform::PeerProcess& peer, std::vector<std::string> urls,
+                     DeleteFilesProgressProtocol* progress, int64_t kind, bool authorized = false);
+  // Asks the authority about a large message of `peer` before its body is
+  // read, holding off the exit timer meanwhile.
+  bool admitLargeMessage(const platform::PeerProcess& peer);
   // Whether the authority lets `peer` have `what` done; a refusal is logged,
-  // and kept in `refusal` when one is given. A refused request is answered
-  // with installFailWithError: and the refusal's code.
+  // and kept in `refusal` when one is given.
   bool authorize(const platform::PeerProcess& peer, const std::string& what,
                  platform::Refusal* refusal = nullptr);
   // Runs a request of kind 1 (delete), 2 (shred) or 4 (move); any other kind
@@ -94,7 +115,9 @@ class Helper {
 
  private:
   void requestArrived();
-  void requestEnded();
+  // A request that the authority let through restarts the exit interval;
+  // one it refused leaves the exit where it was.
+  void requestEnded(bool authorized);
   void scheduleExitTimer();
 
   std::string label_;
@@ -102,12 +125,15 @@ class Helper {
   std::vector<std::string> authorizedClients_;
   std::chrono::milliseconds timeoutInterval_;
   std::chrono::milliseconds peerBound_;
+  HomeFolders homes_;
   std::shared_ptr<platform::Authority> authority_;
   std::shared_ptr<ServiceManager> serviceManager_;
   std::shared_ptr<platform::ipc::Listener> listener_;
+  std::shared_ptr<platform::ipc::MemoryBudget> budget_;
   // Main queue only.
   std::unique_ptr<platform::dispatch::Timer> timer_;
   int requestsInHand_ = 0;
+  platform::dispatch::Clock::time_point exitAt_;
 };
 
 }  // namespace helper

@@ -112,7 +112,7 @@ void Helper::delteFiles(const std::vector<std::string>& urls, DeleteFilesProgres
   Outcome outcome;
   TimeCountdown watchdog;
   for (const auto& url : urls) {
-    auto path = handleString(url);
+    auto path = handleString(url, homes_);
     if (!path) {
       outcome.fail(url, "delete", "not a path the helper may touch");
       continue;
@@ -138,7 +138,7 @@ void Helper::shredFiles(const std::vector<std::string>& urls, DeleteFilesProgres
   Outcome outcome;
   TimeCountdown watchdog;
   for (const auto& url : urls) {
-    auto path = handleString(url);
+    auto path = handleString(url, homes_);
     if (!path) {
       outcome.fail(url, "shred", "not a path the helper may touch");
       continue;
@@ -182,7 +182,7 @@ std::pair<bool, std::vector<std::string>> Helper::moveFiles(const std::vector<st
       list.push_back(url);
       log("cannot move " + url + ": " + why);
     };
-    auto path = handleString(url);
+    auto path = handleString(url, homes_);
     // An entry right below "/" has no folder to move beside.
     if (!path || path->components.size() < 2) {
       fail("not a path the helper may move");

@@ -24,8 +24,8 @@ std::string normalised(std::string_view path) {
   return result.empty() ? "/" : result;
 }
 
-std::set<std::string> readAccountHomeFolders() {
-  std::set<std::string> homes;
+HomeFolders readAccountHomeFolders() {
+  HomeFolders homes;
   ::setpwent();
   while (const passwd* entry = ::getpwent())
     if (entry->pw_dir && entry->pw_dir[0] == '/') homes.insert(normalised(entry->pw_dir));
@@ -35,11 +35,11 @@ std::set<std::string> readAccountHomeFolders() {
 
 // Removing one of these would take a whole part of the system, or a whole
 // account, with it.
-bool isRefused(const RequestPath& path) {
+bool isRefused(const RequestPath& path, const HomeFolders& homes) {
   const auto& c = path.components;
   if (c.size() == 1) return true;
   if (c.size() == 2 && (c[0] == "usr" || c[0] == "var")) return true;
-  return isAccountHomeFolder(path.path);
+  return holdsHomeFolder(path.path, homes);
 }
 
 }  // namespace
@@ -50,7 +50,9 @@ std::string RequestPath::parentPath() const {
   return parent.empty() ? "/" : parent;
 }
 
-std::optional<RequestPath> handleString(std::string_view url) {
+std::optional<RequestPath> handleString(std::string_view url) { return handleString(url, accountHomeFolders()); }
+
+std::optional<RequestPath> handleString(std::string_view url, const HomeFolders& homes) {
   if (url.find('\0') != std::string_view::npos) return std::nullopt;
   if (url.substr(0, kFileScheme.size()) == kFileScheme) url.remove_prefix(kFileScheme.size());
   // Rejects broken escapes and escapes that decode to NUL.
@@ -70,13 +72,22 @@ std::optional<RequestPath> handleString(std::string_view url) {
   }
   if (result.components.empty()) return std::nullopt;
   for (const auto& component : result.components) result.path += "/" + component;
-  if (isRefused(result)) return std::nullopt;
+  if (isRefused(result, homes)) return std::nullopt;
   return result;
 }
 
-bool isAccountHomeFolder(const std::string& path) {
-  static const std::set<std::string> homes = readAccountHomeFolders();
-  return homes.contains(path);
+const HomeFolders& accountHomeFolders() {
+  static const HomeFolders homes = readAccountHomeFolders();
+  return homes;
+}
+
+bool holdsHomeFolder(const std::string& path, const HomeFolders& homes) {
+  if (homes.contains(path)) return true;
+  // Homes below `path` sort right after "path/": the first of them, if any,
+  // is the one found at the lower bound.
+  const std::string prefix = path + "/";
+  auto below = homes.lower_bound(prefix);
+  return below != homes.end() && below->compare(0, prefix.size(), prefix) == 0;
 }
 
 }  // namespace helper

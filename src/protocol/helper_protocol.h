@@ -26,6 +26,9 @@ inline constexpr char kOperationFiles[] = "operationFilesWithUrls:progress:kind:
 inline constexpr char kInstallFail[] = "installFailWithError:";
 inline constexpr char kProcessed[] = "processedWithUrl:size:";
 inline constexpr char kFinished[] = "finishedWithResult:errorFiles:";
+// The front of a final result's list too large for one message; see
+// final_result.h.
+inline constexpr char kFinishedPart[] = "finishedPartWithErrorFiles:";
 }  // namespace selector
 
 // The kind a file list carries.
@@ -61,6 +64,7 @@ inline std::shared_ptr<const platform::ipc::Interface> deleteFilesProgressInterf
                                          {selector::kInstallFail, {Arg::string()}},
                                          {selector::kProcessed, {Arg::string(), Arg::int64()}},
                                          {selector::kFinished, {Arg::boolean(), Arg::arrayOf(Type::String)}},
+                                         {selector::kFinishedPart, {Arg::arrayOf(Type::String)}},
                                      });
   return interface;
 }

@@ -9,6 +9,7 @@
 #include "platform/ipc/ipc_listener.h"
 #include "platform/ipc/user_socket.h"
 #include "platform/privilege/helper_install.h"
+#include "protocol/final_result.h"
 #include "protocol/helper_protocol.h"
 #include "protocol/relay_protocol.h"
 #include "protocol/unreported_files.h"
@@ -20,11 +21,13 @@ namespace ipc = platform::ipc;
 namespace dispatch = platform::dispatch;
 using ipc::Value;
 
-// One request on its way through the helper: what has been reported, and
-// whether its final result has gone back.
+// One request on its way through the helper: what has been reported, the
+// front of a final list that came in parts, and whether its final result has
+// gone back.
 struct Forward {
   std::mutex mutex;
   platform::UnreportedFiles unreported;
+  helper::FinalResultParts parts;
   bool done = false;
   std::shared_ptr<ipc::RemoteObject> to;
   std::weak_ptr<ipc::Connection> helper;
@@ -145,7 +148,7 @@ void RelayService::operationFiles(std::vector<std::string> urls, int64_t kind,
   }
   auto helper = connectToHelper();
   if (!helper) {
-    progress->send(helper::selector::kFinished, {false, Value::strings(urls)});
+    helper::sendFinished(*progress, false, urls);
     return;
   }
 
@@ -163,9 +166,20 @@ void RelayService::operationFiles(std::vector<std::string> urls, int64_t kind,
     }
     forward->to->send(helper::selector::kProcessed, {call.string(0), call.int64(1)});
   });
+  // A list in parts is joined here and goes on in parts of the same bound:
+  // the client never sees the front of a list whose end did not come.
+  receiver->on(helper::selector::kFinishedPart, [forward](const ipc::Invocation& call) {
+    std::lock_guard lock(forward->mutex);
+    if (!forward->done) forward->parts.add(call.takeStrings(0));
+  });
   receiver->on(helper::selector::kFinished, [forward](const ipc::Invocation& call) {
     if (!forward->end()) return;
-    forward->to->send(helper::selector::kFinished, {call.boolean(0), Value::strings(call.strings(1))});
+    std::vector<std::string> list;
+    {
+      std::lock_guard lock(forward->mutex);
+      list = forward->parts.join(call.takeStrings(1));
+    }
+    helper::sendFinished(*forward->to, call.boolean(0), list);
     if (auto connection = forward->helper.lock()) connection->invalidate();
   });
   receiver->on(helper::selector::kInstallFail, [forward](const ipc::Invocation& call) {
@@ -181,7 +195,7 @@ void RelayService::operationFiles(std::vector<std::string> urls, int64_t kind,
       std::lock_guard lock(forward->mutex);
       left = forward->unreported.remaining();
     }
-    forward->to->send(helper::selector::kFinished, {false, Value::strings(left)});
+    helper::sendFinished(*forward->to, false, left);
   });
   helper->resume();
   if (!helper->remoteObjectProxy()->send(helper::selector::kOperationFiles,

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <functional>
 #include <filesystem>
 #include <thread>
 
@@ -11,6 +12,7 @@
 #include "cleaning_support.h"
 #include "platform/ipc/ipc_listener.h"
 #include "platform/ipc/socket_activation.h"
+#include "protocol/final_result.h"
 #include "protocol/helper_protocol.h"
 #include "protocol/relay_protocol.h"
 #include "protocol/unreported_files.h"
@@ -31,17 +33,31 @@ class ScriptedInstaller final : public relay::HelperInstaller {
   std::optional<std::string> error_;
 };
 
+using HelperScript = std::function<void(const ipc::Invocation& request)>;
+
 // A helper that reports the first file of each request and then goes away.
-std::shared_ptr<ipc::Listener> helperThatDropsMidway(const std::string& socketPath) {
+void dropMidway(const ipc::Invocation& call) {
+  call.object(1)->send(helper::selector::kProcessed, {call.strings(0).at(0), int64_t{1}});
+  call.connection()->invalidate();
+}
+
+// A final list several times longer than one part of it.
+std::vector<std::string> longList() {
+  std::vector<std::string> list;
+  for (int i = 0; i < 30000; ++i) list.push_back("/x/Plugins Display/" + std::string(100, 'p') + std::to_string(i));
+  return list;
+}
+
+// A helper that answers each request with the long list, in parts.
+void answerAtLength(const ipc::Invocation& call) { helper::sendFinished(*call.object(1), true, longList()); }
+
+std::shared_ptr<ipc::Listener> scriptedHelper(const std::string& socketPath, HelperScript script) {
   std::string error;
   auto listening = platform::bindListeningSocket(socketPath, &error);
   EXPECT_TRUE(listening.valid()) << error;
-  auto listener = ipc::Listener::create(std::move(listening), [](const std::shared_ptr<ipc::Connection>& c) {
+  auto listener = ipc::Listener::create(std::move(listening), [script](const std::shared_ptr<ipc::Connection>& c) {
     auto exported = std::make_shared<ipc::ExportedObject>(helper::helperProtocolInterface());
-    exported->on(helper::selector::kOperationFiles, [](const ipc::Invocation& call) {
-      call.object(1)->send(helper::selector::kProcessed, {call.strings(0).at(0), int64_t{1}});
-      call.connection()->invalidate();
-    });
+    exported->on(helper::selector::kOperationFiles, script);
     c->setExportedObject(exported);
     c->resume();
     return true;
@@ -56,7 +72,11 @@ TEST(RelayService, EndsEveryRequestForItsOwnReceiver) {
   struct Case {
     const char* name;
     std::optional<std::string> installError;
-  } cases[] = {{"helper drops midway", std::nullopt}, {"install fails", "1021"}};
+    HelperScript helper;
+    bool answersAtLength = false;
+  } cases[] = {{"helper drops midway", std::nullopt, dropMidway},
+               {"install fails", "1021", dropMidway},
+               {"final list in parts", std::nullopt, answerAtLength, true}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     testsupport::TempDir tmp;
@@ -65,7 +85,7 @@ TEST(RelayService, EndsEveryRequestForItsOwnReceiver) {
     tmp.makeDir("helper");
     fs::permissions(tmp.path() / "helper", fs::perms(0755));
     const std::string helperSocket = (tmp.path() / "helper/socket").string();
-    auto helperListener = helperThatDropsMidway(helperSocket);
+    auto helperListener = scriptedHelper(helperSocket, c.helper);
 
     std::string error;
     auto listening = platform::bindListeningSocket((run / relay::kServiceName).string(), &error);
@@ -92,6 +112,10 @@ TEST(RelayService, EndsEveryRequestForItsOwnReceiver) {
       EXPECT_EQ(page->inheritedInstallFails, std::vector<std::string>{"1021"});
       EXPECT_TRUE(page->inheritedFinished.empty());
       EXPECT_TRUE(page->inheritedProcessed.empty());
+    } else if (c.answersAtLength) {
+      ASSERT_EQ(page->inheritedFinished.size(), 1u) << "one final result";
+      EXPECT_TRUE(page->inheritedFinished[0].first);
+      EXPECT_EQ(page->inheritedFinished[0].second, longList()) << "whole and in order";
     } else {
       EXPECT_EQ(page->inheritedProcessed, std::vector<std::string>{"file:///x/one"});
       ASSERT_EQ(page->inheritedFinished.size(), 1u);

@@ -228,3 +228,36 @@ TEST_F(FileOperations, PermissionFailuresAreReportedAndTheRequestGoesOn) {
       },
       testing::ExitedWithCode(0), "");
 }
+
+// A home deep in the tree keeps every folder that holds it: none of them is
+// deleted, shredded or moved, and the home with what it holds stays whole.
+TEST(FileOperationsHomes, AFolderThatHoldsAHomeIsRefusedAsTheHomeIs) {
+  testsupport::TempDir dir;
+  const fs::path home = dir.path() / "srv/users/alice";
+  dir.writeFile("srv/users/alice/notes.txt", "mine");
+  auto loose = dir.writeFile("srv/users/loose.txt", "x");
+  helper::HelperSettings settings{testsupport::kHelperInfoPlist};
+  settings.homeFolders = helper::HomeFolders{home.string()};
+  helper::Helper tool(platform::UniqueFd(), settings, nullptr, nullptr);
+
+  std::vector<std::string> holders;
+  for (fs::path folder = home; folder != dir.path().parent_path(); folder = folder.parent_path())
+    holders.push_back(urlOf(folder));
+  for (int64_t kind : {1, 2, 4}) {
+    RecordingProgress progress;
+    testing::internal::CaptureStderr();
+    tool.operationFiles(holders, &progress, kind);
+    testing::internal::GetCapturedStderr();
+    auto final = progress.recording().finished();
+    EXPECT_FALSE(final.result) << "kind " << kind;
+    EXPECT_EQ(final.errorFiles, holders) << "kind " << kind;
+    EXPECT_EQ(contentOf(home / "notes.txt"), "mine") << "kind " << kind;
+  }
+  // Beside the home, the helper works as ever.
+  RecordingProgress progress;
+  testing::internal::CaptureStderr();
+  tool.operationFiles({urlOf(loose)}, &progress, 1);
+  testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(progress.recording().finished().result);
+  EXPECT_FALSE(fs::exists(loose));
+}

@@ -43,7 +43,7 @@ void formatListenPid(char* buffer, pid_t pid) {
 
 }  // namespace
 
-HelperProcess::HelperProcess(const std::string& folder)
+HelperProcess::HelperProcess(const std::string& folder, const std::vector<std::string>& extra)
     : folder_(folder), socket_(folder + "/socket") {
   auto listening = platform::bindListeningSocket(socket_);
   if (!listening.valid()) return;
@@ -54,6 +54,7 @@ HelperProcess::HelperProcess(const std::string& folder)
   for (char** entry = environ; *entry; ++entry)
     if (std::strncmp(*entry, "LISTEN_", 7) != 0) environment.emplace_back(*entry);
   environment.emplace_back("LISTEN_FDS=1");
+  environment.insert(environment.end(), extra.begin(), extra.end());
   std::vector<char*> envp;
   for (auto& entry : environment) envp.push_back(entry.data());
   char listenPid[64];
@@ -104,10 +105,10 @@ std::optional<int> HelperProcess::waitExit(std::chrono::milliseconds timeout) {
 
 bool HelperProcess::running() { return !waitExit(std::chrono::milliseconds(0)); }
 
-std::optional<long> HelperProcess::residentKiB() const {
+std::optional<long> HelperProcess::statusKiB(const std::string& field) const {
   std::istringstream status(readFile("/proc/" + std::to_string(pid_) + "/status"));
   for (std::string line; std::getline(status, line);)
-    if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+    if (line.rfind(field, 0) == 0) return std::stol(line.substr(field.size()));
   return std::nullopt;
 }
 
@@ -174,11 +175,18 @@ bool waitFor(const std::function<bool()>& pred, std::chrono::milliseconds timeou
   return pred();
 }
 
+std::unique_ptr<HelperProcess> startHelper(const testsupport::TempDir& dir, const std::vector<std::string>& environment) {
+  ::chmod(dir.path().c_str(), 0755);
+  auto helper = std::make_unique<HelperProcess>(dir.str(), environment);
+  ::chmod(helper->socketPath().c_str(), 0666);
+  return helper;
+}
+
 void RunningHelper::SetUp() {
   struct stat client{};
   if (::geteuid() != 0 || ::stat(SWEEPORA_HELPER_TEST_CLIENT, &client) != 0 || client.st_uid != 0)
     GTEST_SKIP() << "needs root and a root-owned test client";
-  helper_ = std::make_unique<HelperProcess>(dir_.str());
+  helper_ = startHelper(dir_);
   ASSERT_TRUE(helper_->started());
 }
 

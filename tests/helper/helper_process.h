@@ -19,8 +19,9 @@ namespace helpertest {
 
 class HelperProcess {
  public:
-  // Binds <folder>/socket and starts the helper with it.
-  explicit HelperProcess(const std::string& folder);
+  // Binds <folder>/socket and starts the helper with it, with `environment`
+  // ("NAME=value") added to the tests' own.
+  explicit HelperProcess(const std::string& folder, const std::vector<std::string>& environment = {});
   // Kills the helper when it is still running.
   ~HelperProcess();
   HelperProcess(const HelperProcess&) = delete;
@@ -33,12 +34,16 @@ class HelperProcess {
   std::optional<int> waitExit(std::chrono::milliseconds timeout);
   bool running();
   pid_t pid() const { return pid_; }
-  // Its resident memory (VmRSS), in KiB; nothing once it has ended.
-  std::optional<long> residentKiB() const;
+  // Its resident memory (VmRSS) and the most it ever held (VmHWM), in KiB;
+  // nothing once it has ended.
+  std::optional<long> residentKiB() const { return statusKiB("VmRSS:"); }
+  std::optional<long> peakKiB() const { return statusKiB("VmHWM:"); }
   std::string log() const;     // standard error
   std::string output() const;  // standard output
 
  private:
+  std::optional<long> statusKiB(const std::string& field) const;
+
   std::string folder_;
   std::string socket_;
   pid_t pid_ = -1;
@@ -70,6 +75,18 @@ std::string urlOf(const std::filesystem::path& path);
 
 // Polls pred() until it holds or `timeout` passes; its last answer.
 bool waitFor(const std::function<bool()>& pred, std::chrono::milliseconds timeout);
+
+// A user other than the tests' own (root), for peers of another user.
+inline constexpr uid_t kOtherUser = 65534;
+
+// What gives a client that builds the largest messages on a busy machine, or
+// under a sanitizer, the time it needs before its message arrives.
+inline const std::vector<std::string> kPatientHelper = {"SWEEPORA_HELPER_PEER_BOUND_MS=600000",
+                                                        "SWEEPORA_HELPER_EXIT_MS=600000"};
+
+// The helper's test build on a socket in `dir` that every user can reach.
+std::unique_ptr<HelperProcess> startHelper(const testsupport::TempDir& dir,
+                                           const std::vector<std::string>& environment = {});
 
 // A test with the helper's test build running on a socket in its own
 // temporary folder. Skipped unless it runs as root with a root-owned test

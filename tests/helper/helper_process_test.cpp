@@ -151,11 +151,13 @@ TEST_F(HelperTool, RefusedEntriesChangeNothingOutsideTheirTree) {
   EXPECT_EQ(snapshot(outside.path()), before);
 }
 
-TEST_F(HelperTool, ARefusedRequestEndsWithTheRefusalsCode) {
+// Answered with the refusal's code, and nothing more is taken from that
+// connection.
+TEST_F(HelperTool, ARefusedRequestEndsWithTheRefusalsCodeAndClosesItsConnection) {
   auto file = dir_.writeFile("file", "x");
   dir_.writeFile("authority-deny");
-  EXPECT_EQ(operate(socket(), 1, {urlOf(file), "file:///whatever"}),
-            (std::vector<std::string>{"install-fail\t1020", "done"}));
+  EXPECT_EQ(runClient(socket(), {"operate", "1", urlOf(file), "file:///whatever"}).lines,
+            (std::vector<std::string>{"install-fail\t1020", "closed"}));
   EXPECT_TRUE(fs::exists(file));
   EXPECT_NE(helper_->log().find("refused request of pid "), std::string::npos);
 }
@@ -219,4 +221,60 @@ TEST_F(HelperTool, ARequestInHandPostponesTheExitUntilItEnds) {
   EXPECT_EQ(run.lines, (std::vector<std::string>{"processed\t" + urlOf(file) + "\t1", "finished\t1", "done"}));
   EXPECT_EQ(helper_->waitExit(kExitInterval * 10), 0);
   EXPECT_NE(helper_->log().find("timeout when wating for the new request\nexit with code 0\n"), std::string::npos);
+}
+
+// A move whose request just fits the largest message: every new path is a
+// little longer than the URL string that asked for it, so its final list does
+// not fit one message. It still ends the request, whole and in order.
+TEST(HelperMoves, AMoveNearTheLargestMessageGetsItsWholeFinalList) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root";
+  testsupport::TempDir dir;
+  // Deep folders of long names keep the files few.
+  fs::path folder = dir.path();
+  for (char letter = 'a'; letter < 'o'; ++letter) folder /= std::string(250, letter);
+  const fs::path from = folder / "Plugins";
+  const fs::path to = folder / "Plugins Display";
+  fs::create_directories(from);
+  constexpr size_t kLimit = platform::ipc::Connection::kDefaultMaxMessageSize;
+  // What the request's message holds besides its list, and what each entry adds.
+  constexpr size_t kRequestOverhead = 86;
+  constexpr size_t kEntryOverhead = 5;
+
+  std::vector<std::string> urls;
+  std::vector<std::string> moved;
+  for (size_t body = kRequestOverhead;;) {
+    const std::string name = std::string(200, 'p') + "-" + std::to_string(urls.size());
+    const std::string url = urlOf(from / name);
+    if (body + url.size() + kEntryOverhead > kLimit) break;
+    body += url.size() + kEntryOverhead;
+    std::ofstream(from / name).put('x');
+    urls.push_back(url);
+    moved.push_back((to / name).string());
+  }
+  auto request = platform::ipc::encodeFrame({platform::ipc::MessageKind::OneWay, 1, 0, helper::selector::kOperationFiles,
+                                             {platform::ipc::Value::strings(urls), platform::ipc::Value::objectId(1), int64_t{4}}},
+                                            kLimit, [](const auto&) { return 1; });
+  ASSERT_TRUE(request) << "the request fits one message";
+  auto final = platform::ipc::encodeFrame({platform::ipc::MessageKind::OneWay, 2, 1, helper::selector::kFinished,
+                                           {true, platform::ipc::Value::strings(moved)}},
+                                          kLimit * 2, nullptr);
+  ASSERT_GT(final->size() - platform::ipc::kFrameHeaderSize, kLimit) << "its final list does not";
+
+  const fs::path list = dir.path() / "move.list";
+  {
+    std::ofstream out(list);
+    for (const auto& url : urls) out << url << '\n';
+  }
+  const fs::path result = dir.path() / "move.result";
+  // Started once the files are there, as its exit timer runs from its start.
+  auto helper = helpertest::startHelper(dir, helpertest::kPatientHelper);
+  auto run = runClient(helper->socketPath(), {"operate-list", "4", list.string(), result.string()});
+  const std::string count = std::to_string(urls.size());
+  EXPECT_EQ(run.lines, (std::vector<std::string>{"processed\t" + count, "finished\t1\t" + count, "done"}))
+      << helper->log().substr(0, 3000);
+  std::vector<std::string> received;
+  std::ifstream in(result);
+  for (std::string line; std::getline(in, line);) received.push_back(line);
+  EXPECT_EQ(received, moved);
+  EXPECT_TRUE(fs::is_empty(from));
 }

@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <fstream>
+#include <sstream>
 #include <thread>
 
 #include "helper_process.h"
@@ -17,6 +19,7 @@
 namespace fs = std::filesystem;
 using helpertest::ClientProcess;
 using helpertest::HelperProcess;
+using helpertest::kOtherUser;
 using helpertest::runClient;
 using helpertest::urlOf;
 using helpertest::waitFor;
@@ -80,10 +83,11 @@ TEST_F(HostilePeers, SilentPeersBeyondTheCapAreDroppedAndAGoodClientIsServed) {
 
 TEST_F(HostilePeers, AnnouncedAndMalformedMessagesKeepTheHelperSmallAndServing) {
   // A request held by the authority keeps the helper from ending while
-  // nothing else asks it for work.
+  // nothing else asks it for work. It is another user's, so that the
+  // authority lets the flood's large messages in meanwhile.
   auto kept = dir_.writeFile("kept", "x");
-  auto hold = dir_.writeFile("authority-hold");
-  ClientProcess held(socket(), {"operate", "1", urlOf(kept)});
+  auto hold = dir_.writeFile("authority-hold-" + std::to_string(helpertest::kOtherUser));
+  ClientProcess held(socket(), {"as", std::to_string(helpertest::kOtherUser), "operate", "1", urlOf(kept)});
   ASSERT_TRUE(waitFor([&] { return fs::exists(dir_.path() / "authority-waiting"); }, 30s));
 
   // While the first of them hold their connections.
@@ -99,4 +103,125 @@ TEST_F(HostilePeers, AnnouncedAndMalformedMessagesKeepTheHelperSmallAndServing) 
   EXPECT_EQ(held.wait().lines, (std::vector<std::string>{"processed\t" + urlOf(kept) + "\t1", "finished\t1", "done"}));
   expectServed();
   expectSmall(helper_->residentKiB());
+}
+
+namespace {
+
+std::string user(uid_t uid) { return std::to_string(uid); }
+
+// A good client of its own user: its version and a delete, served.
+void expectServedAsRoot(const testsupport::TempDir& dir, const std::string& socket) {
+  auto file = dir.writeFile("good/file-" + std::to_string(std::rand()), "x");
+  EXPECT_EQ(runClient(socket, {"version"}).lines, std::vector<std::string>{"version\t1.0"});
+  EXPECT_EQ(runClient(socket, {"operate", "1", urlOf(file)}).lines,
+            (std::vector<std::string>{"processed\t" + urlOf(file) + "\t1", "finished\t1", "done"}));
+  EXPECT_FALSE(fs::exists(file));
+}
+
+}  // namespace
+
+// Another user's peers, many more than the connections the helper takes, that
+// send a little now and then, have their requests refused now and then, or
+// keep requests with the authority: they hold no more than that user's share,
+// and lose it when they do no work, so a good client is served at once.
+TEST(StarvingPeers, AnotherUsersPeersNeverKeepAGoodClientWaiting) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to be two users";
+  const int peers = kMaxConnections * 3;
+  const auto every = kPeerBound * 3 / 4;  // more often than the idle bound
+  const int rounds = 6;
+  struct Case {
+    const char* name;
+    const char* steering;  // for the other user's requests
+    std::vector<std::string> command;
+    bool droppedByTheHelper;
+  } cases[] = {
+      {"small calls", nullptr, {"trickle", std::to_string(peers), std::to_string(every.count()), std::to_string(rounds), "version"}, true},
+      {"refused requests", "authority-deny-", {"trickle", std::to_string(peers), std::to_string(every.count()), std::to_string(rounds), "request", "file:///nonexistent"}, true},
+      {"requests with the authority", "authority-hold-", {"hold", std::to_string(peers), std::to_string((every * rounds).count()), "file:///nonexistent"}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    testsupport::TempDir dir;
+    auto helper = helpertest::startHelper(dir);
+    ASSERT_TRUE(helper->started());
+    std::optional<fs::path> steering;
+    if (c.steering) steering = dir.writeFile(c.steering + user(kOtherUser));
+    std::vector<std::string> arguments = {"as", user(kOtherUser)};
+    arguments.insert(arguments.end(), c.command.begin(), c.command.end());
+    ClientProcess attack(helper->socketPath(), arguments);
+    std::this_thread::sleep_for(kPeerBound / 2);
+
+    const auto start = std::chrono::steady_clock::now();
+    expectServedAsRoot(dir, helper->socketPath());
+    // Generous: what matters is that it is served while they go on.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, kPeerBound + 10s);
+
+    auto lines = attack.wait().lines;
+    ASSERT_EQ(lines.size(), 1u);
+    if (c.droppedByTheHelper) {
+      EXPECT_NE(lines[0], "closed\t0") << "no peer keeps its place by sending now and then";
+    }
+    if (steering) fs::remove(*steering);
+    // Still serving, or ended by its own exit timer: nothing refused restarts it.
+    EXPECT_EQ(helper->waitExit(0ms).value_or(0), 0) << helper->log();
+  }
+}
+
+// What the helper holds, now and at its peak, under a flood of large
+// messages: however many peers send them, it stays small, and afterwards
+// still serves.
+TEST(FloodingPeers, LargeMessagesKeepTheHelperUnderItsBound) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to be two users";
+  // Refused, never read: ~30 MiB of missing files each, from another user.
+  const std::vector<std::string> refused = {"as", user(kOtherUser), "flood", "16", "130000", "240", "1"};
+  // Malformed, each the largest a message may be.
+  const std::vector<std::string> frames = {"frames", "16", std::to_string(32u << 20)};
+  struct Case {
+    const char* name;
+    const char* steering;
+    std::vector<std::string> command;
+    std::string expected;
+  } cases[] = {
+      {"refused requests", "authority-deny-", refused, "closed\t16"},
+      {"largest messages", nullptr, frames, "closed\t16"},
+      {"one long shred", nullptr, {}, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    testsupport::TempDir dir;
+    auto helper = helpertest::startHelper(dir, helpertest::kPatientHelper);
+    ASSERT_TRUE(helper->started());
+    if (c.steering) dir.writeFile(c.steering + user(kOtherUser));
+    // A third user's request that the authority holds keeps the helper from
+    // ending on its exit timer meanwhile.
+    const uid_t keeper = kOtherUser - 1;
+    auto hold = dir.writeFile("authority-hold-" + user(keeper));
+    auto keptFile = dir.writeFile("kept", "x");
+    ClientProcess keeping(helper->socketPath(), {"as", user(keeper), "operate", "1", urlOf(keptFile)});
+    ASSERT_TRUE(waitFor([&] { return fs::exists(dir.path() / "authority-waiting"); }, 30s));
+    if (!c.command.empty()) {
+      EXPECT_EQ(runClient(helper->socketPath(), c.command).lines, std::vector<std::string>{c.expected});
+    } else {
+      // 300,000 files that are not there: each fails, and the final list
+      // holds them all.
+      const fs::path in = dir.path() / "shred.list";
+      {
+        std::ofstream list(in);
+        for (int i = 0; i < 300000; ++i) list << "file:///nonexistent/shred/file-" << i << '\n';
+      }
+      auto run = runClient(helper->socketPath(), {"operate-list", "2", in.string(), (dir.path() / "shred.out").string()});
+      EXPECT_EQ(run.lines, (std::vector<std::string>{"processed\t0", "finished\t0\t300000", "done"}))
+          << [&] { std::string out; std::istringstream in(helper->log()); for (std::string l; std::getline(in, l);) if (l.rfind("startTimeOut", 0) != 0 && l.rfind("cannot shred", 0) != 0) out += l + "\n"; return out; }();
+    }
+    auto peak = helper->peakKiB();
+    auto kept = helper->residentKiB();
+    ASSERT_TRUE(peak && kept) << "the helper is still running";
+    if (kResidentBoundKiB > 0) {
+      EXPECT_LT(*peak, 128 * 1024) << "at its peak";
+      EXPECT_LT(*kept, kResidentBoundKiB) << "after the flood";
+    }
+    expectServedAsRoot(dir, helper->socketPath());
+    fs::remove(hold);
+    EXPECT_EQ(keeping.wait().lines.back(), "done");
+  }
 }

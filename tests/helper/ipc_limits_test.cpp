@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <future>
 #include <mutex>
 #include <thread>
@@ -21,6 +22,14 @@ namespace ipc = platform::ipc;
 using namespace std::chrono_literals;
 
 namespace {
+
+bool waitFor(const std::function<bool()>& pred, std::chrono::milliseconds timeout) {
+  for (auto end = std::chrono::steady_clock::now() + timeout; std::chrono::steady_clock::now() < end;) {
+    if (pred()) return true;
+    std::this_thread::sleep_for(10ms);
+  }
+  return pred();
+}
 
 const auto kInterface = std::make_shared<const ipc::Interface>(
     "Limits", std::vector<ipc::Method>{{"put:", {ipc::Arg::data()}}, {"block", {}}});
@@ -153,8 +162,9 @@ TEST(ConnectionLimits, CallsBeyondTheCapStayWithThePeer) {
 TEST(ConnectionLimits, ASilentPeerIsDroppedButNotWhileItsCallIsInHand) {
   std::atomic<bool> done{false};
   auto exported = std::make_shared<ipc::ExportedObject>(kInterface);
-  exported->on("block", [&](const ipc::Invocation&) {
+  exported->on("block", [&](const ipc::Invocation& call) {
     std::this_thread::sleep_for(700ms);
+    call.countAsWork();
     done = true;
   });
   auto l = limits(60s);
@@ -171,6 +181,115 @@ TEST(ConnectionLimits, ASilentPeerIsDroppedButNotWhileItsCallIsInHand) {
   reason = busy.closed.within(5s);
   ASSERT_TRUE(reason);
   EXPECT_TRUE(done) << "closed only after the call returned and the bound passed again";
+}
+
+// Messages alone keep no connection: a peer whose calls do no work is
+// dropped at the bound however often it sends.
+TEST(ConnectionLimits, APeerThatSendsALittleNowAndThenIsDroppedAllTheSame) {
+  auto exported = std::make_shared<ipc::ExportedObject>(kInterface);
+  exported->on("block", [](const ipc::Invocation&) {});
+  auto l = limits(60s);
+  l.idle = 400ms;
+  Limited limited(l, exported);
+  const auto start = std::chrono::steady_clock::now();
+  std::optional<std::string> reason;
+  for (int i = 0; i < 40 && !reason; ++i) {
+    limited.peerSends({ipc::MessageKind::OneWay, uint64_t(i + 1), 0, "block", {}});
+    reason = limited.closed.within(100ms);
+  }
+  ASSERT_TRUE(reason) << "kept for " << (std::chrono::steady_clock::now() - start).count() << " ns";
+  EXPECT_EQ(*reason, "idle for 400 ms");
+}
+
+// A large body is read only once the gate says yes and the shared budget has
+// room for it; what its call holds goes back when the call ends.
+TEST(ConnectionLimits, LargeBodiesWaitForTheGateAndTheSharedBudget) {
+  constexpr size_t kLarge = size_t{600} << 10;
+  auto budget = std::make_shared<ipc::MemoryBudget>(size_t{1} << 20);
+  std::mutex mutex;
+  std::condition_variable cv;
+  std::vector<int> handled;
+  bool release = false;
+  auto exported = std::make_shared<ipc::ExportedObject>(kInterface);
+  exported->on("put:", [&](const ipc::Invocation& call) {
+    std::unique_lock lock(mutex);
+    handled.push_back(call.passedGate() ? 1 : 0);
+    cv.notify_all();
+    cv.wait(lock, [&] { return release; });
+  });
+  auto l = limits(60s);
+  l.budget = budget;
+  l.budgetedAbove = 64 << 10;
+  auto open = [&](bool gateSays, std::atomic<int>& asked) {
+    int fds[2];
+    EXPECT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds), 0);
+    auto connection = ipc::Connection::adopt(ipc::UniqueFd(fds[1]), "budgeted");
+    connection->setLimits(l);
+    connection->setExportedObject(exported);
+    connection->setGate(kLarge / 2, [gateSays, &asked] {
+      ++asked;
+      return gateSays;
+    });
+    return std::make_pair(ipc::UniqueFd(fds[0]), connection);
+  };
+  auto sendPut = [](int fd) {
+    auto frame = ipc::encodeFrame({ipc::MessageKind::OneWay, 1, 0, "put:", {ipc::Value::Bytes(kLarge, 7)}},
+                                  ipc::Connection::kDefaultMaxMessageSize, nullptr);
+    return std::thread([fd, frame = *frame] { ::send(fd, frame.data(), frame.size(), MSG_NOSIGNAL); });
+  };
+  auto handledCount = [&] {
+    std::lock_guard lock(mutex);
+    return handled.size();
+  };
+
+  std::atomic<int> refusedAsked{0};
+  auto [refusedPeer, refused] = open(false, refusedAsked);
+  Closed refusedClosed;
+  refused->setInvalidationHandler(refusedClosed.handler());
+  refused->resume();
+  auto refusedSender = sendPut(refusedPeer.get());
+  auto reason = refusedClosed.within(5s);
+  ASSERT_TRUE(reason);
+  EXPECT_EQ(*reason, "a large message was refused");
+  EXPECT_EQ(refusedAsked, 1);
+  EXPECT_EQ(budget->taken(), 0u) << "nothing of it was read";
+  refusedPeer = ipc::UniqueFd();
+  refusedSender.join();
+
+  std::atomic<int> asked{0};
+  auto [firstPeer, first] = open(true, asked);
+  auto [secondPeer, second] = open(true, asked);
+  first->resume();
+  second->resume();
+  auto firstSender = sendPut(firstPeer.get());
+  ASSERT_TRUE(waitFor([&] { return handledCount() == 1; }, 5s));
+  auto secondSender = sendPut(secondPeer.get());
+  std::this_thread::sleep_for(300ms);
+  EXPECT_EQ(handledCount(), 1u) << "the budget is all taken by the call in hand";
+  EXPECT_EQ(asked, 2) << "both were put to the gate";
+  {
+    std::lock_guard lock(mutex);
+    release = true;
+    cv.notify_all();
+  }
+  EXPECT_TRUE(waitFor([&] { return handledCount() == 2; }, 5s));
+  EXPECT_EQ(handled, (std::vector<int>{1, 1}));
+  firstSender.join();
+  secondSender.join();
+  first->invalidate();
+  second->invalidate();
+  EXPECT_TRUE(waitFor([&] { return budget->taken() == 0; }, 5s));
+}
+
+// A message too large to go closes the connection: the peer learns that
+// what it waits for will not come.
+TEST(ConnectionLimits, AMessageThatCannotBeSentClosesTheConnection) {
+  Limited limited(limits(60s));
+  limited.connection->setMaxMessageSize(1 << 10);
+  EXPECT_FALSE(limited.put(2 << 10));
+  auto reason = limited.closed.within(5s);
+  ASSERT_TRUE(reason);
+  EXPECT_EQ(*reason, "a message of put: could not be sent");
 }
 
 TEST(ListenerCap, APeerBeyondTheCapWaitsUntilATakenConnectionCloses) {
@@ -202,6 +321,51 @@ TEST(ListenerCap, APeerBeyondTheCapWaitsUntilATakenConnectionCloses) {
   }
   for (int i = 0; i < 200 && count() < 3; ++i) std::this_thread::sleep_for(10ms);
   EXPECT_EQ(count(), 3u);
+  listener->invalidate();
+  std::lock_guard lock(mutex);
+  for (auto& c : taken) c->invalidate();
+}
+
+// One user's connections beyond their share wait without holding a place:
+// another user's would still be taken.
+TEST(ListenerCap, AUsersConnectionsBeyondItsShareWaitForOneOfItsOwn) {
+  testsupport::TempDir dir;
+  auto socket = platform::bindListeningSocket(dir.str() + "/socket");
+  ASSERT_TRUE(socket.valid());
+  std::mutex mutex;
+  std::vector<std::shared_ptr<ipc::Connection>> taken;
+  auto listener = ipc::Listener::create(std::move(socket), [&](const std::shared_ptr<ipc::Connection>& c) {
+    c->resume();
+    std::lock_guard lock(mutex);
+    taken.push_back(c);
+    return true;
+  });
+  listener->setMaxConnections(8);
+  listener->setMaxConnectionsPerUser(2, 1);
+  listener->resume();
+  auto count = [&] {
+    std::lock_guard lock(mutex);
+    return taken.size();
+  };
+  std::vector<std::shared_ptr<ipc::Connection>> clients;
+  for (int i = 0; i < 4; ++i) {
+    clients.push_back(ipc::Connection::connect(dir.str() + "/socket"));
+    Closed closed;
+    clients.back()->setInvalidationHandler(closed.handler());
+    clients.back()->resume();
+    if (i == 3) {
+      auto reason = closed.within(5s);
+      EXPECT_TRUE(reason) << "beyond the share and the one that may wait: closed";
+    }
+  }
+  EXPECT_TRUE(waitFor([&] { return count() == 2; }, 5s));
+  std::this_thread::sleep_for(200ms);
+  EXPECT_EQ(count(), 2u) << "the third waits";
+  {
+    std::lock_guard lock(mutex);
+    taken.front()->invalidate();
+  }
+  EXPECT_TRUE(waitFor([&] { return count() == 3; }, 5s));
   listener->invalidate();
   std::lock_guard lock(mutex);
   for (auto& c : taken) c->invalidate();

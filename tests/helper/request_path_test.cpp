@@ -110,8 +110,40 @@ TEST(RequestPath, RefusesWholeSystemPartsAndHomesButNotWhatTheyHold) {
     ASSERT_TRUE(below) << path;
     EXPECT_EQ(below->path, path + "/entry");
   }
-  EXPECT_TRUE(helper::isAccountHomeFolder("/root"));
-  EXPECT_FALSE(helper::isAccountHomeFolder("/root/x"));
+  EXPECT_TRUE(helper::holdsHomeFolder("/root", helper::accountHomeFolders()));
+  EXPECT_FALSE(helper::holdsHomeFolder("/root/x", helper::accountHomeFolders()));
+}
+
+// Removing a folder that holds a home, however deep, removes the home with
+// it: every such folder is refused as the home is. What lies beside them and
+// below the home stays allowed.
+TEST(RequestPath, RefusesEveryFolderThatHoldsAHome) {
+  const helper::HomeFolders homes = {"/srv/users/alice", "/srv/users-old/x", "/data/a/b/c/d/bob"};
+  struct Case {
+    const char* url;
+    bool allowed;
+  } cases[] = {
+      {"file:///srv/users", false},
+      {"file:///srv/users/", false},
+      {"file:///srv//users", false},
+      {"file:///srv/users/alice", false},
+      {"file:///srv/users%2Falice/", false},
+      {"file:///srv/users-old", false},
+      {"file:///data/a", false},
+      {"file:///data/a/b", false},
+      {"file:///data/a/b%2Fc", false},
+      {"file:///data/a/b/c/d", false},
+      {"file:///data/a/b/c/d/bob", false},
+      {"file:///srv/users/alice/Documents", true},
+      {"file:///srv/users/alicia", true},
+      {"file:///srv/users/ali", true},
+      {"file:///srv/users-ol", true},
+      {"file:///srv/user", true},
+      {"file:///data/a/b/c/other", true},
+      {"file:///data/a/b/c/d/bob/Downloads/x", true},
+      {"file:///data/ab", true},
+  };
+  for (const auto& c : cases) EXPECT_EQ(handleString(c.url, homes).has_value(), c.allowed) << c.url;
 }
 
 // Nothing a scan of the catalogue's locations can list is refused: a scan

@@ -11,6 +11,11 @@
 //                                 finished <0|1>, error <entry> ..., done
 //                                 (or install-fail <code>, done when refused)
 //   operate-silent <kind> <url>   the same request without a progress object
+//   operate-list <kind> <in> <out>
+//                                 the request of the URL strings in file <in>,
+//                                 one a line; writes the final list to <out>
+//                                 and prints processed <n>, finished <0|1>
+//                                 <entries>, done
 //   uninstall                     uninstalled, once a round trip shows it ran
 //
 // exit and uninstall end with a round trip: "still open" after exit means the
@@ -28,26 +33,50 @@
 //                                 sending one malformed message of 64 KiB or
 //                                 1 MiB (every 250th 24 MiB) and waiting for
 //                                 the helper to close it; "closed <n>"
+//   trickle <count> <ms> <rounds> version|request <url>
+//                                 <count> connections, each sending a small
+//                                 call (getVersion, or a request of <url>)
+//                                 every <ms> for <rounds> rounds, opening it
+//                                 again whenever the helper closed it;
+//                                 "closed <n>": how often it did
+//   hold <count> <ms> <url>       <count> connections, each sending a request
+//                                 of <url> and keeping it <ms>; "held"
+//   flood <count> <entries> <length> <kind>
+//                                 <count> connections at once, each sending a
+//                                 request of <entries> missing files whose URL
+//                                 strings are <length> long, and reading
+//                                 nothing; "closed <n>" once the helper closed
+//                                 them (or 120 s passed)
+//   frames <count> <bytes>        the same with one malformed message each
+//
+// "as <uid>" before any command runs it as that user.
 //
 // "done" follows a round trip after the final callback, so any callback sent
 // after the final one would show before it. Exit status: 0 when the command
 // completed, 2 when the connection was refused or lost, 1 for bad usage.
+#include <grp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/ipc/ipc_connection.h"
+#include "protocol/final_result.h"
 #include "protocol/helper_protocol.h"
 
 namespace {
@@ -164,14 +193,123 @@ int malformed(const char* path, int count) {
   return 0;
 }
 
+std::optional<std::string> requestFrame(uint64_t id, const std::vector<std::string>& urls, int64_t kind) {
+  ipc::Message request{ipc::MessageKind::OneWay, id, 0, helper::selector::kOperationFiles,
+                       {ipc::Value::strings(urls), ipc::Value::objectId(1), kind}};
+  return ipc::encodeFrame(request, ipc::Connection::kDefaultMaxMessageSize, [](const auto&) { return 1; });
+}
+
+std::string versionFrame(uint64_t id) {
+  ipc::Message call{ipc::MessageKind::Call, id, 0, helper::selector::kGetVersion, {}};
+  return *ipc::encodeFrame(call, ipc::Connection::kDefaultMaxMessageSize, nullptr);
+}
+
+int trickle(const char* path, int count, int intervalMs, int rounds, bool request, const std::string& url) {
+  std::vector<int> fds(static_cast<size_t>(count), -1);
+  int closed = 0;
+  uint64_t id = 1;
+  for (int round = 0; round < rounds; ++round) {
+    for (int& fd : fds) {
+      if (fd >= 0 && closedByHelper(fd, 0ms)) {
+        ++closed;
+        ::close(fd);
+        fd = -1;
+      }
+      if (fd < 0) fd = rawConnect(path);
+      if (fd < 0) continue;
+      auto frame = request ? requestFrame(id++, {url}, 1) : versionFrame(id++);
+      ::send(fd, frame->data(), frame->size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(intervalMs));
+  }
+  for (int fd : fds)
+    if (fd >= 0) ::close(fd);
+  print("closed	" + std::to_string(closed));
+  return 0;
+}
+
+int hold(const char* path, int count, int ms, const std::string& url) {
+  std::vector<int> fds;
+  auto frame = requestFrame(1, {url}, 1);
+  for (int i = 0; i < count; ++i) {
+    int fd = rawConnect(path);
+    if (fd < 0) return 2;
+    ::send(fd, frame->data(), frame->size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    fds.push_back(fd);
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+  for (int fd : fds) ::close(fd);
+  print("held");
+  return 0;
+}
+
+// `count` peers at once, each sending `frame` and reading nothing.
+int floodWith(const char* path, int count, const std::string& frame) {
+  std::atomic<int> closed{0};
+  std::vector<std::thread> peers;
+  for (int i = 0; i < count; ++i) {
+    peers.emplace_back([&] {
+      int fd = rawConnect(path);
+      if (fd < 0) return;
+      sendAll(fd, frame);  // fails once the helper closed it
+      if (closedByHelper(fd, 120s)) ++closed;
+      ::close(fd);
+    });
+  }
+  for (auto& peer : peers) peer.join();
+  print("closed	" + std::to_string(closed.load()));
+  return 0;
+}
+
+int flood(const char* path, int count, size_t entries, size_t length, int64_t kind) {
+  std::vector<std::string> urls;
+  const std::string stem = "file:///nonexistent-flood/";
+  for (size_t i = 0; i < entries; ++i) {
+    std::string number = std::to_string(i);
+    urls.push_back(stem + std::string(length - std::min(length, stem.size() + number.size()), 'f') + number);
+  }
+  auto frame = requestFrame(1, urls, kind);
+  if (!frame) return 1;
+  return floodWith(path, count, *frame);
+}
+
+int frames(const char* path, int count, uint32_t bytes) {
+  return floodWith(path, count, header(bytes) + std::string(bytes, '\xff'));
+}
+
+// Runs the rest as `user`, with no supplementary groups.
+bool becomeUser(uid_t user) { return ::setgroups(0, nullptr) == 0 && ::setgid(user) == 0 && ::setuid(user) == 0; }
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 3) return 1;
+  if (std::string(argv[2]) == "as" && argc >= 5) {
+    if (!becomeUser(static_cast<uid_t>(std::atol(argv[3])))) return 1;
+    argv[3] = argv[1];
+    argv += 2;
+    argc -= 2;
+  }
   const std::string raw = argv[2];
   if (raw == "stall" && argc >= 4) return stall(argv[1], std::atoll(argv[3]), {argv + 4, argv + argc});
   if (raw == "announce" && argc == 4) return announce(argv[1], std::atoi(argv[3]));
   if (raw == "malformed" && argc == 4) return malformed(argv[1], std::atoi(argv[3]));
+  if (raw == "trickle" && argc >= 7)
+    return trickle(argv[1], std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]),
+                   std::string(argv[6]) == "request", argc > 7 ? argv[7] : "");
+  if (raw == "hold" && argc == 6) return hold(argv[1], std::atoi(argv[3]), std::atoi(argv[4]), argv[5]);
+  if (raw == "flood" && argc == 7)
+    return flood(argv[1], std::atoi(argv[3]), std::stoull(argv[4]), std::stoull(argv[5]), std::atoll(argv[6]));
+  if (raw == "frames" && argc == 5) return frames(argv[1], std::atoi(argv[3]), static_cast<uint32_t>(std::stoul(argv[4])));
+  // A long list is read and made a message's value before connecting: the
+  // helper drops a peer that asks for nothing for long.
+  ipc::Value listed;
+  if (raw == "operate-list" && argc == 6) {
+    std::vector<std::string> lines;
+    std::ifstream in(argv[4]);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    listed = ipc::Value::strings(lines);
+  }
   std::string error;
   auto connection = ipc::Connection::connect(argv[1], &error);
   if (!connection) {
@@ -224,15 +362,37 @@ int main(int argc, char** argv) {
     finish(connection, 0);
   }
 
-  if ((command == "operate" || command == "operate-silent") && argc >= 4) {
-    std::vector<std::string> urls(argv + 4, argv + argc);
+  const bool isListed = command == "operate-list" && argc == 6;
+  if (((command == "operate" || command == "operate-silent") && argc >= 4) || isListed) {
+    ipc::Value urls = std::move(listed);
+    std::string outPath;
+    if (isListed) {
+      outPath = argv[5];
+    } else {
+      urls = ipc::Value::strings({argv + 4, argv + argc});
+    }
     auto progress = std::make_shared<ipc::ExportedObject>(helper::deleteFilesProgressInterface());
-    progress->on(helper::selector::kProcessed, [](const ipc::Invocation& call) {
-      print("processed\t" + call.string(0) + "\t" + std::to_string(call.int64(1)));
+    auto processed = std::make_shared<std::atomic<size_t>>(0);
+    progress->on(helper::selector::kProcessed, [isListed, processed](const ipc::Invocation& call) {
+      ++*processed;
+      if (!isListed) print("processed\t" + call.string(0) + "\t" + std::to_string(call.int64(1)));
     });
-    progress->on(helper::selector::kFinished, [events](const ipc::Invocation& call) {
-      print(std::string("finished\t") + (call.boolean(0) ? "1" : "0"));
-      for (const auto& entry : call.strings(1)) print("error\t" + entry);
+    // A long final list comes in parts ahead of the final call.
+    auto parts = std::make_shared<helper::FinalResultParts>();
+    progress->on(helper::selector::kFinishedPart, [parts](const ipc::Invocation& call) {
+      parts->add(call.takeStrings(0));
+    });
+    progress->on(helper::selector::kFinished, [events, parts, isListed, outPath, processed](const ipc::Invocation& call) {
+      auto list = parts->join(call.takeStrings(1));
+      if (isListed) {
+        std::ofstream out(outPath);
+        for (const auto& entry : list) out << entry << '\n';
+        print("processed\t" + std::to_string(processed->load()));
+        print(std::string("finished\t") + (call.boolean(0) ? "1" : "0") + "\t" + std::to_string(list.size()));
+      } else {
+        print(std::string("finished\t") + (call.boolean(0) ? "1" : "0"));
+        for (const auto& entry : list) print("error\t" + entry);
+      }
       std::lock_guard lock(events->mutex);
       events->finished = true;
       events->cv.notify_all();
@@ -243,9 +403,9 @@ int main(int argc, char** argv) {
       events->finished = true;
       events->cv.notify_all();
     });
-    ipc::Value receiver = command == "operate" ? ipc::Value(progress) : ipc::Value();
+        ipc::Value receiver = command != "operate-silent" ? ipc::Value(progress) : ipc::Value();
     helperTool->send(helper::selector::kOperationFiles,
-                     {ipc::Value::strings(urls), receiver, static_cast<int64_t>(std::atoll(argv[3]))});
+                     {std::move(urls), receiver, static_cast<int64_t>(std::atoll(argv[3]))});
     if (command == "operate-silent") {
       // Nothing comes back: the round trip waits for the request to end.
       if (!roundTrip(helperTool)) finish(connection, 2);
@@ -253,7 +413,7 @@ int main(int argc, char** argv) {
       finish(connection, 0);
     }
     std::unique_lock lock(events->mutex);
-    events->cv.wait_for(lock, 60s, [&] { return events->finished || events->closed; });
+    events->cv.wait_for(lock, 600s, [&] { return events->finished || events->closed; });
     bool finished = events->finished;
     lock.unlock();
     if (!finished || !roundTrip(helperTool)) {

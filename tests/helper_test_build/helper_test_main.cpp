@@ -2,8 +2,9 @@
 // on the socket the test hands over (never one of its own), asks the test's
 // authority, keeps its system files below "<socket folder>/system" and records
 // what it asks of the service manager in "<socket folder>/service-manager".
-// Its exit time, peer bound and connection cap are set at build time.
+// Its exit time, peer bound and connection caps are set at build time.
 #include <chrono>
+#include <cstdlib>
 #include <memory>
 
 #include "helper/embedded_plists.h"
@@ -23,6 +24,9 @@
 #ifndef SWEEPORA_HELPER_MAX_CONNECTIONS
 #define SWEEPORA_HELPER_MAX_CONNECTIONS 16
 #endif
+#ifndef SWEEPORA_HELPER_MAX_PER_USER
+#define SWEEPORA_HELPER_MAX_PER_USER 4
+#endif
 
 int main() {
   helper::prepareProcess();
@@ -36,7 +40,14 @@ int main() {
   settings.infoPlist = helper::embedded::kInfoPlist;
   settings.timeoutInterval = std::chrono::milliseconds(SWEEPORA_HELPER_EXIT_MS);
   settings.peerBound = std::chrono::milliseconds(SWEEPORA_HELPER_PEER_BOUND_MS);
+  // A test whose client builds the largest messages on a busy machine may
+  // give it longer.
+  if (const char* bound = std::getenv("SWEEPORA_HELPER_PEER_BOUND_MS"))
+    settings.peerBound = std::chrono::milliseconds(std::atol(bound));
+  if (const char* exit = std::getenv("SWEEPORA_HELPER_EXIT_MS"))
+    settings.timeoutInterval = std::chrono::milliseconds(std::atol(exit));
   settings.maxConnections = SWEEPORA_HELPER_MAX_CONNECTIONS;
+  settings.maxConnectionsPerUser = SWEEPORA_HELPER_MAX_PER_USER;
   helper::serve(std::move(socket), settings, std::make_shared<helper::TestBuildAuthority>(folder),
                 std::make_shared<helper::RecordingServiceManager>(folder + "/service-manager"));
 }

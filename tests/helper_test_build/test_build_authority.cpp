@@ -22,14 +22,15 @@ bool exists(const std::string& path) { return ::access(path.c_str(), F_OK) == 0;
 
 }  // namespace
 
-bool TestBuildAuthority::authorize(const platform::PeerProcess& /*subject*/, platform::Refusal& refusal) {
-  const std::string hold = folder_ + kHold;
-  if (exists(hold)) {
+bool TestBuildAuthority::authorize(const platform::PeerProcess& subject, platform::Refusal& refusal) {
+  const std::string user = "-" + std::to_string(subject.uid);
+  for (const std::string& hold : {folder_ + kHold, folder_ + kHold + user}) {
+    if (!exists(hold)) continue;
     platform::UniqueFd marker(
         ::open((folder_ + kWaiting).c_str(), O_CREAT | O_WRONLY | O_NOFOLLOW | O_CLOEXEC, 0644));
     while (exists(hold)) std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
-  if (!exists(folder_ + kDeny)) return true;
+  if (!exists(folder_ + kDeny) && !exists(folder_ + kDeny + user)) return true;
   refusal = {platform::Refusal::Kind::notAuthorized, "denied by the test"};
   return false;
 }

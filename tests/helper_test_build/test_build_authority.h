@@ -3,7 +3,8 @@
 // is steered by files in one folder (the one that holds the test's socket):
 // while "authority-hold" exists a request waits there, after creating
 // "authority-waiting" so a test can see that it arrived; "authority-deny"
-// refuses it. It lives with the tests: the product cannot link it.
+// refuses it. "authority-hold-<uid>" and "authority-deny-<uid>" do the same
+// for the requests of that user alone. It lives with the tests: the product cannot link it.
 #include <string>
 
 #include "platform/privilege/authority.h"

@@ -23,7 +23,11 @@ struct Invocation::State {
   const Method* method = nullptr;
   uint64_t callId = 0;
   bool wantsReply = false;
+  // Given back once the arguments decoded from the large body are gone.
+  MemoryBudget::Share share;
   Value::Array arguments;
+  bool passedGate = false;
+  std::atomic<bool> work{false};
   std::mutex mutex;
   bool replied = false;
 
@@ -56,6 +60,14 @@ bool Invocation::reply(Value::Array values) const {
 }
 
 std::shared_ptr<Connection> Invocation::connection() const { return state_->connection; }
+
+std::vector<std::string> Invocation::takeStrings(size_t index) const {
+  if (index >= state_->arguments.size()) return {};
+  return state_->arguments[index].takeStrings();
+}
+
+void Invocation::countAsWork() const { state_->work = true; }
+bool Invocation::passedGate() const { return state_->passedGate; }
 
 // ---- ExportedObject ----
 
@@ -202,13 +214,28 @@ void Connection::setInvalidationHandler(InvalidationHandler handler) {
 void Connection::setMaxMessageSize(size_t bytes) { maxMessageSize_ = bytes; }
 
 void Connection::setLimits(const Limits& limits) {
+  {
+    std::lock_guard lock(mutex_);
+    limits_ = limits;
+  }
+  std::lock_guard lock(outMutex_);
+  outBudget_ = limits.budget;
+}
+
+void Connection::setGate(size_t above, Gate gate) {
   std::lock_guard lock(mutex_);
-  limits_ = limits;
+  gateAbove_ = above;
+  gate_ = std::move(gate);
 }
 
 void Connection::keepWhileOpen(std::shared_ptr<void> token) {
   std::lock_guard lock(mutex_);
-  if (valid_) openToken_ = std::move(token);
+  if (valid_) openTokens_.push_back(std::move(token));
+}
+
+std::shared_ptr<void> Connection::holdTokens() const {
+  std::lock_guard lock(mutex_);
+  return std::make_shared<std::vector<std::shared_ptr<void>>>(openTokens_);
 }
 
 void Connection::resume() {
@@ -246,7 +273,7 @@ void Connection::invalidateWithReason(std::string reason) {
   InvalidationHandler handler;
   std::map<uint64_t, std::shared_ptr<ExportedObject>> objects;
   std::shared_ptr<ExportedObject> exported;
-  std::shared_ptr<void> token;
+  std::vector<std::shared_ptr<void>> tokens;
   {
     std::lock_guard lock(mutex_);
     if (!valid_) return;
@@ -255,16 +282,19 @@ void Connection::invalidateWithReason(std::string reason) {
     handler = std::move(invalidationHandler_);
     objects.swap(objects_);
     exported = std::move(exported_);
-    token = std::move(openToken_);
+    tokens.swap(openTokens_);
   }
   {
     // What the socket still takes goes out; the rest is dropped with the peer.
     std::lock_guard lock(outMutex_);
+    closing_ = true;
     flushLocked();
+    if (outBudget_) outBudget_->give(outBytes_);
     out_.clear();
     outOffset_ = 0;
     outBytes_ = 0;
   }
+  outTaken_.notify_all();
   ::shutdown(fd_.get(), SHUT_RDWR);
   wake();
   // Handlers may hold proxies of this connection: run and drop them on the
@@ -282,9 +312,9 @@ void Connection::wake() {
   [[maybe_unused]] ssize_t n = ::write(wake_.get(), &one, sizeof(one));
 }
 
-void Connection::callEnded() {
+void Connection::callEnded(bool work) {
+  if (work) lastActivity_ = ticksNow();
   callsInHand_.fetch_sub(1);
-  lastActivity_ = ticksNow();
   wake();
 }
 
@@ -294,14 +324,24 @@ void Connection::eventLoop() {
     std::lock_guard lock(mutex_);
     limits = limits_;
   }
+  loopThread_ = std::this_thread::get_id();
   lastActivity_ = ticksNow();
-  std::string inbox;  // bytes received that are not yet a whole message
+  Inbox inbox;
   bool peerClosed = false;
   auto lastActivity = [this] { return SteadyClock::time_point(SteadyClock::duration(lastActivity_.load())); };
   for (;;) {
+    if (!isValid()) break;
+    if (int verdict = gateVerdict_.exchange(0); verdict != 0) {
+      if (verdict == 2) {
+        violation("a large message was refused");
+        break;
+      }
+      inbox.gate = Inbox::Gate::Passed;
+      lastActivity_ = ticksNow();
+    }
     // Messages held back while too many calls were in hand go first.
-    if (!isValid() || !dispatchInbox(inbox, limits.maxCallsInHand)) break;
-    const bool reading = limits.maxCallsInHand == 0 || callsInHand_ < limits.maxCallsInHand;
+    if (!dispatchInbox(inbox, limits)) break;
+    const bool reading = (limits.maxCallsInHand == 0 || callsInHand_ < limits.maxCallsInHand) && !inbox.held;
     if (peerClosed && reading) break;  // everything it sent has been taken
 
     size_t queued;
@@ -319,7 +359,7 @@ void Connection::eventLoop() {
         break;
       }
       deadline = lastSend + limits.sendStall;
-    } else if (limits.idle.count() > 0 && callsInHand_ == 0) {
+    } else if (limits.idle.count() > 0 && callsInHand_ == 0 && !inbox.held) {
       if (now - lastActivity() >= limits.idle) {
         invalidateWithReason("idle for " + std::to_string(limits.idle.count()) + " ms");
         break;
@@ -345,8 +385,9 @@ void Connection::eventLoop() {
       std::lock_guard lock(outMutex_);
       if (!flushLocked()) break;
     }
-    if ((ready & (POLLIN | POLLERR | POLLHUP)) != 0 && reading && !receive(inbox, peerClosed)) break;
+    if ((ready & (POLLIN | POLLERR | POLLHUP)) != 0 && reading && !receive(inbox.bytes, peerClosed)) break;
   }
+  if (inbox.budgetWaiter != 0 && limits.budget) limits.budget->removeWaiter(inbox.budgetWaiter);
   invalidate();
 }
 
@@ -367,36 +408,92 @@ bool Connection::receive(std::string& inbox, bool& peerClosed) {
   return true;
 }
 
-bool Connection::dispatchInbox(std::string& inbox, size_t maxCallsInHand) {
+bool Connection::admitLarge(Inbox& inbox, uint32_t length, const Limits& limits) {
+  if (inbox.share.bytes() > 0) return true;
+  if (gate_ && length > gateAbove_ && inbox.gate != Inbox::Gate::Passed) {
+    if (inbox.gate == Inbox::Gate::None) {
+      inbox.gate = Inbox::Gate::Asking;
+      // The gate may wait for a person: never on this thread.
+      dispatch::globalQueue()->async([weak = weak_from_this(), gate = gate_] {
+        const bool yes = gate();
+        if (auto self = weak.lock()) {
+          self->gateVerdict_ = yes ? 1 : 2;
+          self->wake();
+        }
+      });
+    }
+    return false;
+  }
+  if (!limits.budget || length < limits.budgetedAbove) return true;
+  inbox.share = limits.budget->tryTake(std::min(size_t{2} * length, limits.budget->capacity()));
+  if (inbox.share.bytes() == 0) {
+    if (inbox.budgetWaiter == 0)
+      inbox.budgetWaiter = limits.budget->addWaiter([weak = weak_from_this()] {
+        if (auto self = weak.lock()) self->wake();
+      });
+    return false;
+  }
+  if (inbox.budgetWaiter != 0) {
+    limits.budget->removeWaiter(inbox.budgetWaiter);
+    inbox.budgetWaiter = 0;
+  }
+  lastActivity_ = ticksNow();
+  return true;
+}
+
+bool Connection::dispatchInbox(Inbox& inbox, const Limits& limits) {
+  std::string& bytes = inbox.bytes;
   size_t used = 0;
   bool ok = true;
-  while (inbox.size() - used >= kFrameHeaderSize) {
-    if (maxCallsInHand != 0 && callsInHand_ >= maxCallsInHand) break;
-    uint32_t length = frameBodyLength(reinterpret_cast<const unsigned char*>(inbox.data() + used));
+  inbox.held = false;
+  while (bytes.size() - used >= kFrameHeaderSize) {
+    if (limits.maxCallsInHand != 0 && callsInHand_ >= limits.maxCallsInHand) break;
+    uint32_t length = frameBodyLength(reinterpret_cast<const unsigned char*>(bytes.data() + used));
     if (length == 0 || length > maxMessageSize_) {
       ok = violation("message of " + std::to_string(length) + " bytes refused");
       break;
     }
-    if (inbox.size() - used - kFrameHeaderSize < length) break;
+    if (bytes.size() - used - kFrameHeaderSize < length) {
+      if (!admitLarge(inbox, length, limits)) {
+        inbox.held = true;
+        break;
+      }
+      // Room for the whole body at once, rather than growing by doubling.
+      if (inbox.share.bytes() > 0 && bytes.capacity() < used + kFrameHeaderSize + length) {
+        bytes.erase(0, used);
+        used = 0;
+        bytes.reserve(kFrameHeaderSize + length);
+      }
+      break;
+    }
+    // A large message that arrived whole in one read passes the same checks.
+    if (length >= limits.budgetedAbove || (gate_ && length > gateAbove_)) {
+      if (!admitLarge(inbox, length, limits)) {
+        inbox.held = true;
+        break;
+      }
+    }
     std::string why;
-    auto message = decodeBody(std::string_view(inbox).substr(used + kFrameHeaderSize, length), &why);
+    auto message = decodeBody(std::string_view(bytes).substr(used + kFrameHeaderSize, length), &why);
     used += kFrameHeaderSize + length;
     if (!message) {
       ok = violation("malformed message: " + why);
       break;
     }
-    lastActivity_ = ticksNow();
-    if (!isValid() || !handle(std::move(*message))) {
+    const bool passedGate = inbox.gate == Inbox::Gate::Passed;
+    inbox.gate = Inbox::Gate::None;
+    if (!isValid() || !handle(std::move(*message), std::move(inbox.share), passedGate)) {
       ok = false;
       break;
     }
   }
   if (!ok) {
-    std::string().swap(inbox);
+    std::string().swap(bytes);
+    inbox.share.reset();
     return false;
   }
-  inbox.erase(0, used);
-  if (inbox.capacity() > kKeptInboxCapacity && inbox.size() < inbox.capacity() / 4) inbox.shrink_to_fit();
+  bytes.erase(0, used);
+  if (bytes.capacity() > kKeptInboxCapacity && bytes.size() < bytes.capacity() / 4) bytes.shrink_to_fit();
   return true;
 }
 
@@ -405,11 +502,11 @@ bool Connection::violation(std::string reason) {
   return false;
 }
 
-bool Connection::handle(Message message) {
+bool Connection::handle(Message message, MemoryBudget::Share share, bool passedGate) {
   switch (message.kind) {
     case MessageKind::Call:
     case MessageKind::OneWay:
-      return handleCall(std::move(message));
+      return handleCall(std::move(message), std::move(share), passedGate);
     case MessageKind::Reply:
     case MessageKind::ReplyError:
       return handleReply(std::move(message));
@@ -429,7 +526,7 @@ bool Connection::handle(Message message) {
   return violation("unknown message kind");
 }
 
-bool Connection::handleCall(Message message) {
+bool Connection::handleCall(Message message, MemoryBudget::Share share, bool passedGate) {
   std::shared_ptr<ExportedObject> object;
   {
     std::lock_guard lock(mutex_);
@@ -456,13 +553,17 @@ bool Connection::handleCall(Message message) {
   state->callId = message.id;
   state->wantsReply = wantsReply;
   state->arguments = std::move(message.arguments);
+  state->share = std::move(share);
+  state->passedGate = passedGate;
   callsInHand_.fetch_add(1);
   queue_->async([object = std::move(object), invocation = Invocation(std::move(state))]() mutable {
     object->dispatch(invocation);
     auto connection = invocation.connection();
-    // The invocation goes first: an unanswered call sends its error reply.
+    const bool work = invocation.state_->work;
+    // The invocation goes first: an unanswered call sends its error reply,
+    // and what its message held is given back.
     invocation = Invocation(nullptr);
-    connection->callEnded();
+    connection->callEnded(work);
   });
   return true;
 }
@@ -516,22 +617,31 @@ bool Connection::write(const Message& message) {
     return id;
   };
   auto frame = encodeFrame(message, maxMessageSize_, exporter);
-  if (!frame) return false;
+  if (!frame) {
+    // What the peer waits for cannot come: it must not wait in vain.
+    if (isValid()) invalidateWithReason("a message of " + message.selector + " could not be sent");
+    return false;
+  }
   size_t maxQueued;
+  size_t waitAbove;
   {
     std::lock_guard lock(mutex_);
     if (!valid_) return false;
     maxQueued = limits_.maxQueuedBytes;
+    waitAbove = limits_.sendWaitAbove;
   }
   std::string failure;
   bool startSending = false;
   {
-    std::lock_guard lock(outMutex_);
+    std::unique_lock lock(outMutex_);
+    if (closing_) return false;
     if (outBytes_ > 0 && outBytes_ + frame->size() > maxQueued) {
       failure = "the peer left more than " + std::to_string(maxQueued) + " bytes unread";
     } else {
       const bool wasEmpty = outBytes_ == 0;
-      outBytes_ += frame->size();
+      const size_t size = frame->size();
+      outBytes_ += size;
+      if (outBudget_) outBudget_->charge(size);
       out_.push_back(std::move(*frame));
       if (wasEmpty) lastSendProgress_ = std::chrono::steady_clock::now();
       if (!flushLocked()) {
@@ -540,6 +650,12 @@ bool Connection::write(const Message& message) {
         // The event loop takes over what the socket did not take now.
         startSending = wasEmpty && outBytes_ > 0;
       }
+    }
+    if (failure.empty() && waitAbove > 0 && outBytes_ > waitAbove && loopThread_.load() != std::this_thread::get_id()) {
+      if (startSending) wake();
+      startSending = false;
+      outTaken_.wait(lock, [&] { return outBytes_ <= waitAbove || closing_; });
+      if (closing_) return false;
     }
   }
   if (!failure.empty()) {
@@ -561,10 +677,11 @@ bool Connection::flushLocked() {
     lastSendProgress_ = std::chrono::steady_clock::now();
     outOffset_ += static_cast<size_t>(n);
     outBytes_ -= static_cast<size_t>(n);
+    if (outBudget_) outBudget_->give(static_cast<size_t>(n));
+    outTaken_.notify_all();
     if (outOffset_ == front.size()) {
       out_.pop_front();
       outOffset_ = 0;
-      if (out_.empty()) lastActivity_ = ticksNow();
     }
   }
   return true;

@@ -12,7 +12,9 @@
 // resume()d, which starts its event loop on a thread of its own. From then on
 // the connection keeps itself alive until it is invalidated: by invalidate(),
 // by the peer closing, by a malformed message, or by a peer that breaks its
-// Limits; each closes this connection and nothing else. Every incoming call,
+// Limits; each closes this connection and nothing else. A message that cannot
+// be sent (larger than the connection allows) closes it too, so that the peer
+// learns that what it waits for will not come. Every incoming call,
 // reply and the invalidation handler run one at a time, in arrival order, on
 // the connection's own serial queue. Sends may come from any thread and never
 // wait for the peer: a message goes into the connection's outgoing queue,
@@ -24,6 +26,7 @@
 //   auto reply = c->remoteObjectProxy()->callSync("getVersionWithReply:", {}, 5s);
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -33,12 +36,14 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "platform/core/dispatch.h"
 #include "platform/core/unique_fd.h"
 #include "platform/ipc/ipc_interface.h"
 #include "platform/ipc/ipc_message.h"
+#include "platform/ipc/memory_budget.h"
 
 namespace platform::ipc {
 
@@ -58,6 +63,9 @@ class Invocation {
   int64_t int64(size_t index) const { return argument(index).int64(); }
   bool boolean(size_t index) const { return argument(index).boolean(); }
   std::vector<std::string> strings(size_t index) const { return argument(index).strings(); }
+  // The same strings moved out of the call, which then holds an empty array
+  // there: a large list is not held twice.
+  std::vector<std::string> takeStrings(size_t index) const;
   // The proxy of an object argument; null when the caller passed null.
   std::shared_ptr<RemoteObject> object(size_t index) const;
 
@@ -66,6 +74,13 @@ class Invocation {
   bool reply(Value::Array values) const;
 
   std::shared_ptr<Connection> connection() const;
+
+  // Marks the call as work done for the peer: its end restarts the
+  // connection's idle bound. The ends of other calls do not.
+  void countAsWork() const;
+  // Whether the message that brought the call passed the connection's gate
+  // for large messages.
+  bool passedGate() const;
 
  private:
   friend class Connection;
@@ -141,10 +156,30 @@ class Connection : public std::enable_shared_from_this<Connection> {
     // connection stops reading until one returns (0: no limit). Only for an
     // exported object whose handlers never wait for a reply from this peer.
     size_t maxCallsInHand = 0;
-    // Closed once nothing was received, no call was in hand and nothing
-    // waited to be sent for this long (0: never).
+    // Closed once, for this long, no call was in hand, nothing waited to be
+    // sent and no large message waited for the gate or the budget (0:
+    // never). The bound starts when the connection does and again when a
+    // call that counts as work ends, or a large message is let in; messages
+    // alone never restart it, so a peer that sends a little now and then is
+    // dropped all the same.
     std::chrono::milliseconds idle{0};
+    // Shared with other connections: a message body of at least
+    // `budgetedAbove` bytes is read only once the budget grants it twice its
+    // size (the body, then what is decoded from it), held until its call
+    // has ended; until then nothing more is read from this peer. Messages
+    // waiting for the peer count against it as well.
+    std::shared_ptr<MemoryBudget> budget;
+    size_t budgetedAbove = size_t{64} << 10;
+    // Sends from any thread but the connection's own event loop wait while
+    // more than this waits for the peer, until it takes some or the
+    // connection closes (0: never wait).
+    size_t sendWaitAbove = 0;
   };
+
+  // Decides about a message larger than `above` bytes before its body is
+  // read: `gate` runs on a global queue (it may block), and a no closes the
+  // connection. The call that message brings then tells passedGate().
+  using Gate = std::function<bool()>;
 
   // Connects to the listening socket at `path`. Null, with `error` set, when
   // nothing listens there.
@@ -165,9 +200,14 @@ class Connection : public std::enable_shared_from_this<Connection> {
   // Largest message body accepted or sent, in bytes.
   void setMaxMessageSize(size_t bytes);
   void setLimits(const Limits& limits);
+  void setGate(size_t above, Gate gate);
   // Holds `token` until the connection is invalidated (a listener's count of
   // open connections); dropped at once when it already is.
   void keepWhileOpen(std::shared_ptr<void> token);
+  // Keeps every token the connection holds while open alive for as long as
+  // the returned handle is held: work still done for a peer after its
+  // connection closed keeps counting as that peer's.
+  std::shared_ptr<void> holdTokens() const;
 
   void resume();
   // Closes the connection; pending calls get their error handlers.
@@ -191,15 +231,28 @@ class Connection : public std::enable_shared_from_this<Connection> {
     ErrorHandler onError;
   };
 
+  // What the event loop holds of the peer's bytes: the start of the next
+  // messages, and for a large one at the front, its gate and its share.
+  struct Inbox {
+    std::string bytes;
+    MemoryBudget::Share share;
+    enum class Gate { None, Asking, Passed } gate = Gate::None;
+    uint64_t budgetWaiter = 0;  // registered while waiting for the budget
+    bool held = false;          // nothing more is read until gate or budget allow
+  };
+
   Connection(UniqueFd fd, std::string label);
 
   void eventLoop();
   // Takes what the socket holds now; false once the connection must end.
   bool receive(std::string& inbox, bool& peerClosed);
-  // Hands whole messages of `inbox` to their handlers while calls may be taken.
-  bool dispatchInbox(std::string& inbox, size_t maxCallsInHand);
-  bool handle(Message message);
-  bool handleCall(Message message);
+  // Hands whole messages of `inbox` to their handlers while calls may be
+  // taken and the gate and the budget let them in.
+  bool dispatchInbox(Inbox& inbox, const Limits& limits);
+  // Whether the large message at the front of `inbox` may be read now.
+  bool admitLarge(Inbox& inbox, uint32_t length, const Limits& limits);
+  bool handle(Message message, MemoryBudget::Share share, bool passedGate);
+  bool handleCall(Message message, MemoryBudget::Share share, bool passedGate);
   bool handleReply(Message message);
   // Fails the connection for a protocol violation; always false.
   bool violation(std::string reason);
@@ -217,7 +270,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
   // Sends what the socket takes without waiting; false when it failed. Needs outMutex_.
   bool flushLocked();
   void wake();
-  void callEnded();
+  void callEnded(bool work);
   uint64_t nextId() { return nextId_.fetch_add(1); }
 
   UniqueFd fd_;
@@ -226,11 +279,19 @@ class Connection : public std::enable_shared_from_this<Connection> {
   std::atomic<size_t> maxMessageSize_{kDefaultMaxMessageSize};
   std::atomic<uint64_t> nextId_{1};
   std::atomic<size_t> callsInHand_{0};
-  // Steady-clock ticks of the last message received, call ended or queue emptied.
+  // Steady-clock ticks of the start, or the last end of work or admission
+  // of a large message: where the idle bound runs from.
   std::atomic<int64_t> lastActivity_{0};
+  // The gate's answer for the message it was asked about: 0 none yet, 1
+  // yes, 2 no.
+  std::atomic<int> gateVerdict_{0};
+  std::atomic<bool> closing_{false};
+  std::atomic<std::thread::id> loopThread_{};
 
   std::mutex outMutex_;  // guards the outgoing queue
+  std::condition_variable outTaken_;  // the peer took some, or the connection closed
   std::deque<std::string> out_;
+  std::shared_ptr<MemoryBudget> outBudget_;  // what out_ holds is counted there
   size_t outOffset_ = 0;  // bytes of out_.front() already sent
   size_t outBytes_ = 0;   // bytes still to send
   std::chrono::steady_clock::time_point lastSendProgress_;
@@ -242,7 +303,9 @@ class Connection : public std::enable_shared_from_this<Connection> {
   std::shared_ptr<const Interface> remoteInterface_;
   InvalidationHandler invalidationHandler_;
   Limits limits_;
-  std::shared_ptr<void> openToken_;
+  size_t gateAbove_ = 0;
+  Gate gate_;
+  std::vector<std::shared_ptr<void>> openTokens_;
   std::map<uint64_t, Pending> pending_;
   // Our objects that the peer holds proxies of, by the id it knows them by.
   std::map<uint64_t, std::shared_ptr<ExportedObject>> objects_;

@@ -10,7 +10,12 @@
 #include <chrono>
 #include <cstddef>
 #include <cstring>
+#include <deque>
+#include <map>
+#include <mutex>
 #include <thread>
+
+#include "platform/ipc/user_socket.h"
 
 namespace platform::ipc {
 
@@ -25,28 +30,97 @@ struct Listener::Core : std::enable_shared_from_this<Core> {
   std::atomic<bool> resumed{false};
   std::atomic<size_t> maxConnections{0};
   std::atomic<size_t> open{0};
+  size_t maxPerUser = 0;
+  size_t maxWaitingPerUser = 0;
+  std::mutex usersMutex;  // guards the two maps
+  std::map<uid_t, size_t> openByUser;
+  std::map<uid_t, std::deque<UniqueFd>> waitingByUser;
 
   void wake() {
     char byte = 1;
     [[maybe_unused]] ssize_t n = ::write(wakeWrite.get(), &byte, 1);
   }
 
-  // Counts one taken connection until it closes.
-  std::shared_ptr<void> openToken() {
+  // Counts one taken connection of `user` until it closes.
+  std::shared_ptr<void> openToken(uid_t user) {
     open.fetch_add(1);
-    return std::shared_ptr<void>(nullptr, [weak = weak_from_this()](void*) {
+    {
+      std::lock_guard lock(usersMutex);
+      ++openByUser[user];
+    }
+    return std::shared_ptr<void>(nullptr, [weak = weak_from_this(), user](void*) {
       if (auto core = weak.lock()) {
+        {
+          std::lock_guard lock(core->usersMutex);
+          if (--core->openByUser[user] == 0) core->openByUser.erase(user);
+        }
         core->open.fetch_sub(1);
         core->wake();
       }
     });
   }
 
+  bool full() const {
+    const size_t cap = maxConnections;
+    return cap != 0 && open >= cap;
+  }
+
+  void take(UniqueFd client, uid_t user) {
+    auto connection = Connection::adopt(std::move(client), "ipc connection");
+    // Counted from before the delegate resumes it, so that it can never
+    // close uncounted.
+    connection->keepWhileOpen(openToken(user));
+    bool accepted = false;
+    try {
+      accepted = delegate(connection);
+    } catch (...) {
+      accepted = false;
+    }
+    if (!accepted) connection->invalidate();
+  }
+
+  // A connection that waited for its user's place takes the first one free.
+  void takeWaiting() {
+    while (!full()) {
+      UniqueFd client;
+      uid_t user = 0;
+      {
+        std::lock_guard lock(usersMutex);
+        for (auto it = waitingByUser.begin(); it != waitingByUser.end(); ++it) {
+          auto open = openByUser.find(it->first);
+          if (open != openByUser.end() && open->second >= maxPerUser) continue;
+          user = it->first;
+          client = std::move(it->second.front());
+          it->second.pop_front();
+          if (it->second.empty()) waitingByUser.erase(it);
+          break;
+        }
+      }
+      if (!client.valid()) return;
+      take(std::move(client), user);
+    }
+  }
+
+  // Takes a new connection, lets it wait for its user's place, or closes it.
+  void arrived(UniqueFd client) {
+    auto user = peerUserId(client.get());
+    if (!user) return;
+    if (maxPerUser != 0) {
+      std::lock_guard lock(usersMutex);
+      auto open = openByUser.find(*user);
+      if (open != openByUser.end() && open->second >= maxPerUser) {
+        auto& waiting = waitingByUser[*user];
+        if (waiting.size() < maxWaitingPerUser) waiting.push_back(std::move(client));
+        return;
+      }
+    }
+    take(std::move(client), *user);
+  }
+
   void acceptLoop() {
     while (!stopped) {
-      const size_t cap = maxConnections;
-      const bool full = cap != 0 && open >= cap;
-      pollfd fds[2] = {{full ? -1 : socket.get(), POLLIN, 0}, {wakeRead.get(), POLLIN, 0}};
+      takeWaiting();
+      pollfd fds[2] = {{full() ? -1 : socket.get(), POLLIN, 0}, {wakeRead.get(), POLLIN, 0}};
       if (::poll(fds, 2, -1) < 0) {
         if (errno == EINTR) continue;
         return;
@@ -65,17 +139,7 @@ struct Listener::Core : std::enable_shared_from_this<Core> {
         if (errno == EMFILE || errno == ENFILE) std::this_thread::sleep_for(std::chrono::milliseconds(100));
         continue;
       }
-      auto connection = Connection::adopt(std::move(client), "ipc connection");
-      // Counted from before the delegate resumes it, so that it can never
-      // close uncounted.
-      connection->keepWhileOpen(openToken());
-      bool accepted = false;
-      try {
-        accepted = delegate(connection);
-      } catch (...) {
-        accepted = false;
-      }
-      if (!accepted) connection->invalidate();
+      arrived(std::move(client));
     }
   }
 };
@@ -98,6 +162,11 @@ std::shared_ptr<Listener> Listener::create(UniqueFd listeningSocket, Delegate sh
 Listener::~Listener() { invalidate(); }
 
 void Listener::setMaxConnections(size_t count) { core_->maxConnections = count; }
+
+void Listener::setMaxConnectionsPerUser(size_t count, size_t waiting) {
+  core_->maxPerUser = count;
+  core_->maxWaitingPerUser = waiting;
+}
 
 void Listener::resume() {
   if (core_->resumed.exchange(true) || !core_->wakeRead.valid()) return;

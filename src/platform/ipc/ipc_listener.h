@@ -11,7 +11,10 @@
 // Life: created over a socket that is already listening, resume()d once,
 // invalidate()d (or destroyed) to stop accepting; connections already taken
 // carry on. With a cap on open connections, a peer beyond it waits in the
-// socket's backlog until a taken connection closes.
+// socket's backlog until a taken connection closes. With a cap per user, a
+// user's connection beyond it is accepted but waits, holding no place, until
+// one of that user's own closes: one user's peers can fill no more than their
+// share, and never keep another user's waiting behind them.
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -33,6 +36,10 @@ class Listener : public std::enable_shared_from_this<Listener> {
 
   // Set before resume(); 0 (the default) means no cap.
   void setMaxConnections(size_t count);
+  // Set before resume(): at most `count` open connections per user (0: no
+  // cap), and at most `waiting` more of one user waiting for one of them;
+  // a connection beyond both is closed at once.
+  void setMaxConnectionsPerUser(size_t count, size_t waiting);
   void resume();
   void invalidate();
 

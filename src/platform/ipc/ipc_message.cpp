@@ -50,6 +50,15 @@ class Writer {
     return false;
   }
 
+  // An array in place, without copying it into a value first.
+  bool array(const Value::Array& items, int depth) {
+    if (depth > kMaxDepth || items.size() > UINT32_MAX) return false;
+    if (!u8(static_cast<uint8_t>(Type::Array)) || !u32(static_cast<uint32_t>(items.size()))) return false;
+    for (const auto& item : items)
+      if (!value(item, depth + 1)) return false;
+    return true;
+  }
+
   std::string take() { return std::move(out_); }
 
  private:
@@ -200,7 +209,7 @@ std::optional<std::string> encodeFrame(const Message& message, size_t maxBodySiz
   Writer w(maxBodySize, exportObject);
   bool ok = w.u8(static_cast<uint8_t>(message.kind)) && w.u64(message.id) && w.u64(message.target) &&
             isValidUtf8(message.selector) && w.bytes(message.selector.data(), message.selector.size()) &&
-            w.value(Value(message.arguments), 0);
+            w.array(message.arguments, 0);
   if (!ok) return std::nullopt;
   std::string body = w.take();
   std::string frame;

@@ -57,6 +57,18 @@ std::vector<std::string> Value::strings() const {
   return out;
 }
 
+std::vector<std::string> Value::takeStrings() {
+  std::vector<std::string> out;
+  auto* items = std::get_if<Array>(&v_);
+  if (!items) return out;
+  Array taken = std::move(*items);
+  v_ = Array();
+  out.reserve(taken.size());
+  for (auto& element : taken)
+    if (auto* text = std::get_if<std::string>(&element.v_)) out.push_back(std::move(*text));
+  return out;
+}
+
 bool isValidUtf8(std::string_view text) {
   size_t i = 0;
   const size_t n = text.size();

@@ -71,6 +71,8 @@ class Value {
   ObjectRef* object() { return std::get_if<ObjectRef>(&v_); }
   // The elements of an array of strings; non-string elements are skipped.
   std::vector<std::string> strings() const;
+  // The same, moved out of the value, which is then an empty array.
+  std::vector<std::string> takeStrings();
 
   bool operator==(const Value& other) const { return v_ == other.v_; }
 

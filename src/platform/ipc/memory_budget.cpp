@@ -1,0 +1,56 @@
+#include "platform/ipc/memory_budget.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace platform::ipc {
+
+void MemoryBudget::Share::reset() {
+  if (budget_ && bytes_ > 0) budget_->give(bytes_);
+  budget_.reset();
+  bytes_ = 0;
+}
+
+size_t MemoryBudget::taken() const {
+  std::lock_guard lock(mutex_);
+  return taken_;
+}
+
+MemoryBudget::Share MemoryBudget::tryTake(size_t bytes) {
+  {
+    std::lock_guard lock(mutex_);
+    const bool fits = taken_ + bytes <= capacity_ || (bytes > capacity_ && taken_ == 0);
+    if (!fits) return {};
+    taken_ += bytes;
+  }
+  return Share(shared_from_this(), bytes);
+}
+
+void MemoryBudget::charge(size_t bytes) {
+  std::lock_guard lock(mutex_);
+  taken_ += bytes;
+}
+
+void MemoryBudget::give(size_t bytes) {
+  std::vector<std::function<void()>> wake;
+  {
+    std::lock_guard lock(mutex_);
+    taken_ -= std::min(bytes, taken_);
+    for (const auto& [id, waiter] : waiters_) wake.push_back(waiter);
+  }
+  for (const auto& waiter : wake) waiter();
+}
+
+uint64_t MemoryBudget::addWaiter(std::function<void()> wake) {
+  std::lock_guard lock(mutex_);
+  uint64_t id = nextWaiter_++;
+  waiters_.emplace(id, std::move(wake));
+  return id;
+}
+
+void MemoryBudget::removeWaiter(uint64_t id) {
+  std::lock_guard lock(mutex_);
+  waiters_.erase(id);
+}
+
+}  // namespace platform::ipc
