@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 
 #include "cleaning/module_clean_service.h"
 #include "cleaning_support.h"
@@ -52,6 +53,7 @@ TEST(OutlineRowsAcrossAClean, RowsOfRemovedEntriesStayReadableAndAddressNothing)
   rows.reset(categories()[0].files);
   const size_t de = rows.childOf(0, 0);
   const size_t fr = rows.childOf(0, 1);
+  const std::weak_ptr<FolderInfo> deNode = rows.sharedNode(de);
 
   {
     auto page = std::make_shared<cleaningtest::RecordingPage>();
@@ -75,6 +77,11 @@ TEST(OutlineRowsAcrossAClean, RowsOfRemovedEntriesStayReadableAndAddressNothing)
   model::AppModuleService::publish(kModule, std::vector{std::move(fresh)});
   for (size_t r = 0; r < rows.size(); ++r) EXPECT_FALSE(rows.isCatalogued(r, categories(), 0)) << rows.node(r).name;
   EXPECT_EQ(rows.node(fr).name, "fr.lproj");
+
+  // Only the rows kept the removed entry: a list of bare pointers would have
+  // read freed memory above.
+  rows.reset({});
+  EXPECT_TRUE(cleaningtest::waitFor([&] { return deNode.expired(); }));
 
   model::AppModuleService::resetForTesting();
 }

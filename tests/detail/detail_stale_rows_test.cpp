@@ -14,6 +14,7 @@
 #include "model/app_module_service.h"
 #include "model/module_index.h"
 #include "pages/framework/detail_dd.h"
+#include "pages/framework/detail_outline_view.h"
 #include "pages_support/catalogue_builder.h"
 
 namespace {
@@ -62,7 +63,7 @@ TEST_F(DetailStaleRows, AClickOnAnOldRowMarksNothingUnseenAndCleanRemovesNothing
       EXPECT_EQ(unseen->checked, model::kUnchecked);
       EXPECT_EQ(cates(module)[0].state, model::kUnchecked);
       ASSERT_EQ(top->detailDD()->rowCount(), 1) << "the page shows the new results";
-      EXPECT_EQ(top->detailDD()->files()[0], unseen);
+      EXPECT_EQ(top->detailDD()->files()[0].get(), unseen.get());
 
       pages::DetailBottomPage* bottom = bottomDetail(module);
       bottom->CleanClick();
@@ -72,6 +73,42 @@ TEST_F(DetailStaleRows, AClickOnAnOldRowMarksNothingUnseenAndCleanRemovesNothing
       EXPECT_TRUE(fs::exists(disk / "First/never-shown.db")) << "removed a file the page never showed";
     }
   }
+}
+
+// Clutter ends an install failure one main-queue step after the clean took
+// the removed entries out of the catalogue. In that gap the outline keeps
+// the rows it listed (a repaint reads them), and a box on a removed row
+// marks nothing; then the page shows what is left.
+TEST_F(DetailStaleRows, BeforeAnInstallFailureEndsTheOutlineKeepsItsRowsAndMarksNothingGone) {
+  CatalogueBuilder()
+      .module(mi::kClutter)
+      .category("Localization", {{.name = "Editor", .children = {{.name = "de", .size = 10, .checked = 1},
+                                                                   {.name = "fr", .size = 20}}}})
+      .install();
+  openDetail(mi::kClutter);
+  pages::DetailTopPage* top = topDetail(mi::kClutter);
+  pages::DetailDD* dd = top->detailDD();
+  top->detailOutlineView()->expand(dd->index(0, 0));
+  detailtest::FakeClean clean;
+  clean.attach(bottomDetail(mi::kClutter));
+  bottomDetail(mi::kClutter)->CleanClick();
+  ASSERT_EQ(clean.starts, 1);
+
+  // What the clean's last step does: "de" leaves its parent, "fr" is renumbered.
+  model::FolderInfo& editor = *cates(mi::kClutter)[0].files[0];
+  editor.children.erase(editor.children.begin());
+  editor.children[0]->findex = 0;
+  editor.size = 20;
+  clean.receiver->installErrorAndDeleteFile("install failed", 1, 10);
+
+  const QModelIndex app = dd->index(0, 0);
+  ASSERT_EQ(dd->rowCount(app), 2);
+  top->detailOutlineView()->grab();
+  top->detailUpdateStatus(dd->index(0, 0, app));  // the row of "de"
+  EXPECT_EQ(editor.children[0]->checked, model::kUnchecked) << "fr was never clicked";
+  settle();
+  EXPECT_EQ(dd->rowCount(dd->index(0, 0)), 1);
+  EXPECT_EQ(dd->nodeAt(dd->index(0, 0, dd->index(0, 0)))->name, "fr");
 }
 
 }  // namespace

@@ -175,10 +175,12 @@ void DetailTopPage::categoryUpdateStatus(int row) {
   const CategoryRow* record = categoryDD_->rowAt(row);
   if (record == nullptr) return;
   const int64_t place = record->catalogueIndex;
-  if (!cateUpdateState(clickedState(record->state), config_.moduleIndex, categoryTableView_, row))
-    return reloadStale();
-  selectCategoryRow(row);
-  refreshBottom();
+  if (cateUpdateState(clickedState(record->state), config_.moduleIndex, categoryTableView_, row)) {
+    selectCategoryRow(row);
+    refreshBottom();
+  } else {
+    reloadStale();
+  }
   settings::UsageReporter::report(settings::UsageEvent::categoryButton,
                                   settings::UsageEvent::getCategoryScanButtonName(config_.moduleIndex, place));
 }

@@ -172,9 +172,12 @@ void PrivacyTopDetailController::categoryUpdateStatus(int row) {
   const CategoryRow* record = categoryDD_.rowAt(row);
   if (cleaning_ || record == nullptr) return;
   const int64_t category = record->catalogueIndex;
-  if (!cateUpdateState(clickedState(record->state), kModule, categoryTableView_, row)) return reloadStale();
-  selectCategoryRow(category);
-  refreshBar();
+  if (cateUpdateState(clickedState(record->state), kModule, categoryTableView_, row)) {
+    selectCategoryRow(category);
+    refreshBar();
+  } else {
+    reloadStale();
+  }
   settings::UsageReporter::report(settings::UsageEvent::categoryButton,
                                   settings::UsageEvent::getCategoryScanButtonName(kModule, category));
 }
