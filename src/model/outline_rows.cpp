@@ -5,12 +5,11 @@ namespace model {
 void OutlineRows::reset(std::vector<FolderInfoPtr> files) {
   files_ = std::move(files);
   rows_.clear();
-  rows_.reserve(files_.size());
-  for (const auto& file : files_) rows_.push_back({file, kNoRow, 0, 0});
+  rows_.resize(files_.size(), Row{nullptr, kNoRow, 0, 0});
   // Breadth first: each row's children are appended together, after every
   // row before them.
   for (size_t row = 0; row < rows_.size(); ++row) {
-    const FolderInfo* node = rows_[row].node.get();  // held by the row, wherever rows_ moves
+    const FolderInfo* node = sharedNode(row).get();  // held by the row, wherever rows_ moves
     rows_[row].firstChild = rows_.size();
     rows_[row].childCount = node->children.size();
     for (const auto& child : node->children) rows_.push_back({child, row, 0, 0});
@@ -31,14 +30,14 @@ int OutlineRows::levelOf(size_t row) const {
 bool OutlineRows::isCatalogued(size_t row, const std::vector<Category>& categories, int64_t categoryIndex) const {
   if (row >= rows_.size() || categoryIndex < 0 || static_cast<size_t>(categoryIndex) >= categories.size())
     return false;
-  const Row& entry = rows_[row];
-  const int64_t place = entry.node->findex;
-  const std::vector<FolderInfoPtr>& holder = entry.parent == kNoRow
-                                                 ? categories[static_cast<size_t>(categoryIndex)].files
-                                                 : rows_[entry.parent].node->children;
-  if (place < 0 || static_cast<size_t>(place) >= holder.size() || holder[static_cast<size_t>(place)] != entry.node)
+  const FolderInfoPtr& self = sharedNode(row);
+  const size_t parent = rows_[row].parent;
+  const std::vector<FolderInfoPtr>& holder =
+      parent == kNoRow ? categories[static_cast<size_t>(categoryIndex)].files : node(parent).children;
+  const int64_t place = self->findex;
+  if (place < 0 || static_cast<size_t>(place) >= holder.size() || holder[static_cast<size_t>(place)] != self)
     return false;
-  return entry.parent == kNoRow || isCatalogued(entry.parent, categories, categoryIndex);
+  return parent == kNoRow || isCatalogued(parent, categories, categoryIndex);
 }
 
 }  // namespace model

@@ -34,8 +34,8 @@ class OutlineRows {
   size_t topCount() const { return files_.size(); }
   size_t size() const { return rows_.size(); }
 
-  FolderInfo& node(size_t row) const { return *rows_[row].node; }
-  const FolderInfoPtr& sharedNode(size_t row) const { return rows_[row].node; }
+  FolderInfo& node(size_t row) const { return *sharedNode(row); }
+  const FolderInfoPtr& sharedNode(size_t row) const { return row < files_.size() ? files_[row] : rows_[row].node; }
   // kNoRow for a top-level row.
   size_t parentOf(size_t row) const { return rows_[row].parent; }
   size_t childCount(size_t row) const { return rows_[row].childCount; }
@@ -52,7 +52,7 @@ class OutlineRows {
 
  private:
   struct Row {
-    FolderInfoPtr node;
+    FolderInfoPtr node;  // a child's; a top-level row's node is in files_
     size_t parent;
     size_t firstChild;  // children are contiguous rows
     size_t childCount;

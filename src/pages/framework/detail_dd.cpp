@@ -1,5 +1,7 @@
 #include "pages/framework/detail_dd.h"
 
+#include <algorithm>
+
 namespace pages {
 namespace {
 
@@ -86,6 +88,11 @@ bool DetailDD::isCatalogued(const QModelIndex& index, const std::vector<model::C
                             int64_t categoryIndex) const {
   const size_t row = rowOf(index);
   return row != model::OutlineRows::kNoRow && rows_.isCatalogued(row, categories, categoryIndex);
+}
+
+bool DetailDD::shownCatalogued(const std::vector<model::Category>& categories, int64_t categoryIndex) const {
+  return std::all_of(filterFiles_.begin(), filterFiles_.end(),
+                     [&](size_t row) { return rows_.isCatalogued(row, categories, categoryIndex); });
 }
 
 int DetailDD::topRowOf(size_t row) const {

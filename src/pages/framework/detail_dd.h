@@ -69,6 +69,8 @@ class DetailDD : public QAbstractItemModel {
   // catalogue's `categories` hold at its place in category `categoryIndex`.
   bool isCatalogued(const QModelIndex& index, const std::vector<model::Category>& categories,
                     int64_t categoryIndex) const;
+  // The same for every top-level row shown.
+  bool shownCatalogued(const std::vector<model::Category>& categories, int64_t categoryIndex) const;
   // Repaints a row (and, when asked, its children, or its parent).
   void refreshRow(const QModelIndex& index, bool withChildren);
   QIcon iconOf(const model::FolderInfo& node) { return icons_.icon(node.icon); }

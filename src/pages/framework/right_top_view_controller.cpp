@@ -220,9 +220,7 @@ std::vector<int64_t> shownFileIndices(const DetailDD& dd) {
 bool allShownCatalogued(const DetailDD& dd, int64_t moduleIndex, int64_t categoryRow) {
   const std::vector<model::Category>* categories = model::AppModuleService::categories(moduleIndex);
   if (categories == nullptr) return dd.rowCount() == 0;
-  for (int row = 0; row < dd.rowCount(); ++row)
-    if (!dd.isCatalogued(dd.index(row, 0), *categories, categoryRow)) return false;
-  return true;
+  return dd.shownCatalogued(*categories, categoryRow);
 }
 
 void repaintAll(DetailDD& dd) {
