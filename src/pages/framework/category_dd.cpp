@@ -1,5 +1,7 @@
 #include "pages/framework/category_dd.h"
 
+#include <algorithm>
+
 #include "model/app_module_service.h"
 #include "model/language_bundle.h"
 #include "shell/bundle_image.h"
@@ -12,7 +14,8 @@ std::vector<CategoryRow> recordsOf(const std::vector<model::Category>& cates) {
   rows.reserve(cates.size());
   for (size_t i = 0; i < cates.size(); ++i) {
     const model::Category& c = cates[i];
-    rows.push_back({static_cast<int64_t>(i), c.title, c.description, c.image, c.realImage, c.size, c.state});
+    rows.push_back({static_cast<int64_t>(i), c.title, c.description, c.image, c.realImage, c.size, c.state,
+                    c.files.size(), c.files.empty() ? nullptr : c.files.front()});
   }
   return rows;
 }
@@ -73,6 +76,20 @@ void CategoryDD::sort(SortKey key, SortDirection direction) {
   else
     sortRows(filterFiles_, direction, [&c](size_t i) { return c[i].size; });
   endResetModel();
+}
+
+bool CategoryDD::isCatalogued(const CategoryRow& row, const std::vector<model::Category>* cates) {
+  if (cates == nullptr || row.catalogueIndex < 0 || static_cast<size_t>(row.catalogueIndex) >= cates->size())
+    return false;
+  const model::Category& c = (*cates)[static_cast<size_t>(row.catalogueIndex)];
+  if (c.title != row.title || c.files.size() != row.fileCount) return false;
+  return c.files.empty() || c.files.front() == row.firstFile.lock();
+}
+
+bool CategoryDD::allCatalogued(const std::vector<model::Category>* cates) const {
+  if (cates == nullptr || cates->size() != categories_.size()) return false;
+  return std::all_of(categories_.begin(), categories_.end(),
+                     [cates](const CategoryRow& row) { return isCatalogued(row, cates); });
 }
 
 const CategoryRow* CategoryDD::rowAt(int row) const {

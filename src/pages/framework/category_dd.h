@@ -4,11 +4,15 @@
 // index, title, description, picture, size and state), narrowed by a search
 // over the stored (English) titles and reordered by name or size. A row
 // reaches its category through the record's catalogue index, never through
-// the row number. The records are copies: a change in the catalogue shows
-// after the next reloadData() or refreshStates().
+// the row number, and only while isCatalogued() says the category at that
+// index still is the one the record was taken from (its title, file count
+// and first file node): results published since the last reload, or a
+// clean's removals, make the records stale. The records are copies: a change
+// in the catalogue shows after the next reloadData() or refreshStates().
 //
 // The page owns the model for its whole life. GUI thread only.
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -30,6 +34,9 @@ struct CategoryRow {
   std::optional<platform::IconRef> realImage;
   int64_t size = 0;
   int64_t state = 0;
+  // What tells the category again (never dereferenced).
+  size_t fileCount = 0;
+  std::weak_ptr<model::FolderInfo> firstFile;
 };
 
 class CategoryDD : public QAbstractListModel {
@@ -55,6 +62,11 @@ class CategoryDD : public QAbstractListModel {
 
   // The record of a row; nullptr outside the rows.
   const CategoryRow* rowAt(int row) const;
+  // Whether `row`'s category still is the one at its index in `cates`.
+  static bool isCatalogued(const CategoryRow& row, const std::vector<model::Category>* cates);
+  // Whether the records are those of every category of `cates`, each still
+  // at its index.
+  bool allCatalogued(const std::vector<model::Category>* cates) const;
   // The table row showing catalogue index `catalogueIndex`, or -1.
   int rowOfCategory(int64_t catalogueIndex) const;
   QIcon imageOf(const CategoryRow& row);

@@ -1,5 +1,7 @@
 #include "pages/framework/detail_dd.h"
 
+#include <algorithm>
+
 namespace pages {
 namespace {
 
@@ -11,30 +13,14 @@ Qt::CheckState checkStateOf(int64_t checked) {
 
 }  // namespace
 
-DetailDD::DetailDD(std::vector<model::FolderInfoPtr> files, QObject* parent)
-    : QAbstractItemModel(parent), files_(std::move(files)) {
-  rebuildParents();
-}
-
-void DetailDD::rebuildParents() {
-  parents_.clear();
-  std::vector<const model::FolderInfo*> pending;
-  for (const auto& file : files_) pending.push_back(file.get());
-  while (!pending.empty()) {
-    const model::FolderInfo* node = pending.back();
-    pending.pop_back();
-    for (size_t i = 0; i < node->children.size(); ++i) {
-      const model::FolderInfo* child = node->children[i].get();
-      if (parents_.emplace(child, Link{node, static_cast<int>(i)}).second) pending.push_back(child);
-    }
-  }
+DetailDD::DetailDD(std::vector<model::FolderInfoPtr> files, QObject* parent) : QAbstractItemModel(parent) {
+  rows_.reset(std::move(files));
 }
 
 void DetailDD::reloadData(std::vector<model::FolderInfoPtr> files) {
   beginResetModel();
-  files_ = std::move(files);
+  rows_.reset(std::move(files));
   folded_.clear();
-  rebuildParents();
   filter();
   endResetModel();
 }
@@ -49,13 +35,13 @@ void DetailDD::searchFiles(std::string keywords) {
 void DetailDD::filter() {
   topRowsValid_ = false;
   if (keywords_.empty()) {
-    filterFiles_ = allRows(files_.size());
+    filterFiles_ = allRows(rows_.topCount());
     return;
   }
-  if (folded_.size() != files_.size()) {
+  if (folded_.size() != rows_.topCount()) {
     folded_.clear();
-    folded_.reserve(files_.size());
-    for (const auto& file : files_) folded_.push_back(caseFolded(file->name));
+    folded_.reserve(rows_.topCount());
+    for (const auto& file : rows_.files()) folded_.push_back(caseFolded(file->name));
   }
   filterFiles_ = searchRows(folded_, caseFolded(keywords_));
 }
@@ -66,7 +52,7 @@ void DetailDD::sort(std::string_view sortDirection, std::string_view sortby) {
 
 void DetailDD::sort(SortKey key, SortDirection direction) {
   beginResetModel();
-  const auto& f = files_;
+  const auto& f = rows_.files();
   switch (key) {
     case SortKey::name:
       sortRows(filterFiles_, direction, [&f](size_t i) -> const std::string& { return f[i]->name; });
@@ -82,60 +68,70 @@ void DetailDD::sort(SortKey key, SortDirection direction) {
   endResetModel();
 }
 
+size_t DetailDD::rowOf(const QModelIndex& index) const {
+  if (!index.isValid() || index.model() != this || index.internalId() >= rows_.size())
+    return model::OutlineRows::kNoRow;
+  return static_cast<size_t>(index.internalId());
+}
+
 model::FolderInfo* DetailDD::nodeAt(const QModelIndex& index) const {
-  if (!index.isValid() || index.model() != this) return nullptr;
-  return static_cast<model::FolderInfo*>(index.internalPointer());
+  const size_t row = rowOf(index);
+  return row == model::OutlineRows::kNoRow ? nullptr : &rows_.node(row);
 }
 
 int DetailDD::levelOf(const QModelIndex& index) const {
-  int level = 0;
-  for (const model::FolderInfo* node = nodeAt(index); node != nullptr; ++level) {
-    auto link = parents_.find(node);
-    if (link == parents_.end()) break;
-    node = link->second.parent;
-  }
-  return level;
+  const size_t row = rowOf(index);
+  return row == model::OutlineRows::kNoRow ? 0 : rows_.levelOf(row);
 }
 
-int DetailDD::topRowOf(const model::FolderInfo* node) const {
+bool DetailDD::isCatalogued(const QModelIndex& index, const std::vector<model::Category>& categories,
+                            int64_t categoryIndex) const {
+  const size_t row = rowOf(index);
+  return row != model::OutlineRows::kNoRow && rows_.isCatalogued(row, categories, categoryIndex);
+}
+
+bool DetailDD::shownCatalogued(const std::vector<model::Category>& categories, int64_t categoryIndex) const {
+  return std::all_of(filterFiles_.begin(), filterFiles_.end(),
+                     [&](size_t row) { return rows_.isCatalogued(row, categories, categoryIndex); });
+}
+
+int DetailDD::topRowOf(size_t row) const {
   if (!topRowsValid_) {
-    topRows_.clear();
-    for (size_t row = 0; row < filterFiles_.size(); ++row)
-      topRows_.emplace(files_[filterFiles_[row]].get(), static_cast<int>(row));
+    topRows_.assign(rows_.topCount(), -1);
+    for (size_t shown = 0; shown < filterFiles_.size(); ++shown) topRows_[filterFiles_[shown]] = static_cast<int>(shown);
     topRowsValid_ = true;
   }
-  auto it = topRows_.find(node);
-  return it == topRows_.end() ? -1 : it->second;
+  return row < topRows_.size() ? topRows_[row] : -1;
 }
 
 QModelIndex DetailDD::index(int row, int column, const QModelIndex& parent) const {
   if (row < 0 || column != 0) return {};
+  const size_t at = static_cast<size_t>(row);
   if (!parent.isValid()) {
-    if (static_cast<size_t>(row) >= filterFiles_.size()) return {};
-    return createIndex(row, column, files_[filterFiles_[static_cast<size_t>(row)]].get());
+    if (at >= filterFiles_.size()) return {};
+    return createIndex(row, column, static_cast<quintptr>(filterFiles_[at]));
   }
-  const model::FolderInfo* node = nodeAt(parent);
-  if (node == nullptr || static_cast<size_t>(row) >= node->children.size()) return {};
-  return createIndex(row, column, node->children[static_cast<size_t>(row)].get());
+  const size_t up = rowOf(parent);
+  if (up == model::OutlineRows::kNoRow || at >= rows_.childCount(up)) return {};
+  return createIndex(row, column, static_cast<quintptr>(rows_.childOf(up, at)));
 }
 
 QModelIndex DetailDD::parent(const QModelIndex& child) const {
-  const model::FolderInfo* node = nodeAt(child);
-  if (node == nullptr) return {};
-  auto link = parents_.find(node);
-  if (link == parents_.end()) return {};
-  const model::FolderInfo* parentNode = link->second.parent;
-  auto up = parents_.find(parentNode);
-  const int row = up != parents_.end() ? up->second.row : topRowOf(parentNode);
-  if (row < 0) return {};
-  return createIndex(row, 0, const_cast<model::FolderInfo*>(parentNode));
+  const size_t row = rowOf(child);
+  if (row == model::OutlineRows::kNoRow) return {};
+  const size_t up = rows_.parentOf(row);
+  if (up == model::OutlineRows::kNoRow) return {};
+  const int shown = rows_.parentOf(up) == model::OutlineRows::kNoRow ? topRowOf(up)
+                                                                      : static_cast<int>(rows_.positionOf(up));
+  if (shown < 0) return {};
+  return createIndex(shown, 0, static_cast<quintptr>(up));
 }
 
 int DetailDD::rowCount(const QModelIndex& parent) const {
   if (!parent.isValid()) return static_cast<int>(filterFiles_.size());
   if (parent.column() != 0) return 0;
-  const model::FolderInfo* node = nodeAt(parent);
-  return node ? static_cast<int>(node->children.size()) : 0;
+  const size_t row = rowOf(parent);
+  return row == model::OutlineRows::kNoRow ? 0 : static_cast<int>(rows_.childCount(row));
 }
 
 int DetailDD::columnCount(const QModelIndex&) const { return 1; }

@@ -6,10 +6,14 @@
 //
 // Rows: level 0 is `filterFiles()`, positions into `files()` narrowed by the
 // search and reordered by the sort; below a node come its children in their
-// stored order, never searched or sorted. A row reaches its catalogue entry
-// through the node (and its stored position `findex`), never through the row
-// number. A child-to-parent map is built at each reload; case-folded names
-// for the search are made at the first search after a reload and kept.
+// stored order, never searched or sorted. The rows are a model::OutlineRows
+// taken at each reload: they hold their nodes and keep their shape until the
+// next reload, so a scan or a clean that changes the catalogue meanwhile
+// frees nothing a repaint reads. A row reaches its catalogue entry through
+// the node (and its stored position `findex`), never through the row number,
+// and only while isCatalogued() says the node still is the catalogue's entry
+// there. Case-folded names for the search are made at the first search after
+// a reload and kept.
 //
 // The page owns the model for its whole life. GUI thread only (the nodes are
 // the catalogue's, which is main-queue only).
@@ -18,12 +22,13 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include <QAbstractItemModel>
 
+#include "model/catalogue_records.h"
 #include "model/folder_info.h"
+#include "model/outline_rows.h"
 #include "pages/framework/icon_cache.h"
 #include "pages/framework/row_order.h"
 
@@ -38,7 +43,7 @@ class DetailDD : public QAbstractItemModel {
   // Shows no rows until reloadData() or searchFiles().
   explicit DetailDD(std::vector<model::FolderInfoPtr> files, QObject* parent = nullptr);
 
-  const std::vector<model::FolderInfoPtr>& files() const { return files_; }
+  const std::vector<model::FolderInfoPtr>& files() const { return rows_.files(); }
   const std::vector<size_t>& filterFiles() const { return filterFiles_; }
   const std::string& keywords() const { return keywords_; }
 
@@ -60,6 +65,12 @@ class DetailDD : public QAbstractItemModel {
   model::FolderInfo* nodeAt(const QModelIndex& index) const;
   // 0 for a top-level row, 1 for its child, and so on.
   int levelOf(const QModelIndex& index) const;
+  // Whether the row's node (and each node above it) still is the entry the
+  // catalogue's `categories` hold at its place in category `categoryIndex`.
+  bool isCatalogued(const QModelIndex& index, const std::vector<model::Category>& categories,
+                    int64_t categoryIndex) const;
+  // The same for every top-level row shown.
+  bool shownCatalogued(const std::vector<model::Category>& categories, int64_t categoryIndex) const;
   // Repaints a row (and, when asked, its children, or its parent).
   void refreshRow(const QModelIndex& index, bool withChildren);
   QIcon iconOf(const model::FolderInfo& node) { return icons_.icon(node.icon); }
@@ -74,21 +85,17 @@ class DetailDD : public QAbstractItemModel {
   Qt::ItemFlags flags(const QModelIndex& index) const override;
 
  private:
-  struct Link {
-    const model::FolderInfo* parent;
-    int row;  // this node's position among its parent's children
-  };
-  void rebuildParents();
+  // The OutlineRows row of an index of this model; kNoRow for any other.
+  size_t rowOf(const QModelIndex& index) const;
   void filter();
-  int topRowOf(const model::FolderInfo* node) const;
+  int topRowOf(size_t row) const;
 
-  std::vector<model::FolderInfoPtr> files_;
+  model::OutlineRows rows_;
   std::vector<size_t> filterFiles_;
   std::string keywords_;
   std::vector<std::string> folded_;  // empty until the first search after a reload
-  std::unordered_map<const model::FolderInfo*, Link> parents_;
-  // Filtered row of each top-level node; made when a child first asks.
-  mutable std::unordered_map<const model::FolderInfo*, int> topRows_;
+  // Filtered row of each top-level row (-1: hidden); made when a child first asks.
+  mutable std::vector<int> topRows_;
   mutable bool topRowsValid_ = false;
   IconCache icons_;
 };

@@ -119,30 +119,42 @@ void RightTopViewController::updateSelectName(QCheckBox* btn) {
   btn->setText(btn->checkState() == Qt::Checked ? L("Deselect All") : L("Select All"));
 }
 
-void RightTopViewController::cateUpdateState(int64_t state, int64_t moduleIndex, CategoryTableView* cateTableView,
+bool RightTopViewController::cateUpdateState(int64_t state, int64_t moduleIndex, CategoryTableView* cateTableView,
                                              int row) {
   CategoryDD* dd = cateTableView->categoryDD();
   const CategoryRow* record = dd ? dd->rowAt(row) : nullptr;
-  if (record == nullptr) return;
+  if (record == nullptr) return true;
+  if (!CategoryDD::isCatalogued(*record, model::AppModuleService::categories(moduleIndex))) return false;
   const CheckAddress address = categoryBoxAddress(record->catalogueIndex);
   model::AppModuleService::updateState(state, moduleIndex, address.categoryIndex, address.fileIndex,
                                        address.childrenIndex);
   dd->refreshStates(moduleIndex);
   cateTableView->selectRowInCode(row);
+  return true;
 }
 
-void RightTopViewController::detailUpdateState(int64_t state, int64_t moduleIndex,
+namespace {
+
+bool isCatalogued(const DetailDD& dd, const QModelIndex& row, int64_t moduleIndex, int64_t categoryRow) {
+  const std::vector<model::Category>* categories = model::AppModuleService::categories(moduleIndex);
+  return categories != nullptr && dd.isCatalogued(row, *categories, categoryRow);
+}
+
+}  // namespace
+
+bool RightTopViewController::detailUpdateState(int64_t state, int64_t moduleIndex,
                                                DetailOutlineView* detailOutlineView, const QModelIndex& row,
                                                int64_t categoryRow) {
   DetailDD* dd = detailOutlineView->detailDD();
   model::FolderInfo* node = dd ? dd->nodeAt(row) : nullptr;
-  if (node == nullptr) return;
+  if (node == nullptr) return true;
+  if (!isCatalogued(*dd, row, moduleIndex, categoryRow)) return false;
   const QModelIndex parentRow = row.parent();
   const model::FolderInfo* parent = dd->nodeAt(parentRow);
   const int level = dd->levelOf(row);
   auto address = outlineBoxAddress(level, !node->children.empty(), node->findex, parent ? parent->findex : -1,
                                    categoryRow);
-  if (!address) return;
+  if (!address) return true;
   model::AppModuleService::updateState(state, moduleIndex, address->categoryIndex, address->fileIndex,
                                        address->childrenIndex);
   if (level == 0) {
@@ -151,33 +163,48 @@ void RightTopViewController::detailUpdateState(int64_t state, int64_t moduleInde
     dd->refreshRow(row, false);
     dd->refreshRow(parentRow, false);
   }
+  return true;
 }
 
-void RightTopViewController::detailSameFileUpdateState(int64_t state, int64_t moduleIndex,
+bool RightTopViewController::detailSameFileUpdateState(int64_t state, int64_t moduleIndex,
                                                        DetailOutlineView* detailOutlineView, const QModelIndex& row,
                                                        int64_t categoryRow, const std::function<void()>& reloadData) {
   DetailDD* dd = detailOutlineView->detailDD();
   const model::FolderInfo* node = dd ? dd->nodeAt(row) : nullptr;
-  if (node == nullptr) return;
+  if (node == nullptr) return true;
   const std::string url = node->url.absoluteString();
-  detailUpdateState(state, moduleIndex, detailOutlineView, row, categoryRow);
+  if (!detailUpdateState(state, moduleIndex, detailOutlineView, row, categoryRow)) return false;
   // The state the click gave, applied now on this thread: nothing can
   // change the catalogue between the click and these updates.
   applyStateToSameFiles(moduleIndex, categoryRow, {std::string_view(url)}, state);
   if (reloadData) reloadData();
+  return true;
 }
 
-void RightTopViewController::selectAllCategory(QCheckBox* cb, int64_t moduleIndex, int64_t /*categoryRow*/,
+namespace {
+
+// The click that made a Select All box stale is taken back.
+bool undoClick(QCheckBox* cb) {
+  cb->setCheckState(cb->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+  titleSelectAll(cb);
+  return false;
+}
+
+}  // namespace
+
+bool RightTopViewController::selectAllCategory(QCheckBox* cb, int64_t moduleIndex, int64_t /*categoryRow*/,
                                                CategoryTableView* categoryTableView) {
   titleSelectAll(cb);
   CategoryDD* dd = categoryTableView->categoryDD();
   const model::Module* module = moduleAt(moduleIndex);
-  if (dd == nullptr || module == nullptr || !module->categories) return;
+  if (dd == nullptr || module == nullptr || !module->categories) return true;
+  if (!dd->allCatalogued(&*module->categories)) return undoClick(cb);
   const int64_t state = stateOf(cb);
   for (size_t c = 0; c < module->categories->size(); ++c)
     model::AppModuleService::updateState(state, moduleIndex, static_cast<int64_t>(c), -1, -1);
   dd->refreshStates(moduleIndex);
   if (dd->rowCount() > 0) categoryTableView->selectRowInCode(dd->rowCount() - 1);
+  return true;
 }
 
 namespace {
@@ -190,6 +217,12 @@ std::vector<int64_t> shownFileIndices(const DetailDD& dd) {
   return indices;
 }
 
+bool allShownCatalogued(const DetailDD& dd, int64_t moduleIndex, int64_t categoryRow) {
+  const std::vector<model::Category>* categories = model::AppModuleService::categories(moduleIndex);
+  if (categories == nullptr) return dd.rowCount() == 0;
+  return dd.shownCatalogued(*categories, categoryRow);
+}
+
 void repaintAll(DetailDD& dd) {
   const int rows = dd.rowCount();
   if (rows > 0) emit dd.dataChanged(dd.index(0, 0), dd.index(rows - 1, 0));
@@ -197,28 +230,31 @@ void repaintAll(DetailDD& dd) {
 
 }  // namespace
 
-void RightTopViewController::selectAllDetail(QCheckBox* cb, int64_t moduleIndex, int64_t categoryRow,
+bool RightTopViewController::selectAllDetail(QCheckBox* cb, int64_t moduleIndex, int64_t categoryRow,
                                              DetailOutlineView* detailOutlineView) {
   titleSelectAll(cb);
   DetailDD* dd = detailOutlineView->detailDD();
-  if (dd == nullptr) return;
+  if (dd == nullptr) return true;
+  if (!allShownCatalogued(*dd, moduleIndex, categoryRow)) return undoClick(cb);
   model::AppModuleService::updateStates(stateOf(cb), moduleIndex, categoryRow, shownFileIndices(*dd), true);
   repaintAll(*dd);
   detailOutlineView->viewport()->update();
+  return true;
 }
 
-void RightTopViewController::selectAllSameDetail(QCheckBox* cb, int64_t moduleIndex, int64_t categoryRow,
+bool RightTopViewController::selectAllSameDetail(QCheckBox* cb, int64_t moduleIndex, int64_t categoryRow,
                                                  DetailOutlineView* detailOutlineView,
                                                  const std::function<void()>& reloadData) {
-  selectAllDetail(cb, moduleIndex, categoryRow, detailOutlineView);
+  if (!selectAllDetail(cb, moduleIndex, categoryRow, detailOutlineView)) return false;
   DetailDD* dd = detailOutlineView->detailDD();
-  if (dd == nullptr) return;
+  if (dd == nullptr) return true;
   // Views of the nodes' own URLs: the nodes outlive the call.
   std::vector<std::string_view> urls;
   urls.reserve(dd->filterFiles().size());
   for (size_t position : dd->filterFiles()) urls.push_back(dd->files()[position]->url.absoluteString());
   applyStateToSameFiles(moduleIndex, categoryRow, urls, stateOf(cb));
   if (reloadData) reloadData();
+  return true;
 }
 
 void RightTopViewController::sort(SortPopup* pub, int chosenTag, DetailOutlineView* detailOutlineView,

@@ -12,6 +12,10 @@
 // Check operations take the box's new state (a click turns off what was on
 // and turns on what was off or mixed) and model rows, which they map to the
 // catalogue through the nodes and row records, never through row numbers.
+// Before any mark they check that the rows still are the catalogue's
+// entries (results may have been published, or a clean may have taken
+// entries out, since the page's last reload): a stale row changes nothing
+// and the operation answers false, and the page reloads.
 //
 // Made by the page factory, owned by its half; lives with the window. GUI
 // thread (the main queue) only.
@@ -83,23 +87,25 @@ class RightTopViewController : public shell::ViewController {
   // ---- selection and sorting ----
   // The category of table row `row` (its record's catalogue index) and all
   // below it take `state`; the row is selected and repainted.
-  void cateUpdateState(int64_t state, int64_t moduleIndex, CategoryTableView* cateTableView, int row);
+  bool cateUpdateState(int64_t state, int64_t moduleIndex, CategoryTableView* cateTableView, int row);
   // The file or child of the outline row takes `state`; its row (and its
   // children or parent) is repainted. Rows below level 1 have no box.
-  void detailUpdateState(int64_t state, int64_t moduleIndex, DetailOutlineView* detailOutlineView,
+  bool detailUpdateState(int64_t state, int64_t moduleIndex, DetailOutlineView* detailOutlineView,
                          const QModelIndex& row, int64_t categoryRow);
   // As detailUpdateState, then the same file (same URL) in the module's
   // other categories takes the state, then `reloadData` runs once.
-  void detailSameFileUpdateState(int64_t state, int64_t moduleIndex, DetailOutlineView* detailOutlineView,
+  bool detailSameFileUpdateState(int64_t state, int64_t moduleIndex, DetailOutlineView* detailOutlineView,
                                  const QModelIndex& row, int64_t categoryRow, const std::function<void()>& reloadData);
   // The box's title, then every category of the module takes its state.
-  void selectAllCategory(QCheckBox* cb, int64_t moduleIndex, int64_t categoryRow, CategoryTableView* categoryTableView);
+  // Stale records: the box goes back to what it showed.
+  bool selectAllCategory(QCheckBox* cb, int64_t moduleIndex, int64_t categoryRow, CategoryTableView* categoryTableView);
   // The box's title, then every top-level file the outline shows (the
-  // search's rows) takes its state, in one catalogue step.
-  void selectAllDetail(QCheckBox* cb, int64_t moduleIndex, int64_t categoryRow, DetailOutlineView* detailOutlineView);
+  // search's rows) takes its state, in one catalogue step. Stale rows: the
+  // box goes back to what it showed.
+  bool selectAllDetail(QCheckBox* cb, int64_t moduleIndex, int64_t categoryRow, DetailOutlineView* detailOutlineView);
   // As selectAllDetail, and the same files in the other categories; then
   // `reloadData` once.
-  void selectAllSameDetail(QCheckBox* cb, int64_t moduleIndex, int64_t categoryRow,
+  bool selectAllSameDetail(QCheckBox* cb, int64_t moduleIndex, int64_t categoryRow,
                            DetailOutlineView* detailOutlineView, const std::function<void()>& reloadData);
   // The pop-up's item `chosenTag` was chosen: check marks, then the sort.
   void sort(SortPopup* pub, int chosenTag, DetailOutlineView* detailOutlineView, DetailDD* detailDD);

@@ -175,9 +175,12 @@ void DetailTopPage::categoryUpdateStatus(int row) {
   const CategoryRow* record = categoryDD_->rowAt(row);
   if (record == nullptr) return;
   const int64_t place = record->catalogueIndex;
-  cateUpdateState(clickedState(record->state), config_.moduleIndex, categoryTableView_, row);
-  selectCategoryRow(row);
-  refreshBottom();
+  if (cateUpdateState(clickedState(record->state), config_.moduleIndex, categoryTableView_, row)) {
+    selectCategoryRow(row);
+    refreshBottom();
+  } else {
+    reloadStale();
+  }
   settings::UsageReporter::report(settings::UsageEvent::categoryButton,
                                   settings::UsageEvent::getCategoryScanButtonName(config_.moduleIndex, place));
 }
@@ -188,7 +191,7 @@ void DetailTopPage::detailUpdateStatus(const QModelIndex& row) {
   const int64_t state = clickedState(node->checked);
   const bool topLevel = detailDD_->levelOf(row) == 0;
   const std::string url = node->url.absoluteString();
-  detailUpdateState(state, config_.moduleIndex, detailOutlineView_, row, shownCategory_);
+  if (!detailUpdateState(state, config_.moduleIndex, detailOutlineView_, row, shownCategory_)) return reloadStale();
   if (config_.sameFile && topLevel) mirrorSameFiles({std::string_view(url)}, state);
   categoryDD_->refreshStates(config_.moduleIndex);
   refreshBottom();
@@ -224,7 +227,8 @@ void DetailTopPage::keepShownApplication() {
 }
 
 void DetailTopPage::selectAllCategoryAction() {
-  selectAllCategory(selectCategoryBtn_, config_.moduleIndex, categoryRow_, categoryTableView_);
+  if (!selectAllCategory(selectCategoryBtn_, config_.moduleIndex, categoryRow_, categoryTableView_))
+    return reloadStale();
   reloadData();
   refreshBottom();
 }
@@ -234,7 +238,8 @@ void DetailTopPage::selectAllDetailAction() {
     updateSelectName(selectAllDetailBtn_);
     return;
   }
-  selectAllDetail(selectAllDetailBtn_, config_.moduleIndex, shownCategory_, detailOutlineView_);
+  if (!selectAllDetail(selectAllDetailBtn_, config_.moduleIndex, shownCategory_, detailOutlineView_))
+    return reloadStale();
   if (config_.sameFile) {
     std::vector<std::string_view> urls;  // views of the nodes' own URLs, alive through the call
     urls.reserve(detailDD_->filterFiles().size());
@@ -255,8 +260,14 @@ void DetailTopPage::sortAction(int tag) {
 }
 
 void DetailTopPage::cannelSelectAllDetail() {
+  reloadCategory();  // the clean changed the lists
   selectCategoryBtn_->setCheckState(Qt::Unchecked);
   selectAllCategory(selectCategoryBtn_, config_.moduleIndex, categoryRow_, categoryTableView_);
+  reloadData();
+  refreshBottom();
+}
+
+void DetailTopPage::reloadStale() {
   reloadData();
   refreshBottom();
 }

@@ -85,6 +85,9 @@ class DetailTopPage : public RightTopViewController, public DetailReload {
   void keepShownApplication();
   // Gives `state` to the other records of the files at `urls`.
   void mirrorSameFiles(const std::vector<std::string_view>& urls, int64_t state);
+  // A box met rows the catalogue no longer holds: nothing was marked; the
+  // page shows what is there now.
+  void reloadStale();
   DetailBottomPage* bottomPage() const;
   void refreshBottom() const;
 

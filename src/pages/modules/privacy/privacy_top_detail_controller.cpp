@@ -172,9 +172,12 @@ void PrivacyTopDetailController::categoryUpdateStatus(int row) {
   const CategoryRow* record = categoryDD_.rowAt(row);
   if (cleaning_ || record == nullptr) return;
   const int64_t category = record->catalogueIndex;
-  cateUpdateState(clickedState(record->state), kModule, categoryTableView_, row);
-  selectCategoryRow(category);
-  refreshBar();
+  if (cateUpdateState(clickedState(record->state), kModule, categoryTableView_, row)) {
+    selectCategoryRow(category);
+    refreshBar();
+  } else {
+    reloadStale();
+  }
   settings::UsageReporter::report(settings::UsageEvent::categoryButton,
                                   settings::UsageEvent::getCategoryScanButtonName(kModule, category));
 }
@@ -182,7 +185,8 @@ void PrivacyTopDetailController::categoryUpdateStatus(int row) {
 void PrivacyTopDetailController::detailUpdateStatus(const QModelIndex& row) {
   const model::FolderInfo* node = detailDD_.nodeAt(row);
   if (cleaning_ || node == nullptr) return;
-  detailUpdateState(clickedState(node->checked), kModule, detailOutlineView_, row, categoryRow_);
+  if (!detailUpdateState(clickedState(node->checked), kModule, detailOutlineView_, row, categoryRow_))
+    return reloadStale();
   // The browser's box follows its kinds.
   categoryDD_.refreshStates(kModule);
   const int tableRow = categoryDD_.rowOfCategory(categoryRow_);
@@ -197,19 +201,20 @@ void PrivacyTopDetailController::selectFiles(const QString& keywords) {
 
 void PrivacyTopDetailController::selectAllCategoryAction() {
   if (cleaning_) return;
-  selectAllCategory(selectCategoryBtn_, kModule, categoryRow_, categoryTableView_);
+  if (!selectAllCategory(selectCategoryBtn_, kModule, categoryRow_, categoryTableView_)) return reloadStale();
   reloadData();
   refreshBar();
 }
 
 void PrivacyTopDetailController::selectAllDetailAction() {
   if (cleaning_) return;
-  selectAllDetail(selectDetailBtn_, kModule, categoryRow_, detailOutlineView_);
+  if (!selectAllDetail(selectDetailBtn_, kModule, categoryRow_, detailOutlineView_)) return reloadStale();
   reloadData();
   refreshBar();
 }
 
 void PrivacyTopDetailController::cannelSelectAllDetail() {
+  reloadCategory();  // the clean changed the lists
   selectCategoryBtn_->setCheckState(Qt::Unchecked);
   selectAllCategory(selectCategoryBtn_, kModule, categoryRow_, categoryTableView_);
   reloadData();
@@ -232,6 +237,11 @@ void PrivacyTopDetailController::setCleaning(bool cleaning) {
   selectDetailBtn_->setEnabled(!cleaning);
   cellView_->setBoxesEnabled(!cleaning);
   detailOutlineView_->viewport()->update();
+}
+
+void PrivacyTopDetailController::reloadStale() {
+  reloadData();
+  refreshBar();
 }
 
 void PrivacyTopDetailController::refreshBar() {

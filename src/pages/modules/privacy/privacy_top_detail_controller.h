@@ -74,6 +74,9 @@ class PrivacyTopDetailController : public RightTopViewController, public DetailR
 
  private:
   void refreshBar();
+  // A box met rows the catalogue no longer holds: nothing was marked; the
+  // page shows what is there now.
+  void reloadStale();
   // Runs a reset of the outline's rows, expanding again the kinds (by name)
   // that were expanded, when the same browser stays shown.
   template <typename Reset>
