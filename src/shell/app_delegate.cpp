@@ -47,7 +47,7 @@ AppDelegate::AppDelegate(std::unique_ptr<StatusItem> statusItem, Options options
     : statusItem_(std::move(statusItem)),
       popover_(std::make_unique<Popover>()),
       dockMenu_(std::make_unique<QMenu>(QStringLiteral("MyMenu"))),
-      options_(options) {}
+      options_(std::move(options)) {}
 
 AppDelegate::~AppDelegate() = default;
 
@@ -66,7 +66,7 @@ void AppDelegate::applicationDidFinishLaunching() {
   // With nothing left on screen to bring the window back, closing it quits.
   QApplication::setQuitOnLastWindowClosed(!tray);
 
-  popover_->setContentViewController(makeStatusViewController());
+  if (options_.pages.statusPage) popover_->setContentViewController(options_.pages.statusPage());
 
   eventMonitor_ = std::make_unique<EventMonitor>([this] {
     if (!popover_->isShown()) return;
@@ -140,7 +140,8 @@ void AppDelegate::languageAction(QObject* sender) {
 }
 
 void AppDelegate::configureAction(QObject* /*sender*/) {
-  std::unique_ptr<QDialog> window(makeConfigureWindow());
+  if (!options_.pages.configureWindow) return;
+  std::unique_ptr<QDialog> window(options_.pages.configureWindow());
   window->setWindowModality(Qt::ApplicationModal);
   window->exec();
 }

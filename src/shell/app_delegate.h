@@ -17,6 +17,7 @@
 #include <QPointer>
 
 #include "shell/event_monitor.h"
+#include "shell/page_factory.h"
 #include "shell/popover.h"
 #include "shell/status_item.h"
 
@@ -31,6 +32,8 @@ class AppDelegate : public QObject {
   struct Options {
     // Installs the crash handler at launch; tests leave it out.
     bool crashReporting = true;
+    // The pages the window, the popover and Configure are made of.
+    PageCatalog pages;
   };
 
   explicit AppDelegate(std::unique_ptr<StatusItem> statusItem, Options options);
@@ -41,6 +44,7 @@ class AppDelegate : public QObject {
   EventMonitor* eventMonitor() const { return eventMonitor_.get(); }
   QMenu& dockMenu() const { return *dockMenu_; }
   QAction* lastMenuItem() const { return lastMenuItem_; }
+  const PageCatalog& pages() const { return options_.pages; }
 
   // The launch steps, once the main window is up.
   void applicationDidFinishLaunching();

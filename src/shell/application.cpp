@@ -17,18 +17,18 @@ Application::~Application() {
 std::unique_ptr<Application> launchApplication(std::unique_ptr<StatusItem> statusItem, AppDelegate::Options options) {
   auto app = std::make_unique<Application>();
   app->mainQueue = std::make_unique<MainQueueBridge>();
-  app->delegate = std::make_unique<AppDelegate>(std::move(statusItem), options);
+  app->delegate = std::make_unique<AppDelegate>(std::move(statusItem), std::move(options));
   app->windowController = instantiateMainWindow(*app->delegate);
   app->windowController->showWindow();
   app->delegate->applicationDidFinishLaunching();
   return app;
 }
 
-int applicationMain(int argc, char** argv) {
+int applicationMain(int argc, char** argv, PageCatalog pages) {
   QApplication qtApp(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Sweepora"));
   QApplication::setDesktopFileName(QStringLiteral("sweepora"));
-  auto app = launchApplication(makeTrayStatusItem(), AppDelegate::Options{});
+  auto app = launchApplication(makeTrayStatusItem(), {.pages = std::move(pages)});
   QApplication::setWindowIcon(bundleIcon("AppIcon"));
   const int result = QApplication::exec();
   app.reset();

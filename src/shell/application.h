@@ -5,9 +5,9 @@
 // The returned object holds all of it; destroying it closes the window,
 // ends the delegate and takes the main queue back, in that order.
 //
-// applicationMain() is the whole program: it makes the QApplication, starts
-// the application with the desktop's tray and crash reporting, and runs the
-// event loop until the user quits.
+// applicationMain() is the whole program, given its pages: it makes the
+// QApplication, starts the application with the desktop's tray and crash
+// reporting, and runs the event loop until the user quits.
 #include <memory>
 
 #include "shell/app_delegate.h"
@@ -30,6 +30,6 @@ struct Application {
 
 std::unique_ptr<Application> launchApplication(std::unique_ptr<StatusItem> statusItem, AppDelegate::Options options);
 
-int applicationMain(int argc, char** argv);
+int applicationMain(int argc, char** argv, PageCatalog pages);
 
 }  // namespace shell

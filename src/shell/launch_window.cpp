@@ -13,12 +13,12 @@
 #include <QVBoxLayout>
 
 #include "model/app_module_service.h"
-#include "model/language_bundle.h"
 #include "platform/core/dispatch.h"
 #include "platform/core/log_util.h"
 #include "platform/gui/workspace.h"
 #include "settings/setting_info.h"
 #include "settings/ui_info.h"
+#include "settings/widgets/localized_text.h"
 #include "settings/widgets/ui_util.h"
 #include "shell/bundle_image.h"
 #include "shell/main_window_controller.h"
@@ -31,7 +31,7 @@ using settings::SettingInfo;
 using settings::UIInfo;
 using settings::UIUtil;
 
-QString L(const char* english) { return QString::fromStdString(model::LanguageBundle::localized(english)); }
+using settings::L;
 QString localizedSetting(const char* key) { return QString::fromStdString(SettingInfo::localizedValueOf(key)); }
 
 // An application-modal alert with one OK button that does not block the
@@ -152,7 +152,7 @@ void LaunchController::viewWillAppear() {
   setBackgroundColor(bottomBackground_, UIUtil::themeColor("firstLoginModule_top_view_color"));
   const settings::MyUI buttons = UIInfo::nsMyUI("firstLoginModule_launch-text_font");
   const std::string launchKey = "Launch " + model::AppModuleService::fileName();
-  UIUtil::setBtnAttribute(launchBtn_, QString::fromStdString(model::LanguageBundle::localized(launchKey)), buttons);
+  UIUtil::setBtnAttribute(launchBtn_, L(launchKey), buttons);
   UIUtil::setBtnAttribute(visitWebBtn_, L("Visit our Website"), buttons);
   UIUtil::setBtnAttribute(subscribeBtn_, L("Subscribe"), buttons);
 }

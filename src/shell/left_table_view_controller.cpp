@@ -10,7 +10,8 @@
 #include "model/app_module_service.h"
 #include "model/language_bundle.h"
 #include "model/page_table.h"
-#include "pages/framework/custom_highline_row_view.h"
+#include "settings/widgets/localized_text.h"
+#include "shell/custom_highline_row_view.h"
 #include "platform/core/log_util.h"
 #include "settings/setting_info.h"
 #include "settings/switch_language_service.h"
@@ -24,11 +25,13 @@
 namespace shell {
 namespace {
 
+using settings::L;
+
 using settings::UIInfo;
 using settings::UIUtil;
 
 QString localizedTitle(const std::string& english) {
-  return QString::fromStdString(model::LanguageBundle::localized(english));
+  return L(english);
 }
 
 }  // namespace
@@ -186,8 +189,8 @@ LeftTableViewCell* LeftTableViewController::tableViewForRow(int64_t row) {
   return cell;
 }
 
-pages::CustomHighlineRowView* LeftTableViewController::rowViewForRow(int64_t /*row*/) {
-  auto* rowView = new pages::CustomHighlineRowView();
+CustomHighlineRowView* LeftTableViewController::rowViewForRow(int64_t /*row*/) {
+  auto* rowView = new CustomHighlineRowView();
   rowView->setTableSelectColor(UIUtil::themeColor("main_module_select_color"));
   return rowView;
 }
@@ -205,13 +208,13 @@ void LeftTableViewController::reloadData() {
 
 LeftTableViewCell* LeftTableViewController::cellForRow(int64_t row) const {
   if (row < 0 || row >= moduleView_->rowCount()) return nullptr;
-  auto* rowView = qobject_cast<pages::CustomHighlineRowView*>(moduleView_->cellWidget(static_cast<int>(row), 0));
+  auto* rowView = qobject_cast<CustomHighlineRowView*>(moduleView_->cellWidget(static_cast<int>(row), 0));
   return rowView ? qobject_cast<LeftTableViewCell*>(rowView->cell()) : nullptr;
 }
 
 void LeftTableViewController::syncRowViews() {
   for (int row = 0; row < moduleView_->rowCount(); ++row) {
-    if (auto* rowView = qobject_cast<pages::CustomHighlineRowView*>(moduleView_->cellWidget(row, 0)))
+    if (auto* rowView = qobject_cast<CustomHighlineRowView*>(moduleView_->cellWidget(row, 0)))
       rowView->setSelected(moduleView_->selectionModel()->isRowSelected(row, QModelIndex()));
   }
 }

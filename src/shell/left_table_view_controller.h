@@ -28,12 +28,9 @@
 class QFrame;
 class QLabel;
 
-namespace pages {
-class CustomHighlineRowView;
-}
-
 namespace shell {
 
+class CustomHighlineRowView;
 class RightSplitController;
 class RootViewController;
 
@@ -111,7 +108,7 @@ class LeftTableViewController : public ViewController {
   int64_t numberOfRows() const { return static_cast<int64_t>(modules_.size()); }
   static constexpr int kRowHeight = 50;
   LeftTableViewCell* tableViewForRow(int64_t row);
-  pages::CustomHighlineRowView* rowViewForRow(int64_t row);
+  CustomHighlineRowView* rowViewForRow(int64_t row);
   // A click on the row: switches pages and reports the usage event; false
   // for header rows, which are never selected.
   bool shouldSelectRow(int64_t row);

@@ -6,12 +6,14 @@
 #include <QMenu>
 #include <QMenuBar>
 
-#include "model/language_bundle.h"
 #include "settings/setting_info.h"
+#include "settings/widgets/localized_text.h"
 #include "shell/app_delegate.h"
 
 namespace shell {
 namespace {
+
+using settings::L;
 
 using Action = void (AppDelegate::*)(QObject*);
 
@@ -23,7 +25,7 @@ constexpr const char* kLanguageTitles[] = {"English", "日本語", "Français", 
 
 void setEnglishTitle(QAction* item, const QString& english) {
   item->setProperty(kEnglishTitle, english);
-  item->setText(QString::fromStdString(model::LanguageBundle::localized(english.toStdString())));
+  item->setText(L(english.toStdString()));
 }
 
 QMenu* addMenu(QMenuBar& bar, const QString& english) {

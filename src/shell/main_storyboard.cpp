@@ -4,6 +4,7 @@
 #include <QMenuBar>
 
 #include "model/page_table.h"
+#include "shell/app_delegate.h"
 #include "shell/bundle_image.h"
 #include "shell/left_table_view_controller.h"
 #include "shell/main_menu.h"
@@ -17,13 +18,13 @@ namespace {
 
 constexpr int kSidebarWidth = 220;
 
-RightSplitController* makeRightSplit() {
+RightSplitController* makeRightSplit(const PageCatalog& pages) {
   auto* split = new RightSplitController();
   auto* top = new RightTopTabSwitchController();
   auto* bottom = new RightBottomTabSwitchController();
   for (int64_t index = 0; index < model::PageTable::kPageCount; ++index) {
-    top->addPage(makeTopPage(index));
-    bottom->addPage(makeBottomPage(index));
+    top->addPage(makeTopPage(pages, index));
+    bottom->addPage(makeBottomPage(pages, index));
   }
   split->addHalf(top);
   split->addHalf(bottom);
@@ -48,7 +49,7 @@ std::unique_ptr<mainWindowController> instantiateMainWindow(AppDelegate& delegat
   left->setFixedWidth(kSidebarWidth);
   left->addPage(new LeftTableViewController());
   root->addSide(left);
-  root->addSide(makeRightSplit());
+  root->addSide(makeRightSplit(delegate.pages()));
   window->setCentralWidget(root);
   root->loadViewIfNeeded();
 

@@ -4,13 +4,15 @@
 #include <QVBoxLayout>
 
 #include "model/app_module_service.h"
-#include "model/language_bundle.h"
 #include "model/page_table.h"
 #include "settings/ui_info.h"
+#include "settings/widgets/localized_text.h"
 #include "settings/widgets/ui_util.h"
 #include "shell/widget_style.h"
 
 namespace shell {
+
+using settings::L;
 
 PlaceholderPage::PlaceholderPage(std::string pageName, bool top, QWidget* parent)
     : ViewController(parent), pageName_(std::move(pageName)), top_(top) {
@@ -37,10 +39,10 @@ void PlaceholderPage::viewWillAppear() {
   if (moduleIndex < 0 || static_cast<size_t>(moduleIndex) >= modules.size()) return;
   const model::Module& module = modules[static_cast<size_t>(moduleIndex)];
   const bool cleanDone = pageName_ == model::PageTable::kCleanDoneView;
-  title_->setText(cleanDone ? QString() : QString::fromStdString(model::LanguageBundle::localized(module.title)));
+  title_->setText(cleanDone ? QString() : L(module.title));
   settings::UIUtil::setTextAttribute(title_, settings::UIInfo::nsMyUI("module_title_font"));
   description_->setText(cleanDone ? QString()
-                                  : QString::fromStdString(model::LanguageBundle::localized(module.description)));
+                                  : L(module.description));
   settings::UIUtil::setTextAttribute(description_, settings::UIInfo::nsMyUI("category_description_font"));
 }
 

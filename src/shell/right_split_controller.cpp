@@ -4,7 +4,7 @@
 #include <QVBoxLayout>
 
 #include "model/module_index.h"
-#include "pages/framework/clean_done_hand_over.h"
+#include "shell/clean_done_hand_over.h"
 #include "platform/core/log_util.h"
 
 namespace shell {
@@ -157,8 +157,8 @@ void RightSplitController::cleanDoneViewTransition(bool to, int64_t moduleIndex,
                                                    int64_t /*cleanNumber*/) {
   const std::string cleanDone(PageTable::kCleanDoneView);
   if (to) {
-    pages::CleanDoneHandOver::cleanSize = cleanSize;
-    pages::CleanDoneHandOver::moduleIndex = moduleIndex;
+    CleanDoneHandOver::cleanSize = cleanSize;
+    CleanDoneHandOver::moduleIndex = moduleIndex;
     switchHalves(currentRightTopController_, cleanDone, TransitionOption::slideLeft, TransitionOption::slideLeft);
     currentRightTopController_ = cleanDone;
     currentRightBottomController_ = cleanDone;

@@ -17,7 +17,7 @@
 #include "model/module_index.h"
 #include "model/page_table.h"
 #include "pages/framework/byte_count_text.h"
-#include "pages/framework/clean_done_hand_over.h"
+#include "shell/clean_done_hand_over.h"
 #include "pages/framework/detail_dd.h"
 #include "pages_support/catalogue_builder.h"
 #include "pages_support/scripted_scans.h"
@@ -227,7 +227,7 @@ TEST_F(DetailBottom, StaleTwinLeavesWithTheFile) {
   EXPECT_EQ(result[1].files[1]->checked, 0);
   bottomDetail(mi::kLargeAndOldFile)->CleanClick();
   ASSERT_TRUE(waitFor([&] { return shownPages().first == "cleanDoneView"; }));
-  EXPECT_EQ(pages::CleanDoneHandOver::cleanSize, 5000);
+  EXPECT_EQ(shell::CleanDoneHandOver::cleanSize, 5000);
   for (const auto& category : cates(mi::kLargeAndOldFile))
     for (const auto& file : category.files) EXPECT_NE(file->name, "big.iso") << category.title;
   EXPECT_FALSE(std::filesystem::exists(bigPath));

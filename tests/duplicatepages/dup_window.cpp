@@ -7,6 +7,7 @@
 
 #include "model/app_module_service.h"
 #include "model/page_table.h"
+#include "pages/product_pages.h"
 #include "pages_support/no_status_item.h"
 #include "shell/left_table_view_controller.h"
 #include "shell/right_split_controller.h"
@@ -16,7 +17,7 @@ namespace duptest {
 
 DupWindow::DupWindow() {
   pages::DuplicateTopAllKindController::setAnimationDurationForTesting(std::chrono::milliseconds(0));
-  app_ = shell::launchApplication(std::make_unique<pagetest::NoStatusItem>(), {.crashReporting = false});
+  app_ = shell::launchApplication(std::make_unique<pagetest::NoStatusItem>(), {.crashReporting = false, .pages = pages::productPages()});
 }
 
 DupWindow::~DupWindow() {

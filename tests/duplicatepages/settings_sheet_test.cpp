@@ -11,6 +11,7 @@
 #include "duplicates/duplicate_service.h"
 #include "duplicates/similar_service.h"
 #include "pages/modules/duplicate/duplicate_and_similar_controller.h"
+#include "pages/product_pages.h"
 #include "pages_support/page_fixture.h"
 #include "shell/page_factory.h"
 
@@ -47,7 +48,7 @@ TEST_F(SettingsSheet, TypedSizes) {
 }
 
 TEST_F(SettingsSheet, PicksStoreAtOnceAndReopeningShowsTheValues) {
-  std::unique_ptr<QDialog> window(shell::makeConfigureWindow());
+  std::unique_ptr<QDialog> window(pages::productPages().configureWindow());
   window->show();
   auto* sheet = window->findChild<pages::DuplicateAndSimilarController*>();
   ASSERT_NE(sheet, nullptr);
@@ -61,7 +62,7 @@ TEST_F(SettingsSheet, PicksStoreAtOnceAndReopeningShowsTheValues) {
   window->close();  // without Save: the pick stays, the size does not
   EXPECT_EQ(duplicates::DuplicateService::size(), 0);
 
-  std::unique_ptr<QDialog> again(shell::makeConfigureWindow());
+  std::unique_ptr<QDialog> again(pages::productPages().configureWindow());
   again->show();
   auto* reopened = again->findChild<pages::DuplicateAndSimilarController*>();
   EXPECT_TRUE(reopened->thresholdItem(5)->isChecked());
@@ -69,7 +70,7 @@ TEST_F(SettingsSheet, PicksStoreAtOnceAndReopeningShowsTheValues) {
   reopened->duplicateText()->setText("250");
   reopened->saveBtn()->click();
   EXPECT_FALSE(again->isVisible());
-  std::unique_ptr<QDialog> third(shell::makeConfigureWindow());
+  std::unique_ptr<QDialog> third(pages::productPages().configureWindow());
   third->show();
   EXPECT_EQ(third->findChild<pages::DuplicateAndSimilarController*>()->duplicateText()->text(), "250");
 }

@@ -4,6 +4,7 @@
 // picture previewed, one copy checked and cleaned after the real
 // confirmation, the clean-done pages, Back, and Images refused once its
 // group is gone. A screenshot per step.
+#include "pages/product_pages.h"
 #include <filesystem>
 #include <fstream>
 
@@ -135,7 +136,7 @@ TEST(DuplicatePagesWalk, ScanPreviewCleanAndRefuse) {
   walk.shot("duplicate_10_similar");
 
   // The Configure window: the settings sheet over the language choice.
-  std::unique_ptr<QDialog> configure(shell::makeConfigureWindow());
+  std::unique_ptr<QDialog> configure(pages::productPages().configureWindow());
   configure->show();
   walk.pump();
   walk.shot("duplicate_11_configure", configure.get());

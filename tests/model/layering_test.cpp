@@ -140,6 +140,8 @@ TEST(Layering, FindsEveryKindOfBreach) {
       {"the helper reaching into an engine", "src/helper/a.cpp", "#include \"model/m.h\"", true},
       {"the helper on the platform", "src/helper/a.cpp", "#include \"platform/core/x.h\"", false},
       {"a page seeing Qt and the model", "src/pages/a.cpp", "#include <QWidget>\n#include \"model/m.h\"", false},
+      {"the shell reaching into a page", "src/shell/a.cpp", "#include \"pages/p.h\"", true},
+      {"a page on the shell", "src/pages/a.cpp", "#include \"shell/s.h\"", false},
       {"a file outside every row", "src/elsewhere/a.h", "", true},
   };
   auto rows = readLayerTable(fs::path(SWEEPORA_SOURCE_DIR) / "docs/architecture.md");
@@ -148,6 +150,7 @@ TEST(Layering, FindsEveryKindOfBreach) {
     testsupport::TempDir tree;
     tree.writeFile("src/pages/p.h");
     tree.writeFile("src/model/m.h");
+    tree.writeFile("src/shell/s.h");
     tree.writeFile("src/platform/core/x.h");
     tree.writeFile(c.file, c.include);
     EXPECT_EQ(!layeringBreaches(tree.path(), rows).empty(), c.breach) << joined(layeringBreaches(tree.path(), rows));

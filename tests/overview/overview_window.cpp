@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "model/page_table.h"
+#include "pages/product_pages.h"
 #include "pages_support/no_status_item.h"
 #include "shell/left_table_view_controller.h"
 #include "shell/right_split_controller.h"
@@ -16,7 +17,7 @@
 namespace overviewtest {
 OverviewWindow::OverviewWindow(shell::PageMakerTable rows) {
   shell::setPageMakersForTesting(std::move(rows));
-  app_ = shell::launchApplication(std::make_unique<pagetest::NoStatusItem>(), {.crashReporting = false});
+  app_ = shell::launchApplication(std::make_unique<pagetest::NoStatusItem>(), {.crashReporting = false, .pages = pages::productPages()});
 }
 
 OverviewWindow::~OverviewWindow() {

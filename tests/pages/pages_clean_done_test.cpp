@@ -14,6 +14,7 @@
 #include "model/page_table.h"
 #include "pages/framework/clean_done_pages.h"
 #include "pages/framework/clean_end.h"
+#include "pages/product_pages.h"
 #include "pages_fixture.h"
 #include "pages_support/no_status_item.h"
 #include "shell/application.h"
@@ -56,7 +57,7 @@ class PagesCleanDone : public PagesTest {
       rows[index] = {nullptr, [module]() -> shell::ViewController* { return new CleaningPage(module); }};
     }
     shell::setPageMakersForTesting(std::move(rows));
-    application_ = shell::launchApplication(std::make_unique<NoStatusItem>(), {.crashReporting = false});
+    application_ = shell::launchApplication(std::make_unique<NoStatusItem>(), {.crashReporting = false, .pages = pages::productPages()});
   }
   ~PagesCleanDone() override {
     application_.reset();
@@ -116,8 +117,8 @@ TEST_F(PagesCleanDone, TwoCleansInARowEndOnTheSecondModuleAndBackReturnsThere) {
   EXPECT_EQ(bottom->backBtn()->text(), "Back");
   bottom->backBtn()->click();
   EXPECT_EQ(shown<CleaningPage>(1), junkPage);
-  EXPECT_EQ(pages::CleanDoneHandOver::moduleIndex, 2) << "Back leaves the hand-over";
-  EXPECT_EQ(pages::CleanDoneHandOver::cleanSize, 1500);
+  EXPECT_EQ(shell::CleanDoneHandOver::moduleIndex, 2) << "Back leaves the hand-over";
+  EXPECT_EQ(shell::CleanDoneHandOver::cleanSize, 1500);
 
   fill(3, {{"c.bin", 1'500'000}});
   sidebar()->convertToNewView(3, 1);
@@ -127,7 +128,7 @@ TEST_F(PagesCleanDone, TwoCleansInARowEndOnTheSecondModuleAndBackReturnsThere) {
   clutterPage->clean();
   ASSERT_TRUE(waitFor([&] { return shown<pages::RightTopCleanDoneViewController>(0) != nullptr; }));
   EXPECT_EQ(top->cleanSizeTextField()->text(), "1.5 MB");
-  EXPECT_EQ(pages::CleanDoneHandOver::moduleIndex, 3);
+  EXPECT_EQ(shell::CleanDoneHandOver::moduleIndex, 3);
   bottom->backBtn()->click();
   EXPECT_EQ(shown<CleaningPage>(1), clutterPage);
   EXPECT_EQ(split()->currentRightTopController(), "Clutter Detail");
@@ -224,13 +225,14 @@ TEST_F(PagesCleanDone, CleanEndsThroughTheHelper) {
 TEST(PagesFactory, CleanDoneSlotHoldsTheRealPairAndTestRowsReplaceOthers) {
   settingstest::ensureQtApp();
   const int64_t cleanDone = *model::PageTable::childIndex("cleanDoneView");
-  std::unique_ptr<shell::ViewController> top(shell::makeTopPage(cleanDone));
-  std::unique_ptr<shell::ViewController> bottom(shell::makeBottomPage(cleanDone));
+  const shell::PageCatalog product = pages::productPages();
+  std::unique_ptr<shell::ViewController> top(shell::makeTopPage(product, cleanDone));
+  std::unique_ptr<shell::ViewController> bottom(shell::makeBottomPage(product, cleanDone));
   EXPECT_NE(dynamic_cast<pages::RightTopCleanDoneViewController*>(top.get()), nullptr);
   EXPECT_NE(dynamic_cast<pages::RightBottomCleanDoneViewController*>(bottom.get()), nullptr);
   shell::setPageMakersForTesting({{3, {nullptr, []() -> shell::ViewController* { return new CleaningPage(2); }}}});
-  std::unique_ptr<shell::ViewController> replaced(shell::makeBottomPage(3));
-  std::unique_ptr<shell::ViewController> stillPlaceholder(shell::makeTopPage(3));
+  std::unique_ptr<shell::ViewController> replaced(shell::makeBottomPage(product, 3));
+  std::unique_ptr<shell::ViewController> stillPlaceholder(shell::makeTopPage(product, 3));
   shell::setPageMakersForTesting({});
   EXPECT_NE(dynamic_cast<CleaningPage*>(replaced.get()), nullptr);
   EXPECT_EQ(dynamic_cast<pages::RightTopViewController*>(stillPlaceholder.get()), nullptr);

@@ -8,7 +8,7 @@
 
 #include "model/app_module_service.h"
 #include "model/language_bundle.h"
-#include "pages/framework/clean_done_hand_over.h"
+#include "shell/clean_done_hand_over.h"
 #include "pages_support/page_fixture.h"
 #include "platform/resources/bundle.h"
 #include "shell/right_split_controller.h"

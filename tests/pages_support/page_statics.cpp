@@ -9,7 +9,7 @@
 #include "metrics/system_status_service.h"
 #include "model/app_module_service.h"
 #include "model/language_bundle.h"
-#include "pages/framework/clean_done_hand_over.h"
+#include "shell/clean_done_hand_over.h"
 #include "pages/modules/duplicate/duplicate_tab_switch_controller.h"
 #include "pages/status/battery_view.h"
 #include "platform/services/browser_profiles.h"
@@ -27,8 +27,8 @@ void resetPageStatics() {
   settings::SwitchLanguageService::bundle.reset();
   metrics::SystemStatusService::resetForTesting();
   shell::RightSplitController::resetViewStatusForTesting();
-  pages::CleanDoneHandOver::moduleIndex = 0;
-  pages::CleanDoneHandOver::cleanSize = 0;
+  shell::CleanDoneHandOver::moduleIndex = 0;
+  shell::CleanDoneHandOver::cleanSize = 0;
   pages::DuplicateTabSwitchController::resetForTesting();
   duplicates::DuplicateService::resetSettingsForTesting();
   duplicates::SimilarService::resetSettingsForTesting();

@@ -18,6 +18,7 @@
 #include "model/page_table.h"
 #include "pages/framework/dialogs.h"
 #include "pages/framework/workspace.h"
+#include "pages/product_pages.h"
 #include "pages_support/event_loop.h"
 #include "pages_support/page_statics.h"
 #include "platform/core/dispatch.h"
@@ -98,7 +99,7 @@ FakeDialogs& XvfbWalk::useFakeDialogs() {
 }
 
 shell::Application& XvfbWalk::launch() {
-  app_ = shell::launchApplication(shell::makeTrayStatusItem(), {.crashReporting = false});
+  app_ = shell::launchApplication(shell::makeTrayStatusItem(), {.crashReporting = false, .pages = pages::productPages()});
   EXPECT_TRUE(QTest::qWaitForWindowExposed(window()));
   return *app_;
 }

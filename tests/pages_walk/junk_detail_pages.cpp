@@ -5,13 +5,13 @@
 
 #include "cleaning/module_clean_service.h"
 #include "model/app_module_service.h"
-#include "model/language_bundle.h"
+#include "settings/widgets/localized_text.h"
 #include "shell/controller_walks.h"
 
 namespace pageswalk {
 namespace {
 
-QString L(const char* english) { return QString::fromStdString(model::LanguageBundle::localized(english)); }
+using settings::L;
 
 const std::vector<model::Category>& junkCategories() {
   static const std::vector<model::Category> none;

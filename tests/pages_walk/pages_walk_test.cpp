@@ -120,7 +120,7 @@ TEST(PagesEndToEnd, ScanCheckSortCleanAndBack) {
                            std::chrono::seconds(20)));
   EXPECT_EQ(walk.shownPages(), (std::vector<std::string>{"cleanDoneView", "cleanDoneView"}));
   auto* done = qobject_cast<pages::RightTopCleanDoneViewController*>(shown(0));
-  EXPECT_EQ(pages::CleanDoneHandOver::cleanSize, 40'000 + 500 + 3 * 3'000);
+  EXPECT_EQ(shell::CleanDoneHandOver::cleanSize, 40'000 + 500 + 3 * 3'000);
   EXPECT_EQ(done->cleanSizeTextField()->text(), "50 KB");
   EXPECT_FALSE(fs::exists(cache / "big.dat"));
   EXPECT_FALSE(fs::exists(cache / "small.log"));

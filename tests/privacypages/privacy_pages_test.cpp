@@ -14,7 +14,7 @@
 #include "model/app_module_service.h"
 #include "model/services.h"
 #include "overview/fake_proc.h"
-#include "pages/framework/clean_done_hand_over.h"
+#include "shell/clean_done_hand_over.h"
 #include "pages/modules/privacy/privacy_cell_view.h"
 #include "privacy/privacy_activity.h"
 #include "privacypages/browser_profiles.h"
@@ -264,7 +264,7 @@ TEST_F(PrivacyPages, ACleanOfNothingShowsZeroDone) {
   settle();
   EXPECT_EQ(dialogs_.titles(), std::vector<QString>{"Confirmation"});
   EXPECT_EQ(shownPages(), (Pages{"cleanDoneView", "cleanDoneView"}));
-  EXPECT_EQ(pages::CleanDoneHandOver::cleanSize, 0);
+  EXPECT_EQ(shell::CleanDoneHandOver::cleanSize, 0);
   EXPECT_EQ(privacypagestest::treeDigest(home()), before);
 }
 

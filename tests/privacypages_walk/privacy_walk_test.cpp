@@ -22,7 +22,7 @@
 #include "overview/fake_proc.h"
 #include "pages/framework/category_dd.h"
 #include "pages/framework/category_table_view.h"
-#include "pages/framework/clean_done_hand_over.h"
+#include "shell/clean_done_hand_over.h"
 #include "pages/framework/clean_done_pages.h"
 #include "pages/framework/detail_cell_view.h"
 #include "pages/framework/detail_outline_view.h"
@@ -188,8 +188,8 @@ TEST(PrivacyPagesWalk, ScansChecksWarnsAndCleans) {
     ASSERT_TRUE(w.shows("cleanDoneView"));
     EXPECT_TRUE(alerts.done());
   }
-  EXPECT_GT(pages::CleanDoneHandOver::cleanSize, 0);
-  EXPECT_EQ(pages::CleanDoneHandOver::moduleIndex, 11);
+  EXPECT_GT(shell::CleanDoneHandOver::cleanSize, 0);
+  EXPECT_EQ(shell::CleanDoneHandOver::moduleIndex, 11);
   walk.shot("privacy_06_clean_done");
   EXPECT_EQ(rows(chrome / "History", "select count(*) from visits"), "0\n");
   EXPECT_EQ(rows(chrome / "Cookies", "select count(*) from cookies"), "2\n");

@@ -22,7 +22,8 @@
 
 #include "model/app_module_service.h"
 #include "model/language_bundle.h"
-#include "pages/framework/clean_done_hand_over.h"
+#include "pages/product_pages.h"
+#include "shell/clean_done_hand_over.h"
 #include "platform/core/dispatch.h"
 #include "platform/resources/bundle.h"
 #include "platform/resources/user_defaults.h"
@@ -96,7 +97,7 @@ class ShellTest : public ::testing::Test {
   std::unique_ptr<shell::Application> launch(bool tray = true) {
     auto item = std::make_unique<FakeStatusItem>(tray);
     statusItem_ = item.get();
-    return shell::launchApplication(std::move(item), {.crashReporting = false});
+    return shell::launchApplication(std::move(item), {.crashReporting = false, .pages = pages::productPages()});
   }
   static shell::RootViewController* rootOf(const shell::Application& app) {
     return qobject_cast<shell::RootViewController*>(app.windowController->mainWindow()->centralWidget());
@@ -144,8 +145,8 @@ class ShellTest : public ::testing::Test {
     model::LanguageBundle::set(std::nullopt);
     settings::SwitchLanguageService::bundle.reset();
     shell::RightSplitController::resetViewStatusForTesting();
-    pages::CleanDoneHandOver::moduleIndex = 0;
-    pages::CleanDoneHandOver::cleanSize = 0;
+    shell::CleanDoneHandOver::moduleIndex = 0;
+    shell::CleanDoneHandOver::cleanSize = 0;
   }
 
   QApplication* app_ = settingstest::ensureQtApp();

@@ -91,20 +91,20 @@ TEST_F(NavigationTest, CleanDoneHandsTheModuleOverAndReturnsToItsRememberedPage)
   EXPECT_EQ(split_->rightTopController()->shownIndex(), 20);
   EXPECT_EQ(split_->rightTopController()->lastTransition()->option, TransitionOption::slideLeft);
   EXPECT_EQ(lastOption(), TransitionOption::slideLeft);
-  EXPECT_EQ(pages::CleanDoneHandOver::moduleIndex, 2);
-  EXPECT_EQ(pages::CleanDoneHandOver::cleanSize, 1048576);
+  EXPECT_EQ(shell::CleanDoneHandOver::moduleIndex, 2);
+  EXPECT_EQ(shell::CleanDoneHandOver::cleanSize, 1048576);
   EXPECT_EQ(RightSplitController::viewStatusDict().at("Junk File"), 1);
 
-  split_->cleanDoneViewTransition(false, pages::CleanDoneHandOver::moduleIndex, 0, 0);
+  split_->cleanDoneViewTransition(false, shell::CleanDoneHandOver::moduleIndex, 0, 0);
   expectOn("Junk File Detail");
   EXPECT_EQ(lastOption(), TransitionOption::slideRight);
-  EXPECT_EQ(pages::CleanDoneHandOver::cleanSize, 1048576);  // the way back resets nothing
+  EXPECT_EQ(shell::CleanDoneHandOver::cleanSize, 1048576);  // the way back resets nothing
 
   // A second clean, of Clutter from its Overview, replaces the hand-over.
   split_->rightBottomViewTransitionRightTopAndBottomView("Clutter Overview", TransitionOption::slideLeft);
   split_->cleanDoneViewTransition(true, 3, 512, 1);
-  EXPECT_EQ(pages::CleanDoneHandOver::moduleIndex, 3);
-  EXPECT_EQ(pages::CleanDoneHandOver::cleanSize, 512);
+  EXPECT_EQ(shell::CleanDoneHandOver::moduleIndex, 3);
+  EXPECT_EQ(shell::CleanDoneHandOver::cleanSize, 512);
   split_->cleanDoneViewTransition(false, 3, 0, 0);
   expectOn("Clutter Overview");
 }

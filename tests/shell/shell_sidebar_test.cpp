@@ -7,7 +7,7 @@
 #include <QTest>
 
 #include "model/app_module_service.h"
-#include "pages/framework/custom_highline_row_view.h"
+#include "shell/custom_highline_row_view.h"
 #include "settings/ui_info.h"
 #include "settings/widgets/ui_util.h"
 #include "shell_fixture.h"
@@ -99,7 +99,7 @@ TEST_F(SidebarTest, ShowsOneRowPerCatalogueEntryWithRowZeroSelected) {
   EXPECT_EQ(sidebar_->currentRow(), 0);
   EXPECT_TRUE(sidebar_->languageBundle().has_value());
   EXPECT_EQ(sidebar_->brandTitle()->text(), "Sweepora");
-  auto* first = qobject_cast<pages::CustomHighlineRowView*>(sidebar_->moduleView()->cellWidget(0, 0));
+  auto* first = qobject_cast<shell::CustomHighlineRowView*>(sidebar_->moduleView()->cellWidget(0, 0));
   ASSERT_NE(first, nullptr);
   EXPECT_TRUE(first->isSelected());
   EXPECT_EQ(first->tableSelectColor(), settings::UIUtil::themeColor("main_module_select_color"));

@@ -3,7 +3,7 @@
 #include <QImage>
 #include <QPainter>
 
-#include "pages/framework/custom_highline_row_view.h"
+#include "shell/custom_highline_row_view.h"
 #include "shell/event_monitor.h"
 #include "shell/tab_switch_controller.h"
 #include "shell_fixture.h"
@@ -19,7 +19,7 @@ QColor pixel(QWidget& widget, QPoint at = {5, 5}) {
 
 TEST(CustomHighlineRowView, FillsASelectedRowWithItsColourAndLeavesOthersClear) {
   settingstest::ensureQtApp();
-  pages::CustomHighlineRowView row;
+  shell::CustomHighlineRowView row;
   row.resize(40, 20);
   EXPECT_EQ(pixel(row).alpha(), 0);
 
@@ -38,8 +38,8 @@ TEST(CustomHighlineRowView, DrawReplacesWhatIsUnderASelectedRowOnly) {
   image.fill(QColor(200, 0, 0));
   {
     QPainter painter(&image);
-    pages::CustomHighlineRowView::draw(painter, QRect(0, 0, 10, 5), true, QColor(0, 0, 255, 128));
-    pages::CustomHighlineRowView::draw(painter, QRect(0, 5, 10, 5), false, QColor(0, 0, 255, 128));
+    shell::CustomHighlineRowView::draw(painter, QRect(0, 0, 10, 5), true, QColor(0, 0, 255, 128));
+    shell::CustomHighlineRowView::draw(painter, QRect(0, 5, 10, 5), false, QColor(0, 0, 255, 128));
   }
   EXPECT_EQ(image.pixelColor(2, 2).red(), 0);    // replaced, not blended
   EXPECT_EQ(image.pixelColor(2, 7), QColor(200, 0, 0));

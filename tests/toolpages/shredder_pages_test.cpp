@@ -11,13 +11,13 @@
 
 #include "cleaning/shred_service.h"
 #include "in_process_helper.h"
-#include "pages/framework/clean_done_hand_over.h"
 #include "pages/framework/clean_end.h"
 #include "pages/modules/shredder/shred_list_model.h"
 #include "pages/modules/shredder/shred_table_view.h"
 #include "pages/modules/shredder/shredder_bottom_detail_controller.h"
 #include "pages/modules/shredder/shredder_top_detail_controller.h"
 #include "platform/fs/url.h"
+#include "shell/clean_done_hand_over.h"
 #include "tool_window.h"
 
 namespace {
@@ -208,7 +208,7 @@ TEST_F(ShredderPages, ShredAsksThenShredsAndShowsTheSizeDone) {
   EXPECT_EQ(bar()->shredBtn()->text(), "Shredding");
   EXPECT_FALSE(bar()->shredBtn()->isEnabled());
   ASSERT_TRUE(waitFor([&] { return shownPages().first == "cleanDoneView"; }));
-  EXPECT_EQ(pages::CleanDoneHandOver::cleanSize, 8);
+  EXPECT_EQ(shell::CleanDoneHandOver::cleanSize, 8);
   EXPECT_FALSE(fs::exists(folder));
   EXPECT_FALSE(fs::exists(file));
   EXPECT_TRUE(rows().empty());
@@ -248,7 +248,7 @@ TEST_F(ShredderPages, FailuresStaySelectedAndAreShown) {
     EXPECT_EQ(ShredService::shredDict()[0].second, Strings{url(bad / "stuck.txt")}) << "its file list read again";
     // The clean-done pages for what went, then the failure.
     EXPECT_EQ(shownPages().first, "cleanDoneView");
-    EXPECT_EQ(pages::CleanDoneHandOver::cleanSize, 5);
+    EXPECT_EQ(shell::CleanDoneHandOver::cleanSize, 5);
     ASSERT_EQ(dialogs_.titles(), (std::vector<QString>{"Confirmation", "Error"}));
     EXPECT_EQ(dialogs_.shown[1].text.message,
               QString::fromStdString("Some items could not be shredded.\n" + (bad / "stuck.txt").string()));

@@ -4,12 +4,14 @@
 #include <QPainter>
 
 #include "model/folder_info.h"
-#include "model/language_bundle.h"
 #include "pages/framework/byte_count_text.h"
 #include "pages/framework/category_dd.h"
 #include "settings/ui_info.h"
+#include "settings/widgets/localized_text.h"
 
 namespace pages {
+
+using settings::L;
 
 CategoryCellView::CategoryCellView(QObject* parent)
     : CheckCellView(parent), description_(textStyle(settings::UIInfo::nsMyUI("category_description_font"))) {}
@@ -47,7 +49,7 @@ void CategoryCellView::paintCell(QPainter& painter, const QStyleOptionViewItem& 
 }
 
 QString CategoryCellView::shownText(const std::string& stored) const {
-  return QString::fromStdString(model::LanguageBundle::localized(stored));
+  return L(stored);
 }
 
 }  // namespace pages

@@ -3,11 +3,13 @@
 #include <algorithm>
 
 #include "model/app_module_service.h"
-#include "model/language_bundle.h"
+#include "settings/widgets/localized_text.h"
 #include "shell/bundle_image.h"
 
 namespace pages {
 namespace {
+
+using settings::L;
 
 std::vector<CategoryRow> recordsOf(const std::vector<model::Category>& cates) {
   std::vector<CategoryRow> rows;
@@ -117,7 +119,7 @@ QVariant CategoryDD::data(const QModelIndex& index, int role) const {
   if (row == nullptr) return {};
   switch (role) {
     case Qt::DisplayRole:
-      return QString::fromStdString(model::LanguageBundle::localized(row->title));
+      return L(row->title);
     case Qt::CheckStateRole:
       return row->state == model::kChecked         ? Qt::Checked
              : row->state == model::kPartlyChecked ? Qt::PartiallyChecked

@@ -4,7 +4,7 @@
 #include <QPainter>
 
 #include "pages/framework/check_cell_view.h"
-#include "pages/framework/custom_highline_row_view.h"
+#include "shell/custom_highline_row_view.h"
 #include "settings/widgets/ui_util.h"
 
 namespace pages {
@@ -39,7 +39,7 @@ void CheckListView::paintEvent(QPaintEvent* event) {
   if (selectionModel() != nullptr) {
     QPainter painter(viewport());  // ends before the list paints
     for (const QModelIndex& index : selectionModel()->selectedIndexes())
-      CustomHighlineRowView::draw(painter, visualRect(index), true, selectColor_);
+      shell::CustomHighlineRowView::draw(painter, visualRect(index), true, selectColor_);
   }
   QListView::paintEvent(event);
 }

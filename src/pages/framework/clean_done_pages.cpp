@@ -5,9 +5,9 @@
 #include <QVBoxLayout>
 
 #include "model/app_module_service.h"
-#include "model/language_bundle.h"
 #include "pages/framework/byte_count_text.h"
 #include "settings/ui_info.h"
+#include "settings/widgets/localized_text.h"
 #include "settings/widgets/ui_util.h"
 #include "shell/bundle_image.h"
 #include "shell/right_split_controller.h"
@@ -15,7 +15,7 @@
 namespace pages {
 namespace {
 
-QString L(const char* english) { return QString::fromStdString(model::LanguageBundle::localized(english)); }
+using settings::L;
 
 }  // namespace
 
@@ -41,13 +41,13 @@ RightTopCleanDoneViewController::RightTopCleanDoneViewController(QWidget* parent
 void RightTopCleanDoneViewController::viewWillAppear() {
   RightTopViewController::viewWillAppear();
   const auto& modules = model::AppModuleService::appModules();
-  const int64_t index = CleanDoneHandOver::moduleIndex;
+  const int64_t index = shell::CleanDoneHandOver::moduleIndex;
   imageViews_->setPixmap(index >= 0 && static_cast<size_t>(index) < modules.size()
                              ? shell::bundleImage(modules[static_cast<size_t>(index)].image)
                              : QPixmap());
   caption_->setText(L("Clean Done"));
   settings::UIUtil::setTextAttribute(caption_, settings::UIInfo::nsMyUI("module_header_font"), Qt::AlignCenter);
-  cleanSizeTextField_->setText(QString::fromStdString(byteCountText(CleanDoneHandOver::cleanSize)));
+  cleanSizeTextField_->setText(QString::fromStdString(byteCountText(shell::CleanDoneHandOver::cleanSize)));
   settings::UIUtil::setTextAttribute(cleanSizeTextField_, settings::UIInfo::nsMyUI("module_title_font"),
                                      Qt::AlignCenter);
 }
@@ -72,7 +72,7 @@ void RightBottomCleanDoneViewController::doneAction() {
   auto* half = parentViewController();
   auto* split = half ? qobject_cast<shell::RightSplitController*>(half->parentViewController()) : nullptr;
   if (split == nullptr) return;
-  split->cleanDoneViewTransition(false, CleanDoneHandOver::moduleIndex, 0, 0);
+  split->cleanDoneViewTransition(false, shell::CleanDoneHandOver::moduleIndex, 0, 0);
 }
 
 }  // namespace pages

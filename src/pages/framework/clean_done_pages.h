@@ -4,7 +4,7 @@
 // from the hand-over each time it is shown; the bottom page's Back button
 // returns both halves to that module's Overview or Detail pages. Made by the
 // page factory, owned by their halves; GUI thread only.
-#include "pages/framework/clean_done_hand_over.h"
+#include "shell/clean_done_hand_over.h"
 #include "pages/framework/right_bottom_view_controller.h"
 #include "pages/framework/right_top_view_controller.h"
 
@@ -13,7 +13,7 @@ class QPushButton;
 
 namespace pages {
 
-class RightTopCleanDoneViewController : public RightTopViewController, public CleanDoneHandOver {
+class RightTopCleanDoneViewController : public RightTopViewController, public shell::CleanDoneHandOver {
   Q_OBJECT
 
  public:

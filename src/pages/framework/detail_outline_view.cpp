@@ -4,7 +4,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-#include "pages/framework/custom_highline_row_view.h"
+#include "shell/custom_highline_row_view.h"
 #include "pages/framework/detail_cell_view.h"
 #include "pages/framework/detail_dd.h"
 #include "settings/widgets/ui_util.h"
@@ -44,7 +44,7 @@ void DetailOutlineView::drawRow(QPainter* painter, const QStyleOptionViewItem& o
   const bool selected = selectionModel() && selectionModel()->isSelected(index);
   QRect row = options.rect;
   row.setLeft(0);
-  CustomHighlineRowView::draw(*painter, row, selected, selectColor_);
+  shell::CustomHighlineRowView::draw(*painter, row, selected, selectColor_);
   QStyleOptionViewItem plain = options;
   plain.state &= ~QStyle::State_Selected;
   QTreeView::drawRow(painter, plain, index);

@@ -13,6 +13,7 @@
 #include "pages/framework/dialogs.h"
 #include "platform/core/dispatch.h"
 #include "settings/ui_info.h"
+#include "settings/widgets/localized_text.h"
 #include "settings/widgets/ui_util.h"
 #include "shell/bundle_image.h"
 #include "shell/controller_walks.h"
@@ -23,7 +24,7 @@
 namespace pages {
 namespace {
 
-QString L(const char* english) { return QString::fromStdString(model::LanguageBundle::localized(english)); }
+using settings::L;
 
 }  // namespace
 

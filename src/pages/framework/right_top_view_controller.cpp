@@ -5,7 +5,6 @@
 #include <QLabel>
 
 #include "model/app_module_service.h"
-#include "model/language_bundle.h"
 #include "model/services.h"
 #include "pages/framework/catalogue_edits.h"
 #include "pages/framework/category_dd.h"
@@ -18,6 +17,7 @@
 #include "pages/framework/sort_popup.h"
 #include "settings/setting_info.h"
 #include "settings/ui_info.h"
+#include "settings/widgets/localized_text.h"
 #include "settings/widgets/ui_util.h"
 #include "shell/bundle_image.h"
 #include "shell/controller_walks.h"
@@ -27,8 +27,7 @@
 namespace pages {
 namespace {
 
-QString L(const char* english) { return QString::fromStdString(model::LanguageBundle::localized(english)); }
-QString localized(const std::string& english) { return QString::fromStdString(model::LanguageBundle::localized(english)); }
+using settings::L;
 
 const model::Module* moduleAt(int64_t index) {
   const auto& modules = model::AppModuleService::appModules();
@@ -62,8 +61,8 @@ void RightTopViewController::updateWillApperaViewInScanning(QLabel* titleLabel, 
                                                             std::string_view controllerName) {
   const model::Module* module = moduleAt(shell::RightSplitController::viewNameConvertViewNumber(controllerName));
   if (module == nullptr) return;
-  titleLabel->setText(localized(module->title));
-  descLabel->setText(localized(module->description));
+  titleLabel->setText(L(module->title));
+  descLabel->setText(L(module->description));
   settings::UIUtil::setTextAttribute(titleLabel, settings::UIInfo::nsMyUI("module_title_font"), Qt::AlignCenter);
   settings::UIUtil::setTextAttribute(descLabel, settings::UIInfo::nsMyUI("module_header_font"), Qt::AlignCenter);
   imageViews->clear();

@@ -3,12 +3,12 @@
 #include <QAction>
 #include <QMenu>
 
-#include "model/language_bundle.h"
+#include "settings/widgets/localized_text.h"
 
 namespace pages {
 namespace {
 
-QString L(const char* english) { return QString::fromStdString(model::LanguageBundle::localized(english)); }
+using settings::L;
 
 }  // namespace
 

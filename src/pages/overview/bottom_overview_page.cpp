@@ -9,7 +9,6 @@
 
 #include "metrics/running_browser.h"
 #include "metrics/system_status_service.h"
-#include "model/language_bundle.h"
 #include "model/page_table.h"
 #include "pages/framework/detail_reload.h"
 #include "pages/framework/dialogs.h"
@@ -18,6 +17,7 @@
 #include "settings/setting_info.h"
 #include "settings/ui_info.h"
 #include "settings/usage_event.h"
+#include "settings/widgets/localized_text.h"
 #include "settings/widgets/ui_util.h"
 #include "shell/bundle_image.h"
 #include "shell/right_split_controller.h"
@@ -27,7 +27,7 @@ namespace {
 
 using metrics::SystemStatusService;
 
-QString L(std::string_view english) { return QString::fromStdString(model::LanguageBundle::localized(english)); }
+using settings::L;
 
 constexpr std::chrono::milliseconds kTextInterval{30};
 

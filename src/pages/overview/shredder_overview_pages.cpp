@@ -5,14 +5,16 @@
 #include <QVBoxLayout>
 
 #include "cleaning/shred_service.h"
-#include "model/language_bundle.h"
 #include "settings/ui_info.h"
 #include "settings/usage_event.h"
+#include "settings/widgets/localized_text.h"
 #include "settings/widgets/ui_util.h"
 #include "shell/right_split_controller.h"
 
 namespace pages {
 namespace {
+
+using settings::L;
 
 constexpr std::string_view kKey = "Shredder";
 
@@ -56,7 +58,7 @@ ShredderBottomOverViewController::ShredderBottomOverViewController(QWidget* pare
 
 void ShredderBottomOverViewController::viewDidLoad() {
   RightBottomViewController::viewDidLoad();
-  settings::UIUtil::setBtnAttribute(scanBtn_, QString::fromStdString(model::LanguageBundle::localized("Select Files")),
+  settings::UIUtil::setBtnAttribute(scanBtn_, L("Select Files"),
                                     settings::UIInfo::nsMyUI("module_scan_button_font"));
 }
 

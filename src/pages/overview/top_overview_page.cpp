@@ -9,7 +9,6 @@
 #include <QVBoxLayout>
 
 #include "metrics/system_status_service.h"
-#include "model/language_bundle.h"
 #include "model/page_table.h"
 #include "pages/framework/dialogs.h"
 #include "pages/framework/scan_animation_view.h"
@@ -17,12 +16,13 @@
 #include "pages/overview/scan_folder.h"
 #include "platform/core/dispatch.h"
 #include "settings/usage_event.h"
+#include "settings/widgets/localized_text.h"
 #include "shell/right_split_controller.h"
 
 namespace pages {
 namespace {
 
-QString L(std::string_view english) { return QString::fromStdString(model::LanguageBundle::localized(english)); }
+using settings::L;
 
 bool isScanning(std::string_view key) {
   const auto& dict = metrics::SystemStatusService::scanDict();

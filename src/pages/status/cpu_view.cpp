@@ -6,10 +6,12 @@
 
 #include <QPainter>
 
-#include "model/language_bundle.h"
+#include "settings/widgets/localized_text.h"
 #include "shell/bundle_image.h"
 
 namespace pages::status {
+
+using settings::L;
 
 CPUView::CPUView(QWidget* parent, UsageReader usage)
     : GraphView(parent),
@@ -45,7 +47,7 @@ void CPUView::drawCPUBarGraph(QPainter* painter) {
     const GraphColors colors = colorsForCPU(name);
     drawClipRect(painter, bar, clip, share / 100.0, colors);
     drawLegendInfo(painter, bar, static_cast<int64_t>(index),
-                   QString::fromStdString(model::LanguageBundle::localized(name)), QString::fromUtf8(text),
+                   L(name), QString::fromUtf8(text),
                    static_cast<int64_t>(shares.size()), colors);
   }
 }

@@ -2,11 +2,13 @@
 
 #include <QPainter>
 
-#include "model/language_bundle.h"
 #include "pages/status/memory_figures.h"
+#include "settings/widgets/localized_text.h"
 #include "shell/bundle_image.h"
 
 namespace pages::status {
+
+using settings::L;
 
 MemoryView::MemoryView(QWidget* parent, UsageReader usage, double physicalMemory)
     : GraphView(parent),
@@ -39,7 +41,7 @@ void MemoryView::drawMemoryBarGraph(QPainter* painter) {
     const GraphColors colors = colorsForMemory(name);
     drawClipRect(painter, bar, clip, kind.share, colors);
     drawLegendInfo(painter, bar, static_cast<int64_t>(index),
-                   QString::fromStdString(model::LanguageBundle::localized(kind.name)),
+                   L(kind.name),
                    QString::fromStdString(memoryUnit(kind.size)), static_cast<int64_t>(kinds.size()), colors);
   }
 }

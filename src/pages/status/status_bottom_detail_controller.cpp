@@ -11,7 +11,6 @@
 #include <QVBoxLayout>
 
 #include "metrics/system_status_service.h"
-#include "model/language_bundle.h"
 #include "model/page_table.h"
 #include "pages/overview/top_overview_page.h"
 #include "pages/status/browser_warning.h"
@@ -20,6 +19,7 @@
 #include "pages/status/status_top_detail_controller.h"
 #include "platform/core/dispatch.h"
 #include "settings/ui_info.h"
+#include "settings/widgets/localized_text.h"
 #include "settings/widgets/ui_util.h"
 #include "shell/right_split_controller.h"
 
@@ -28,7 +28,7 @@ namespace {
 
 using metrics::SystemStatusService;
 
-QString L(std::string_view english) { return QString::fromStdString(model::LanguageBundle::localized(english)); }
+using settings::L;
 
 constexpr std::chrono::milliseconds kTextInterval{30};
 

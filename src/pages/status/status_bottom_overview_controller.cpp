@@ -5,10 +5,10 @@
 #include <QVBoxLayout>
 
 #include "metrics/system_status_service.h"
-#include "model/language_bundle.h"
 #include "pages/status/browser_warning.h"
 #include "settings/ui_info.h"
 #include "settings/usage_event.h"
+#include "settings/widgets/localized_text.h"
 #include "settings/widgets/ui_util.h"
 #include "shell/bundle_image.h"
 #include "shell/right_split_controller.h"
@@ -18,7 +18,7 @@ namespace {
 
 using metrics::SystemStatusService;
 
-QString L(std::string_view english) { return QString::fromStdString(model::LanguageBundle::localized(english)); }
+using settings::L;
 
 }  // namespace
 

@@ -12,6 +12,7 @@
 #include "model/app_module_service.h"
 #include "model/language_bundle.h"
 #include "pages/status/system_status_table_view.h"
+#include "settings/widgets/localized_text.h"
 #include "settings/widgets/ui_util.h"
 #include "shell/bundle_image.h"
 #include "shell/widget_style.h"
@@ -23,7 +24,7 @@ constexpr int kChartSide = 130;
 constexpr int kLegendWidth = 160;
 constexpr int kPictureSide = 28;
 
-QString L(const std::string& english) { return QString::fromStdString(model::LanguageBundle::localized(english)); }
+using settings::L;
 
 QLabel* makePicture(QWidget* parent, const char* name, int side) {
   auto* picture = new QLabel(parent);

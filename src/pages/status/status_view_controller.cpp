@@ -5,7 +5,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "model/language_bundle.h"
 #include "pages/status/battery_view.h"
 #include "pages/status/cpu_view.h"
 #include "pages/status/disk_view.h"
@@ -13,11 +12,14 @@
 #include "pages/status/status_detail_memory_view.h"
 #include "settings/setting_info.h"
 #include "settings/ui_info.h"
+#include "settings/widgets/localized_text.h"
 #include "settings/widgets/ui_util.h"
 #include "shell/main_window_controller.h"
 
 namespace pages::status {
 namespace {
+
+using settings::L;
 
 constexpr int kGraphWidth = 660;
 constexpr int kGraphHeight = 100;
@@ -50,7 +52,7 @@ StatusViewController::StatusViewController(TimerSource& timers, QWidget* parent)
   openButton = new QPushButton(this);
   openButton->setObjectName("openMainWindow");
   settings::UIUtil::setBtnAttribute(openButton,
-                                    QString::fromStdString(model::LanguageBundle::localized("Open Main Window")),
+                                    L("Open Main Window"),
                                     settings::UIInfo::nsMyUI("detail_scan_button_font"));
   connect(openButton, &QPushButton::clicked, this, [this] { showMainWindow(); });
 

@@ -6,17 +6,17 @@
 #include <QSize>
 
 #include "model/distinct_totals.h"
-#include "model/language_bundle.h"
 #include "pages/framework/byte_count_text.h"
 #include "pages/status/scan_all_rows.h"
 #include "pages/status/system_status_cell_view.h"
 #include "settings/ui_info.h"
+#include "settings/widgets/localized_text.h"
 #include "settings/widgets/ui_util.h"
 
 namespace pages::status {
 namespace {
 
-QString L(std::string_view english) { return QString::fromStdString(model::LanguageBundle::localized(english)); }
+using settings::L;
 
 }  // namespace
 

@@ -6,9 +6,12 @@
 
 #include "model/language_bundle.h"
 #include "pages/status/chart_rows.h"
+#include "settings/widgets/localized_text.h"
 #include "settings/widgets/ui_util.h"
 
 namespace pages::status {
+
+using settings::L;
 
 SystemStatusTableView::SystemStatusTableView(std::vector<metrics::Figure> info, std::string cellName, QObject* parent)
     : QAbstractListModel(parent), machineInfo_(std::move(info)), shown_(machineInfo_), cellName_(std::move(cellName)) {}
@@ -40,7 +43,7 @@ void SystemStatusTableView::attach(QTableView* table) {
 
 QString SystemStatusTableView::rowName(const std::string& name) {
   if (!model::LanguageBundle::get()) return QString::fromStdString(name + ":");
-  return QString::fromStdString(model::LanguageBundle::localized(name));
+  return L(name);
 }
 
 int SystemStatusTableView::rowCount(const QModelIndex& parent) const {

@@ -11,9 +11,9 @@
 #include <QVBoxLayout>
 
 #include "model/app_module_service.h"
-#include "model/language_bundle.h"
 #include "platform/core/notification_center.h"
 #include "settings/switch_language_service.h"
+#include "settings/widgets/localized_text.h"
 
 namespace settings {
 namespace {
@@ -28,7 +28,7 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 6> kChoices{
     {"Chinese(Traditional)", "zh-Hant"},
 }};
 
-QString L(const char* english) { return QString::fromStdString(model::LanguageBundle::localized(english)); }
+using settings::L;
 
 }  // namespace
 

@@ -10,11 +10,11 @@
 #include <QPalette>
 #include <QPushButton>
 
-#include "model/language_bundle.h"
 #include "platform/gui/color.h"
 #include "platform/gui/fonts.h"
 #include "platform/resources/bundle.h"
 #include "settings/ui_info.h"
+#include "settings/widgets/localized_text.h"
 
 namespace settings {
 namespace {
@@ -22,7 +22,7 @@ namespace {
 // Buttons and menu items read "&" as a shortcut marker; titles show as given.
 QString literalTitle(const QString& title) { return QString(title).replace(u'&', QStringLiteral("&&")); }
 
-QString L(const char* english) { return QString::fromStdString(model::LanguageBundle::localized(english)); }
+using settings::L;
 
 void setForeground(QWidget* widget, QPalette::ColorRole role, const QColor& color) {
   QPalette palette = widget->palette();

@@ -11,7 +11,7 @@
 #include "metrics/system_status_service.h"
 #include "model/app_module_service.h"
 #include "model/module_index.h"
-#include "pages/framework/clean_done_hand_over.h"
+#include "shell/clean_done_hand_over.h"
 #include "pages_support/fixture_bundle.h"
 #include "pages_support/page_fixture.h"
 #include "pages_support/page_statics.h"
@@ -83,8 +83,8 @@ TEST_F(PageFixtureTest, ResetPutsEveryStaticBack) {
   metrics::SystemStatusService::scanStatus() = 1;
   metrics::SystemStatusService::setModuleScansForTesting({});
   shell::RightSplitController::viewStatusChangeStatus("Junk File Detail");
-  pages::CleanDoneHandOver::moduleIndex = 3;
-  pages::CleanDoneHandOver::cleanSize = 99;
+  shell::CleanDoneHandOver::moduleIndex = 3;
+  shell::CleanDoneHandOver::cleanSize = 99;
   duplicates::DuplicateService::setSize(1);
 
   pagetest::resetPageStatics();
@@ -93,8 +93,8 @@ TEST_F(PageFixtureTest, ResetPutsEveryStaticBack) {
   EXPECT_EQ(metrics::SystemStatusService::scanDict().at("Junk File"), 0);
   EXPECT_EQ(metrics::SystemStatusService::scanStatus(), 0);
   EXPECT_EQ(shell::RightSplitController::modulePageName(module_index::kJunkFile), "Junk File Overview");
-  EXPECT_EQ(pages::CleanDoneHandOver::moduleIndex, 0);
-  EXPECT_EQ(pages::CleanDoneHandOver::cleanSize, 0);
+  EXPECT_EQ(shell::CleanDoneHandOver::moduleIndex, 0);
+  EXPECT_EQ(shell::CleanDoneHandOver::cleanSize, 0);
   EXPECT_NE(duplicates::DuplicateService::size(), 1);
 }
 

@@ -7,7 +7,6 @@
 #include <QVBoxLayout>
 
 #include "model/distinct_totals.h"
-#include "model/language_bundle.h"
 #include "model/page_table.h"
 #include "pages/framework/catalogue_edits.h"
 #include "pages/framework/dialogs.h"
@@ -16,13 +15,14 @@
 #include "platform/core/dispatch.h"
 #include "settings/ui_info.h"
 #include "settings/usage_event.h"
+#include "settings/widgets/localized_text.h"
 #include "settings/widgets/ui_util.h"
 #include "shell/right_split_controller.h"
 
 namespace pages {
 namespace {
 
-QString L(const char* english) { return QString::fromStdString(model::LanguageBundle::localized(english)); }
+using settings::L;
 
 }  // namespace
 

@@ -8,7 +8,6 @@
 #include <QScrollBar>
 
 #include "model/app_module_service.h"
-#include "model/language_bundle.h"
 #include "model/page_table.h"
 #include "pages/framework/category_dd.h"
 #include "pages/framework/category_table_view.h"
@@ -19,6 +18,7 @@
 #include "pages/modules/detail/detail_bottom_page.h"
 #include "pages/modules/detail/shown_row.h"
 #include "settings/usage_event.h"
+#include "settings/widgets/localized_text.h"
 #include "settings/widgets/ui_util.h"
 #include "shell/controller_walks.h"
 #include "shell/widget_style.h"
@@ -26,7 +26,7 @@
 namespace pages {
 namespace {
 
-QString L(const char* english) { return QString::fromStdString(model::LanguageBundle::localized(english)); }
+using settings::L;
 
 const std::vector<model::Category> kNoCategories;
 

@@ -11,16 +11,16 @@
 
 #include "duplicates/duplicate_service.h"
 #include "duplicates/similar_service.h"
-#include "model/language_bundle.h"
 #include "pages/framework/dialogs.h"
 #include "pages/modules/duplicate/duplicate_page_logic.h"
+#include "settings/widgets/localized_text.h"
 #include "settings/widgets/ui_util.h"
 #include "shell/widget_style.h"
 
 namespace pages {
 namespace {
 
-QString L(const char* english) { return QString::fromStdString(model::LanguageBundle::localized(english)); }
+using settings::L;
 
 }  // namespace
 
@@ -88,7 +88,7 @@ void DuplicateAndSimilarController::viewWillAppear() {
   const int64_t threshold = duplicates::SimilarService::threshold();
   for (QAction* item : menu_->actions()) {
     if (item->data().toLongLong() == threshold) item->setChecked(true);
-    item->setText(QString::fromStdString(model::LanguageBundle::localized(item->data().toString().toStdString())));
+    item->setText(L(item->data().toString().toStdString()));
   }
   titleChooser(QString::number(threshold));
   shell::setBackgroundColor(this, settings::UIUtil::themeColor("firstLoginModule_main_view_color"));

@@ -6,13 +6,15 @@
 
 #include "duplicates/duplicate_service.h"
 #include "model/app_module_service.h"
-#include "model/language_bundle.h"
 #include "pages/modules/duplicate/duplicate_page_logic.h"
 #include "pages/modules/duplicate/kind_chart_view.h"
+#include "settings/widgets/localized_text.h"
 #include "settings/widgets/ui_util.h"
 
 namespace pages {
 namespace {
+
+using settings::L;
 
 std::atomic<int64_t> gAnimationMs{2000};
 
@@ -40,7 +42,7 @@ void DuplicateTopAllKindController::setChartView(const QString& centString) {
   std::vector<duplicate::KindChartView::Slice> slices;
   int colour = 1;
   for (const auto& slice : duplicate::shownSlices(counts)) {
-    slices.push_back({QString::fromStdString(model::LanguageBundle::localized(slice.label)),
+    slices.push_back({L(slice.label),
                       static_cast<double>(slice.value),
                       settings::UIUtil::themeColor("charts-color-" + std::to_string(colour))});
     colour = colour % 5 + 1;

@@ -6,17 +6,17 @@
 
 #include "duplicates/duplicate_service.h"
 #include "model/app_module_service.h"
-#include "model/language_bundle.h"
 #include "pages/modules/duplicate/duplicate_page_logic.h"
 #include "pages/modules/duplicate/duplicate_tab_switch_controller.h"
 #include "pages/modules/duplicate/duplicate_top_all_kind_controller.h"
 #include "pages/modules/duplicate/duplicate_top_kind_controller.h"
+#include "settings/widgets/localized_text.h"
 #include "shell/bundle_image.h"
 
 namespace pages {
 namespace {
 
-QString L(std::string_view english) { return QString::fromStdString(model::LanguageBundle::localized(english)); }
+using settings::L;
 
 }  // namespace
 

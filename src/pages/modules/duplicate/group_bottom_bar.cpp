@@ -9,7 +9,6 @@
 #include <QVBoxLayout>
 
 #include "model/app_module_service.h"
-#include "model/language_bundle.h"
 #include "model/page_table.h"
 #include "pages/framework/catalogue_edits.h"
 #include "pages/framework/dialogs.h"
@@ -17,13 +16,14 @@
 #include "pages/overview/bottom_overview_page.h"
 #include "settings/ui_info.h"
 #include "settings/usage_event.h"
+#include "settings/widgets/localized_text.h"
 #include "settings/widgets/ui_util.h"
 #include "shell/right_split_controller.h"
 
 namespace pages::duplicate {
 namespace {
 
-QString L(const char* english) { return QString::fromStdString(model::LanguageBundle::localized(english)); }
+using settings::L;
 
 // At most this many pruned groups are named in the failure alert.
 constexpr size_t kNamedGroups = 10;

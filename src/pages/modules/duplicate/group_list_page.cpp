@@ -8,7 +8,6 @@
 
 #include "duplicates/group_nodes.h"
 #include "model/app_module_service.h"
-#include "model/language_bundle.h"
 #include "pages/framework/detail_dd.h"
 #include "pages/framework/detail_outline_view.h"
 #include "pages/framework/sort_popup.h"
@@ -18,13 +17,14 @@
 #include "pages/modules/duplicate/preview_loader.h"
 #include "settings/setting_info.h"
 #include "settings/usage_event.h"
+#include "settings/widgets/localized_text.h"
 #include "settings/widgets/ui_util.h"
 #include "shell/widget_style.h"
 
 namespace pages::duplicate {
 namespace {
 
-QString L(const char* english) { return QString::fromStdString(model::LanguageBundle::localized(english)); }
+using settings::L;
 
 // The Select All boxes' titles from the edition's settings, translated.
 void titleSelectAll(QCheckBox* cb) {

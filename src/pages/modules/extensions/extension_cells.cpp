@@ -6,20 +6,20 @@
 #include <QPainter>
 #include <chrono>
 
-#include "model/language_bundle.h"
 #include "pages/framework/byte_count_text.h"
 #include "pages/framework/category_dd.h"
 #include "pages/framework/detail_dd.h"
 #include "pages/framework/list_text.h"
 #include "pages/modules/extensions/move_target.h"
 #include "settings/ui_info.h"
+#include "settings/widgets/localized_text.h"
 #include "settings/widgets/ui_util.h"
 #include "shell/bundle_image.h"
 
 namespace pages {
 namespace {
 
-QString L(const std::string& english) { return QString::fromStdString(model::LanguageBundle::localized(english)); }
+using settings::L;
 
 QString dateText(platform::Date date) {
   const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(date.time_since_epoch()).count();

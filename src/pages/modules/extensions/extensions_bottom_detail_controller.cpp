@@ -3,12 +3,12 @@
 #include <QHBoxLayout>
 #include <QPushButton>
 
-#include "model/language_bundle.h"
 #include "model/page_table.h"
 #include "pages/overview/overview_pages.h"
 #include "scanners/extension_service.h"
 #include "settings/ui_info.h"
 #include "settings/usage_event.h"
+#include "settings/widgets/localized_text.h"
 #include "settings/widgets/ui_util.h"
 #include "shell/right_split_controller.h"
 
@@ -17,7 +17,7 @@ namespace {
 
 constexpr int64_t kModule = scanners::ExtensionService::moduleIndex;
 
-QString L(const char* english) { return QString::fromStdString(model::LanguageBundle::localized(english)); }
+using settings::L;
 
 }  // namespace
 

@@ -5,7 +5,6 @@
 #include <QVBoxLayout>
 
 #include "model/app_module_service.h"
-#include "model/language_bundle.h"
 #include "pages/framework/category_dd.h"
 #include "pages/framework/category_table_view.h"
 #include "pages/framework/clean_end.h"
@@ -14,13 +13,14 @@
 #include "pages/modules/extensions/extension_move_receiver.h"
 #include "pages/modules/extensions/move_target.h"
 #include "scanners/extension_service.h"
+#include "settings/widgets/localized_text.h"
 
 namespace pages {
 namespace {
 
 using scanners::ExtensionService;
 
-QString L(const char* english) { return QString::fromStdString(model::LanguageBundle::localized(english)); }
+using settings::L;
 
 std::vector<model::Category> extensionCategories() {
   const auto& modules = model::AppModuleService::appModules();

@@ -7,7 +7,6 @@
 #include <QVBoxLayout>
 
 #include "model/app_module_service.h"
-#include "model/language_bundle.h"
 #include "model/page_table.h"
 #include "pages/modules/privacy/privacy_clean_end.h"
 #include "pages/modules/privacy/privacy_top_detail_controller.h"
@@ -15,6 +14,7 @@
 #include "platform/core/dispatch.h"
 #include "settings/ui_info.h"
 #include "settings/usage_event.h"
+#include "settings/widgets/localized_text.h"
 #include "settings/widgets/ui_util.h"
 #include "shell/right_split_controller.h"
 
@@ -27,7 +27,7 @@ constexpr int64_t kModule = PrivacyService::moduleIndex;
 constexpr std::string_view kOverviewName = "Privacy Overview";
 constexpr std::string_view kDetailName = "Privacy Detail";
 
-QString L(const char* english) { return QString::fromStdString(model::LanguageBundle::localized(english)); }
+using settings::L;
 
 }  // namespace
 

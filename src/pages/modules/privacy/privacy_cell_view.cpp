@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QPainter>
 
-#include "model/language_bundle.h"
 #include "pages/framework/byte_count_text.h"
 #include "pages/framework/dialogs.h"
 #include "pages/framework/list_text.h"
@@ -11,10 +10,13 @@
 #include "pages/modules/privacy/privacy_detail_dd.h"
 #include "platform/gui/workspace.h"
 #include "settings/ui_info.h"
+#include "settings/widgets/localized_text.h"
 #include "shell/bundle_image.h"
 
 namespace pages {
 namespace {
+
+using settings::L;
 
 const model::FolderInfo* nodeOf(const QModelIndex& index, const PrivacyDetailDD** dd) {
   *dd = qobject_cast<const PrivacyDetailDD*>(index.model());
@@ -35,7 +37,7 @@ PrivacyCellView::PrivacyCellView(QObject* parent)
       small_(textStyle(settings::UIInfo::nsMyUI("table_size_font"))) {}
 
 QString PrivacyCellView::titleOf(const model::FolderInfo& node) const {
-  return QString::fromStdString(model::LanguageBundle::localized(node.name));
+  return L(node.name);
 }
 
 DetailCellView::Layout PrivacyCellView::rowLayout(const QRect& row) const {

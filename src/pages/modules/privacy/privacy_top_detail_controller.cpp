@@ -7,19 +7,21 @@
 #include <QVBoxLayout>
 
 #include "model/app_module_service.h"
-#include "model/language_bundle.h"
 #include "pages/framework/category_table_view.h"
 #include "pages/framework/detail_outline_view.h"
 #include "pages/modules/privacy/privacy_bottom_detail_controller.h"
 #include "pages/modules/privacy/privacy_cell_view.h"
 #include "privacy/privacy_service.h"
 #include "settings/usage_event.h"
+#include "settings/widgets/localized_text.h"
 #include "settings/widgets/ui_util.h"
 #include "shell/controller_walks.h"
 #include "shell/widget_style.h"
 
 namespace pages {
 namespace {
+
+using settings::L;
 
 constexpr int64_t kModule = privacy::PrivacyService::moduleIndex;
 constexpr std::string_view kPageName = "Privacy Detail";
@@ -116,7 +118,7 @@ void PrivacyTopDetailController::viewWillAppear() {
   reloadData();
   updateSelectName(selectDetailBtn_);
   updateSelectName(selectCategoryBtn_);
-  searchField_->setPlaceholderText(QString::fromStdString(model::LanguageBundle::localized("Search")));
+  searchField_->setPlaceholderText(L("Search"));
   const QColor background = settings::UIUtil::themeColor("table_background_date_font");
   shell::setBackgroundColor(detailOutlineView_->viewport(), background);
   shell::setBackgroundColor(categoryTableView_->viewport(), background);

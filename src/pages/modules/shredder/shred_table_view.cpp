@@ -5,7 +5,7 @@
 #include <QStyledItemDelegate>
 
 #include "pages/framework/cell_painting.h"
-#include "pages/framework/custom_highline_row_view.h"
+#include "shell/custom_highline_row_view.h"
 #include "pages/framework/detail_cell_view.h"
 #include "pages/modules/shredder/shred_list_model.h"
 #include "settings/ui_info.h"
@@ -89,7 +89,7 @@ void ShredTableView::paintEvent(QPaintEvent* event) {
       QRect row = visualRect(index);
       row.setLeft(0);
       row.setRight(viewport()->width());
-      CustomHighlineRowView::draw(painter, row, true, selectColor_);
+      shell::CustomHighlineRowView::draw(painter, row, true, selectColor_);
     }
   }
   QListView::paintEvent(event);

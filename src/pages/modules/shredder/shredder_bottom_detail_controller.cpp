@@ -11,7 +11,6 @@
 #include <utility>
 
 #include "cleaning/shred_service.h"
-#include "model/language_bundle.h"
 #include "model/page_table.h"
 #include "model/services.h"
 #include "pages/framework/clean_end.h"
@@ -23,6 +22,7 @@
 #include "settings/setting_info.h"
 #include "settings/ui_info.h"
 #include "settings/usage_event.h"
+#include "settings/widgets/localized_text.h"
 #include "settings/widgets/ui_util.h"
 #include "shell/right_split_controller.h"
 
@@ -31,7 +31,7 @@ namespace {
 
 using cleaning::ShredService;
 
-QString L(const char* english) { return QString::fromStdString(model::LanguageBundle::localized(english)); }
+using settings::L;
 
 constexpr int64_t kModule = ShredService::moduleIndex;
 // At most this many failed paths are listed in the end alert.

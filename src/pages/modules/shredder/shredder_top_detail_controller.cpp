@@ -8,7 +8,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "model/language_bundle.h"
 #include "model/page_table.h"
 #include "pages/framework/dialogs.h"
 #include "pages/modules/shredder/home_test.h"
@@ -17,6 +16,7 @@
 #include "pages/modules/shredder/shredder_bottom_detail_controller.h"
 #include "platform/core/dispatch.h"
 #include "platform/fs/system_path.h"
+#include "settings/widgets/localized_text.h"
 #include "shell/controller_walks.h"
 #include "shell/right_split_controller.h"
 
@@ -26,7 +26,7 @@ namespace {
 namespace dispatch = platform::dispatch;
 using cleaning::ShredService;
 
-QString L(const char* english) { return QString::fromStdString(model::LanguageBundle::localized(english)); }
+using settings::L;
 
 bool isFolder(const std::string& path) {
   struct stat info {};

@@ -14,7 +14,7 @@
 
 class QPainter;
 
-namespace pages {
+namespace shell {
 
 class CustomHighlineRowView : public QWidget {
   Q_OBJECT
@@ -47,4 +47,4 @@ class CustomHighlineRowView : public QWidget {
   QWidget* cell_ = nullptr;
 };
 
-}  // namespace pages
+}  // namespace shell

@@ -11,11 +11,11 @@
 // only; no lock.
 #include <cstdint>
 
-namespace pages {
+namespace shell {
 
 struct CleanDoneHandOver {
   static inline int64_t moduleIndex = 0;
   static inline int64_t cleanSize = 0;
 };
 
-}  // namespace pages
+}  // namespace shell

@@ -1,10 +1,10 @@
-#include "pages/framework/custom_highline_row_view.h"
+#include "shell/custom_highline_row_view.h"
 
 #include <QPaintEvent>
 #include <QPainter>
 #include <QVBoxLayout>
 
-namespace pages {
+namespace shell {
 
 CustomHighlineRowView::CustomHighlineRowView(QWidget* parent) : QWidget(parent) {
   setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -41,4 +41,4 @@ void CustomHighlineRowView::paintEvent(QPaintEvent* event) {
   draw(painter, event->rect(), selected_, tableSelectColor_);
 }
 
-}  // namespace pages
+}  // namespace shell
