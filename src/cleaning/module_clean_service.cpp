@@ -10,8 +10,8 @@
 #include "cleaning/folder_info_helper_tool.h"
 #include "model/app_module_service.h"
 #include "model/folder_info_removal.h"
-#include "model/memory_return.h"
 #include "platform/core/dispatch.h"
+#include "platform/core/memory_return.h"
 #include "platform/fs/fs.h"
 
 namespace cleaning {
@@ -237,7 +237,7 @@ void ModuleCleanService::updateModuleCategoryAndDetail(const std::shared_ptr<Cle
     cleanFile(cleanManager->moduleIndex(), removals);
   }
   // The removed entries are gone unless a page still shows them.
-  model::returnFreedMemory();
+  platform::returnFreedMemory();
 }
 
 }  // namespace cleaning

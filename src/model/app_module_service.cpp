@@ -6,8 +6,8 @@
 #include <mutex>
 
 #include "model/catalogue_loader.h"
-#include "model/memory_return.h"
 #include "platform/core/dispatch.h"
+#include "platform/core/memory_return.h"
 #include "platform/fs/system_path.h"
 #include "platform/fs/url.h"
 #include "platform/resources/bundle.h"
@@ -110,7 +110,7 @@ bool AppModuleService::publish(int64_t moduleIndex, std::optional<std::vector<Ca
   if (moduleIndex < 0 || moduleIndex >= static_cast<int64_t>(modules.size())) return false;
   modules[static_cast<size_t>(moduleIndex)].categories = std::move(categories);
   // What the old results held is free now, unless a page still shows them.
-  returnFreedMemory();
+  platform::returnFreedMemory();
   return true;
 }
 

@@ -4,7 +4,7 @@
 // keeps what they free for reuse (and, with its default thresholds, raises
 // the amount it keeps after every large block), so without this every new
 // scan of a large tree added its size to the resident memory for good.
-namespace model {
+namespace platform {
 
 // Fixes the allocator's thresholds once per process (large blocks mapped on
 // their own, free tops of arenas handed back as they appear), then hands
@@ -12,4 +12,4 @@ namespace model {
 // result has been dropped: a publication, the end of a clean. Any thread.
 void returnFreedMemory();
 
-}  // namespace model
+}  // namespace platform

@@ -1,4 +1,4 @@
-#include "model/memory_return.h"
+#include "platform/core/memory_return.h"
 
 #include <malloc.h>
 
@@ -6,7 +6,7 @@
 
 #include "platform/core/dispatch.h"
 
-namespace model {
+namespace platform {
 namespace {
 
 // Blocks from this size up get a mapping of their own, unmapped when freed;
@@ -26,7 +26,7 @@ void fixThresholds() {
 
 void returnFreedMemory() {
   fixThresholds();
-  platform::dispatch::globalQueue()->async([] { malloc_trim(0); });
+  dispatch::globalQueue()->async([] { malloc_trim(0); });
 }
 
-}  // namespace model
+}  // namespace platform
