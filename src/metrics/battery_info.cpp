@@ -1,5 +1,6 @@
 #include "metrics/battery_info.h"
 
+#include <atomic>
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>
@@ -33,8 +34,15 @@ int32_t Battery::open() {
     return kIOReturnStillOpen;
   }
   service = ::platform::host::BatteryService::open(hostRoot());
-  if (service) return 0;
-  printSamplerLine("ERROR", __FILE__, "open() - " + std::string(IOSERVICE_BATTERY) + " service not found");
+  // Most desktops have no battery: say so once, not at every refresh, and
+  // again only after a battery was found in between.
+  static std::atomic<bool> missingReported{false};
+  if (service) {
+    missingReported = false;
+    return 0;
+  }
+  if (!missingReported.exchange(true))
+    printSamplerLine("ERROR", __FILE__, "open() - " + std::string(IOSERVICE_BATTERY) + " service not found");
   return kIOReturnNotFound;
 }
 

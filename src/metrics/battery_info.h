@@ -31,7 +31,9 @@ class Battery {
   Battery& operator=(Battery&&) = default;
 
   // 0 when the battery is found and now held; kIOReturnStillOpen (the held
-  // battery is kept) or kIOReturnNotFound, each with its printed line.
+  // battery is kept) or kIOReturnNotFound, each with its printed line. The
+  // not-found line is printed once while the battery stays missing, by every
+  // sampler of the process together.
   int32_t open();
   // Lets the battery go; 0, or the errno of the failed release (printed).
   int32_t close();

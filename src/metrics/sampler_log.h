@@ -6,7 +6,8 @@
 
 namespace metrics {
 
-// Prints "<level> - <sourceFile>:<rest>" and a line break, in one write.
+// Prints "<level> - <sourceFile>:<rest>" and a line break, in one write;
+// the source file (`__FILE__`) named relative to the repository.
 void printSamplerLine(std::string_view level, std::string_view sourceFile, std::string_view rest);
 
 }  // namespace metrics

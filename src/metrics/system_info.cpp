@@ -40,9 +40,9 @@ struct HostBasicInfo {
 HostBasicInfo hostBasicInfo() {
   std::string root = hostRoot();
   auto cpus = host::readCpuCounts(root);
-  auto memory = host::readMemoryClasses(root);
+  auto memory = host::readInstalledMemory(root);
   if (int error = cpus.ok() ? memory.error : cpus.error; error != 0) printQueryError("hostBasicInfo()", error);
-  return {cpus.value.physical, cpus.value.logical, memory.value.installed};
+  return {cpus.value.physical, cpus.value.logical, memory.value};
 }
 
 host::Reading<host::HostLoad> hostLoadInfo() { return reported(host::readHostLoad(hostRoot()), "hostLoadInfo()"); }

@@ -76,6 +76,8 @@ class System {
 
   static int64_t physicalCores();
   static int64_t logicalCores();
+  // The memory installed (online memory blocks, not MemTotal): 16 on a
+  // 16 GiB machine.
   static double physicalMemory(Unit unit = Unit::Gigabyte);
   static MemoryUsage memoryUsage();
   static std::array<double, 3> loadAverage(LOAD_AVG type = LOAD_AVG::LONG);

@@ -46,7 +46,9 @@ class SystemStatusService {
   // empty when the volume has no distribution.
   static std::vector<Figure> getDiskInfo();
   // (model name, marketing model name) from the bundle's machine attributes
-  // table; "Unknown" for whatever the table does not say.
+  // table, "Unknown" for whatever a listed row does not say; for a model the
+  // table does not list, the firmware's names (vendor and product, product
+  // version), empty where it gives none, so the page shows nothing.
   static std::pair<std::string, std::string> getModelData();
 
   // ---- Scan states and the scan of all modules ----

@@ -3,6 +3,7 @@
 #include <QApplication>
 
 #include "model/app_module_service.h"
+#include "platform/gui/pictures.h"
 #include "shell/bundle_image.h"
 #include "shell/main_storyboard.h"
 
@@ -15,6 +16,8 @@ Application::~Application() {
 }
 
 std::unique_ptr<Application> launchApplication(std::unique_ptr<StatusItem> statusItem, AppDelegate::Options options) {
+  // Before the first picture is made: icons look their names up in the theme.
+  platform::gui::useInstalledIconTheme();
   auto app = std::make_unique<Application>();
   app->mainQueue = std::make_unique<MainQueueBridge>();
   app->delegate = std::make_unique<AppDelegate>(std::move(statusItem), std::move(options));

@@ -1,20 +1,11 @@
 #include "shell/bundle_image.h"
 
-#include <string>
-
-#include "platform/resources/bundle.h"
+#include "platform/gui/pictures.h"
 
 namespace shell {
 
-QPixmap bundleImage(std::string_view name) {
-  const std::string path = platform::Bundle::imageNamed(name).filePath;
-  if (path.empty()) return {};
-  return QPixmap(QString::fromStdString(path));
-}
+QPixmap bundleImage(std::string_view name) { return platform::gui::picture(name); }
 
-QIcon bundleIcon(std::string_view name, const QIcon& fallback) {
-  QPixmap image = bundleImage(name);
-  return image.isNull() ? fallback : QIcon(image);
-}
+QIcon bundleIcon(std::string_view name, const QIcon& fallback) { return platform::gui::pictureIcon(name, fallback); }
 
 }  // namespace shell

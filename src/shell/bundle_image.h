@@ -1,8 +1,9 @@
 #pragma once
-// Pictures of the main bundle looked up by name ("Status", "AppIcon", a
-// module's or category's `image`) through platform::Bundle::imageNamed(), as
-// Qt images. A name that is not a plain file name, or one without a picture,
-// gives a null pixmap and the caller shows nothing. GUI thread only.
+// Pictures looked up by name ("Status", "AppIcon", a module's or category's
+// `image`) through platform::Bundle::imageNamed(): the desktop icon theme's
+// icon for the name when it has one, else the bundle's own drawing. A name
+// without either gives a null pixmap and the caller shows nothing. GUI thread
+// only.
 #include <string_view>
 
 #include <QIcon>
@@ -10,6 +11,7 @@
 
 namespace shell {
 
+// At the size the bundle's drawing declares.
 QPixmap bundleImage(std::string_view name);
 // The picture as an icon; `fallback` when there is none.
 QIcon bundleIcon(std::string_view name, const QIcon& fallback = {});

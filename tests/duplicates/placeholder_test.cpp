@@ -32,7 +32,7 @@ TEST(Placeholder, TextsAreFixedAndTheEntryNamesNoFile) {
     EXPECT_EQ(entry.name, "Not the same file");
     EXPECT_EQ(entry.size, 0);
     EXPECT_EQ(entry.checked, 0);
-    EXPECT_TRUE(entry.icon.filePath.ends_with("/images/App_Cache.png")) << entry.icon.filePath;
+    EXPECT_TRUE(entry.icon.filePath.ends_with("/images/App_Cache.svg")) << entry.icon.filePath;
     // Removal must find nothing to remove: no path at all, not the current folder.
     EXPECT_EQ(entry.url.path(), "");
     EXPECT_TRUE(duplicates::namesNoFile(entry));

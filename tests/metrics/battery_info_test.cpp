@@ -48,16 +48,25 @@ TEST(Battery, OpenTwiceAndCloseOnTheLaptop) {
   EXPECT_EQ(battery.open(), 0) << "a closed sampler opens again";
 }
 
-TEST(Battery, NoBatteryOnTheDesktop) {
+TEST(Battery, NoBatteryOnTheDesktopIsReportedOnce) {
+  {
+    // A battery found resets the report, whatever ran before.
+    HostRoot laptop(tree("laptop"));
+    EXPECT_EQ(Battery().open(), 0);
+  }
   HostRoot root(tree("desktop"));
   Battery battery;
   int32_t result = 0;
   EXPECT_THAT(printedBy([&] { result = battery.open(); }),
-              IsLine("ERROR", "battery_info.cpp", "open() - AppleSmartBattery service not found"));
+              IsLine("ERROR", "src/metrics/battery_info.cpp", "open() - AppleSmartBattery service not found"));
   EXPECT_EQ(result, -536870160);
   EXPECT_EQ(battery.charge(), 0);
   EXPECT_EQ(printedBy([&] { result = battery.close(); }), "");
   EXPECT_EQ(result, 0);
+  // Every refresh of every sampler after that stays quiet.
+  EXPECT_EQ(printedBy([&] { result = battery.open(); }), "");
+  EXPECT_EQ(result, -536870160);
+  EXPECT_EQ(printedBy([&] { result = Battery().open(); }), "");
 }
 
 TEST(Battery, ChargeInWholePercent) {

@@ -15,12 +15,15 @@ std::string printedBy(F&& call) {
   return testing::internal::GetCapturedStdout();
 }
 
-// "ERROR - <path of the source file>:<rest>\n" for a source file named
-// `file` (the path itself is the build's).
-MATCHER_P3(IsLine, level, file, rest, "is one line \"" + std::string(level) + " - .../" + file + ":" + rest + "\"") {
-  const std::string head = std::string(level) + " - ", tail = "/" + std::string(file) + ":" + rest + "\n";
-  return arg.rfind(head, 0) == 0 && arg.size() >= head.size() + tail.size() &&
-         arg.compare(arg.size() - tail.size(), tail.size(), tail) == 0 && arg.find('\n') == arg.size() - 1;
+// "ERROR - src/<folder>/<file>:<rest>\n": the source file named from the
+// repository, never by the build machine's path; `file` is that path or its
+// last part.
+MATCHER_P3(IsLine, level, file, rest, "is one line \"" + std::string(level) + " - src/.../" + file + ":" + rest + "\"") {
+  const std::string head = std::string(level) + " - ", tail = ":" + std::string(rest) + "\n";
+  if (arg.rfind(head, 0) != 0 || arg.size() < head.size() + tail.size() || arg.find('\n') != arg.size() - 1) return false;
+  if (arg.compare(arg.size() - tail.size(), tail.size(), tail) != 0) return false;
+  const std::string path = arg.substr(head.size(), arg.size() - head.size() - tail.size());
+  return path.rfind("src/", 0) == 0 && (path == file || path.ends_with("/" + std::string(file)));
 }
 
 }  // namespace metricstest

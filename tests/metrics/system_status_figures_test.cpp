@@ -95,7 +95,7 @@ TEST(SystemStatusFigures, ModelNamesFromTheMachineTable) {
   } cases[] = {
       {"laptop", {"XPS 13", "XPS 13 (9310, 2020)"}},
       {"desktop", {"OptiPlex", "OptiPlex 7090 (2021)"}},
-      {"hot", {"Unknown", "Unknown"}},  // "To Be Filled By O.E.M." is nobody's model
+      {"hot", {"", ""}},  // "To Be Filled By O.E.M." is nobody's model: no names to show
   };
   for (const auto& c : cases) {
     HostRoot root(tree(c.tree));
@@ -120,7 +120,34 @@ TEST(SystemStatusFigures, ModelNamesForOddTableRows) {
   }
   dir.writeFile("sys/class/dmi/id/product_name", "Not A Dictionary\n");
   HostRoot root(dir.str());
-  EXPECT_EQ(SystemStatusService::getModelData(), (std::pair<std::string, std::string>{"Unknown", "Unknown"}));
+  EXPECT_EQ(SystemStatusService::getModelData(), (std::pair<std::string, std::string>{"Not A Dictionary", ""}));
+}
+
+// A model the machine table does not list is named by its maker's firmware.
+TEST(SystemStatusFigures, ModelNamesFromTheFirmwareForUnlistedMachines) {
+  MainBundle bundle(std::string(SWEEPORA_SOURCE_DIR) + "/resources");
+  struct Case {
+    const char* vendor;
+    const char* product;
+    const char* version;
+    std::pair<std::string, std::string> names;
+  } cases[] = {
+      {"LENOVO", "20XW0055GE", "ThinkPad X1 Carbon Gen 9", {"LENOVO 20XW0055GE", "ThinkPad X1 Carbon Gen 9"}},
+      {"Acme", "Notebook 7 (2023)", "A6", {"Acme Notebook 7 (2023)", "A6"}},
+      {"HP", "HP EliteBook 840 G8", nullptr, {"HP EliteBook 840 G8", ""}},  // the vendor once
+      {"Example Systems", "Tower 5 (2024)", "Rev B", {"Example Systems Tower 5 (2024)", "Rev B"}},
+      {"System manufacturer", "System Product Name", "System Version", {"", ""}},
+      {nullptr, nullptr, nullptr, {"", ""}},  // no DMI table at all
+  };
+  for (const auto& c : cases) {
+    testsupport::TempDir dir;
+    dir.makeDir("sys");
+    if (c.vendor) dir.writeFile("sys/class/dmi/id/sys_vendor", std::string(c.vendor) + "\n");
+    if (c.product) dir.writeFile("sys/class/dmi/id/product_name", std::string(c.product) + "\n");
+    if (c.version) dir.writeFile("sys/class/dmi/id/product_version", std::string(c.version) + "\n");
+    HostRoot root(dir.str());
+    EXPECT_EQ(SystemStatusService::getModelData(), c.names) << (c.product ? c.product : "(none)");
+  }
 }
 
 TEST(SystemStatusFigures, EveryMachineTableRowHasBothNames) {

@@ -107,12 +107,12 @@ TEST_F(ChromeReaderTest, EveryStoreGivesItsKindNodeInKindOrder) {
     int64_t sum = 0;
     for (size_t i = 0; i < n->children.size(); ++i) {
       EXPECT_EQ(n->children[i]->findex, static_cast<int64_t>(i));
-      EXPECT_TRUE(n->children[i]->icon.filePath.ends_with("/images/chrome.png"));
+      EXPECT_TRUE(n->children[i]->icon.filePath.ends_with("/images/chrome.svg"));
       sum += n->children[i]->size;
     }
     EXPECT_EQ(n->size, sum) << n->name;
   }
-  EXPECT_TRUE(node(tree, Kind::LocalStore)->icon.filePath.ends_with("/images/Private_LocalStroge.png"));
+  EXPECT_TRUE(node(tree, Kind::LocalStore)->icon.filePath.ends_with("/images/Private_LocalStroge.svg"));
 
   // Visits: keyed by the visit's own id, named by the page address.
   const auto& visits = node(tree, Kind::Visit)->children;

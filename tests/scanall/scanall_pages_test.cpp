@@ -87,8 +87,11 @@ TEST_F(ScanAllPages, OverviewPairIsTheRealPagesWithAnUnknownModel) {
   ASSERT_NE(topDetail(), nullptr);
   ASSERT_NE(bottomDetail(), nullptr);
   EXPECT_EQ(shownPages(), std::make_pair(std::string("System Status Overview"), std::string("System Status Overview")));
-  EXPECT_EQ(overview()->macInfo->text(), "Unknown");
-  EXPECT_EQ(overview()->macDesc->text(), "Unknown");
+  // A machine that names no model shows no model lines.
+  for (QLabel* line : {overview()->macInfo, overview()->macDesc}) {
+    EXPECT_EQ(line->text(), "");
+    EXPECT_FALSE(line->isVisibleTo(overview()));
+  }
   EXPECT_EQ(overview()->scanBtn->text(), "Scan");
 }
 

@@ -18,6 +18,7 @@
 #include "model/language_bundle.h"
 #include "platform/core/dispatch.h"
 #include "platform/resources/bundle.h"
+#include "platform/resources/picture_table.h"
 #include "platform/resources/plist.h"
 #include "settings/interface_languages.h"
 #include "settings/setting_info.h"
@@ -258,10 +259,15 @@ TEST_F(BundleResources, EveryPictureNamedResolvesToAFile) {
   names.merge(StringSet{"Private_Visit", "Private_Download", "Private_Keyword", "Private_Cookie", "Private_Login",
                         "Private_AutoFill", "Private_LocalStroge"});
 
+  // Listed in the picture table too, which the UI tests draw with and
+  // without an icon theme.
+  StringSet listed;
+  for (const auto& row : platform::pictureTable()) listed.emplace(row.name);
   for (const auto& name : names) {
     const std::string path = platform::Bundle::imageNamed(name).filePath;
     EXPECT_FALSE(path.empty()) << "no picture \"" << name << "\" in " << (kResources / "images");
     EXPECT_TRUE(path.empty() || fs::is_regular_file(path)) << path;
+    EXPECT_TRUE(listed.contains(name)) << "\"" << name << "\" is not in the picture table";
   }
 }
 

@@ -86,22 +86,17 @@ TEST_F(StatusOverviewTest, LaptopFillsLegendsAtAppearanceAndRunsOneTimerSet) {
   ASSERT_TRUE(settle(*page));
 }
 
-TEST_F(StatusOverviewTest, DesktopWithoutBatteryShowsOnlyAFullBar) {
+TEST_F(StatusOverviewTest, DesktopWithoutBatteryShowsNoBatteryRow) {
   useHost("desktop");
   auto page = makePage();
   page->show();
   ASSERT_TRUE(waitFor([&] { return page->lastBattery().has_value(); }));
   EXPECT_FALSE(page->hasBattery);
-  EXPECT_TRUE(page->batteryPercent->isVisibleTo(page.get()));
-  EXPECT_EQ(page->batteryPercent->value(), 1000);
-  for (QWidget* hidden : std::initializer_list<QWidget*>{page->batteryImage, page->batteryInfo, page->chargDesc,
-                                                         page->chargImage})
-    EXPECT_FALSE(hidden->isVisibleTo(page.get())) << hidden->objectName().toStdString();
+  EXPECT_FALSE(page->batteryBox->isVisibleTo(page.get())) << "no full bar without a battery";
   // The same at every battery tick.
   clock_.advance(ms(5000));
   ASSERT_TRUE(settle(*page));
-  EXPECT_EQ(page->batteryPercent->value(), 1000);
-  EXPECT_FALSE(page->batteryInfo->isVisibleTo(page.get()));
+  EXPECT_FALSE(page->batteryBox->isVisibleTo(page.get()));
 }
 
 TEST_F(StatusOverviewTest, LegendMatchesSlicesWhenTheProcessorTicksBetweenRefreshes) {

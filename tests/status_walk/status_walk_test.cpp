@@ -105,6 +105,24 @@ TEST(StatusWalk, OverviewBatteryNavigationAndPopover) {
   auto expected = before;
   expected["sys/class/power_supply/BAT0/status"] = "Charging\n";
   EXPECT_EQ(contents(host), expected);
+
+  // A desktop: no battery and a firmware that names no model. The battery
+  // row goes at the next refresh, the model lines when the page comes back.
+  fs::remove_all(host / "sys/class/power_supply/BAT0");
+  fs::remove(host / "sys/class/dmi/id/product_name");
+  ASSERT_TRUE(walk.waitFor([&] { return !overview->batteryBox->isVisible(); }, 8s));
+  walk.clickSidebarRow(2);
+  walk.clickSidebarRow(0);
+  ASSERT_EQ(walk.shownPages().front(), "System Status Overview");
+  auto* bottom = walk.split()->rightBottomController()->shownPage();
+  ASSERT_NE(bottom, nullptr);
+  for (const char* line : {"macInfo", "macDesc"}) {
+    auto* label = bottom->findChild<QLabel*>(line);
+    ASSERT_NE(label, nullptr) << line;
+    EXPECT_FALSE(label->isVisible()) << line;
+  }
+  walk.pump(500ms);
+  walk.shot("status_overview_desktop");
 }
 
 }  // namespace

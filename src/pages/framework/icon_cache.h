@@ -1,7 +1,7 @@
 #pragma once
-// Turns the icons the scanners attach to nodes (platform::IconRef: a theme
-// icon name or an image file) into QIcons, each distinct one made once. One
-// cache per list model; GUI thread only.
+// Turns the icons the scanners attach to nodes (platform::IconRef: theme
+// icon names and an image file, resolved by platform::gui::icon) into QIcons,
+// each distinct one made once. One cache per list model; GUI thread only.
 #include <QHash>
 #include <QIcon>
 #include <QString>

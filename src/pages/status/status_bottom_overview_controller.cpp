@@ -52,6 +52,9 @@ void StatusBottomOverviewController::viewWillAppear() {
   const auto [model, marketingModel] = SystemStatusService::getModelData();
   macInfo->setText(QString::fromStdString(model));
   macDesc->setText(QString::fromStdString(marketingModel));
+  // A machine that does not name itself shows no model lines at all.
+  macInfo->setVisible(!model.empty());
+  macDesc->setVisible(!marketingModel.empty());
   const bool started = SystemStatusService::scanStatus() != 0;
   settings::UIUtil::setBtnAttribute(scanBtn, L(started ? "Review" : "Scan"),
                                     settings::UIInfo::nsMyUI("scan_button_font"));

@@ -240,18 +240,20 @@ void StatusTopOverviewContoller::setBattery() { battery_->request(); }
 
 void StatusTopOverviewContoller::showBattery(const BatterySnapshot& snapshot) {
   lastBattery_ = snapshot;
-  batteryBox->show();
   const BatteryBox box = pages::status::batteryBox(snapshot, model::LanguageBundle::localized("left"),
                                     metrics::Battery::formatTimeRemaining(snapshot.minutes));
   if (!box.found) {
+    // No battery: no battery row (a full bar without a picture or text would
+    // read as a charged battery).
     hasBattery = false;
-    for (QWidget* part : {static_cast<QWidget*>(batteryImage), static_cast<QWidget*>(batteryInfo),
-                          static_cast<QWidget*>(chargDesc), static_cast<QWidget*>(chargImage)})
-      part->hide();
-    batteryPercent->show();
-    batteryPercent->setValue(1000);
+    batteryBox->hide();
     return;
   }
+  hasBattery = true;
+  batteryBox->show();
+  for (QWidget* part : {static_cast<QWidget*>(batteryImage), static_cast<QWidget*>(batteryInfo),
+                        static_cast<QWidget*>(batteryPercent)})
+    part->show();
   batteryPercent->setValue(static_cast<int>(std::lround(box.bar * 1000)));
   chargDesc->setVisible(!box.charging);
   chargImage->setVisible(box.charging);

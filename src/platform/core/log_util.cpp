@@ -10,6 +10,26 @@ constexpr std::string_view kSourceExtension = "cpp";
 
 }  // namespace
 
+std::string_view sourcePathInRepository(std::string_view file) {
+  // Every source is compiled from the same tree, so this file's own path
+  // shows where the repository lies in this build.
+  constexpr std::string_view self = __FILE__;
+  constexpr std::string_view inRepository = "src/platform/core/log_util.cpp";
+  if (self.ends_with(inRepository)) {
+    const std::string_view root = self.substr(0, self.size() - inRepository.size());
+    if (!root.empty() && file.starts_with(root)) return file.substr(root.size());
+  }
+  for (;;) {
+    if (file.starts_with("./")) {
+      file.remove_prefix(2);
+    } else if (file.starts_with("../")) {
+      file.remove_prefix(3);
+    } else {
+      return file;
+    }
+  }
+}
+
 std::string LogUtil::formatLine(std::string_view message, std::string_view fileName, std::string_view methodName,
                                 int64_t lineNumber) {
   std::string file(fileName.substr(fileName.rfind('/') == std::string_view::npos ? 0 : fileName.rfind('/') + 1));

@@ -21,6 +21,12 @@ namespace platform {
 
 enum class LogType { info, debug, error, fault };
 
+// A source file's path as `__FILE__` gives it ("/home/me/sweepora/src/a/b.cpp",
+// "../src/a/b.cpp"), made relative to the repository ("src/a/b.cpp"), so log
+// lines never carry the build machine's folders. A path outside the
+// repository comes back without its leading "./" and "../" steps.
+std::string_view sourcePathInRepository(std::string_view file);
+
 class LogUtil {
  public:
   LogUtil() = delete;

@@ -2,15 +2,19 @@
 // Plain values that stand in for the platform's image, colour and date types.
 #include <chrono>
 #include <string>
+#include <vector>
 
 namespace platform {
 
-// An icon by reference: a theme icon name or an image file path. The UI
-// resolves it; engines only carry it. Empty means "no image".
+// An icon by reference: icon theme names and an image file path. The UI
+// resolves it (the first theme name the desktop's icon theme has, then
+// `moreThemeNames` in order, then the file); engines only carry it. Empty
+// means "no image".
 struct IconRef {
   std::string themeName = {};
   std::string filePath = {};
-  bool empty() const { return themeName.empty() && filePath.empty(); }
+  std::vector<std::string> moreThemeNames = {};
+  bool empty() const { return themeName.empty() && filePath.empty() && moreThemeNames.empty(); }
   bool operator==(const IconRef&) const = default;
 };
 

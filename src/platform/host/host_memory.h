@@ -32,4 +32,13 @@ struct MemoryClasses {
 // other fields count as 0 when a kernel does not write them.
 Reading<MemoryClasses> readMemoryClasses(const std::string& root);
 
+// The memory installed, as the kernel sees it: its online memory blocks
+// (<root>/sys/devices/system/memory/memory*/online) times their size
+// (block_size_bytes, hexadecimal). MemTotal leaves out what firmware and
+// kernel reserve, so a 16 GiB machine has less than 16 GiB of it; where no
+// block is listed, MemTotal rounded up to the block size answers instead
+// (without the folder: to whole GiB, or 128 MiB below 4 GiB). Fails as
+// readMemoryClasses() does when it needs MemTotal and cannot have it.
+Reading<uint64_t> readInstalledMemory(const std::string& root);
+
 }  // namespace platform::host

@@ -1,5 +1,7 @@
 #include "platform/resources/bundle.h"
 
+#include "platform/resources/picture_table.h"
+
 #include <unistd.h>
 
 #include <filesystem>
@@ -94,7 +96,18 @@ std::string Bundle::pathForResource(std::string_view name, std::string_view type
 
 IconRef Bundle::imageNamed(std::string_view name) {
   if (name.empty() || name.find('/') != std::string_view::npos || name.front() == '.') return {};
-  return IconRef{.themeName = {}, .filePath = main().pathForResource("images/" + std::string(name), "png")};
+  const Bundle bundle = main();
+  const std::string file = "images/" + std::string(name);
+  IconRef image;
+  image.filePath = bundle.pathForResource(file, "svg");
+  if (image.filePath.empty()) image.filePath = bundle.pathForResource(file, "png");
+  for (std::string_view theme : themeNamesOfPicture(name)) {
+    if (image.themeName.empty())
+      image.themeName = theme;
+    else
+      image.moreThemeNames.emplace_back(theme);
+  }
+  return image;
 }
 
 std::optional<plist::Value> Bundle::infoValue(std::string_view key) const {

@@ -35,10 +35,12 @@ class Bundle {
   // file or folder exists there; the empty string otherwise.
   std::string pathForResource(std::string_view name, std::string_view type) const;
 
-  // The main bundle's picture `name`: "images/<name>.png" in its resource
-  // folder. Empty when there is no such file, or when the name is not a plain
-  // file name (empty, holding "/", or starting with "."). Every layer looks
-  // its pictures up here; the UI turns the path into an image.
+  // The main bundle's picture `name`: the desktop icon theme's names for it
+  // (picture_table.h) and "images/<name>.svg" (else ".png") in its resource
+  // folder, when that file exists. Empty when the name is neither listed nor
+  // has a file, or is not a plain file name (empty, holding "/", or starting
+  // with "."). Every layer looks its pictures up here; the UI turns the
+  // reference into an image, the theme's first.
   static IconRef imageNamed(std::string_view name);
 
   // The value under `key` in the bundle's Info.plist; nothing when the file

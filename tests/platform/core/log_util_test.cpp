@@ -60,3 +60,27 @@ TEST(LogUtil, OsLogPrintsTheMessageAsItIsThroughTheSamePath) {
             printed([] { LogUtil::os_log("m", nullptr, LogType::fault); }));
   EXPECT_EQ(printed([] { LogUtil::os_log("m"); }), printed([] { LogUtil::os_log("m", nullptr, LogType::debug); }));
 }
+
+namespace {
+
+TEST(LogUtil, SourcePathsAreNamedFromTheRepository) {
+  // This test's own path tells where the repository lies in this build.
+  const std::string self = __FILE__;
+  const std::string root = self.substr(0, self.size() - std::string("tests/platform/core/log_util_test.cpp").size());
+  const struct {
+    std::string file;
+    const char* expected;
+  } cases[] = {
+      {root + "src/metrics/battery_info.cpp", "src/metrics/battery_info.cpp"},
+      {"../src/metrics/battery_info.cpp", "src/metrics/battery_info.cpp"},
+      {"./../src/a.cpp", "src/a.cpp"},
+      {"src/a.cpp", "src/a.cpp"},
+      {"battery_info.cpp", "battery_info.cpp"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(platform::sourcePathInRepository(c.file), c.expected) << c.file;
+  if (!root.empty() && root != "../") {
+    EXPECT_EQ(platform::sourcePathInRepository("/elsewhere/x.cpp"), "/elsewhere/x.cpp");
+  }
+}
+
+}  // namespace

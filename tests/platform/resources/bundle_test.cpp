@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <vector>
 
 #include "support/temp_dir.h"
 
@@ -66,7 +67,37 @@ TEST_F(BundleTest, ImagesAreFoundByNameInTheImagesFolderOnly) {
     SCOPED_TRACE(c.name);
     const IconRef image = Bundle::imageNamed(c.name);
     EXPECT_EQ(image.filePath, c.expected);
-    EXPECT_TRUE(image.themeName.empty());
+    if (c.expected.empty()) {
+      EXPECT_TRUE(image.empty());
+    }
+  }
+}
+
+TEST_F(BundleTest, PicturesNameTheirThemeIconsAndPreferTheDrawing) {
+  dir.writeFile("share/sweepora/images/Chrome.svg", "<svg/>");
+  dir.writeFile("share/sweepora/images/Chrome.png", "p");
+  dir.writeFile("share/sweepora/images/CPU.png", "p");
+  dir.writeFile("share/sweepora/images/Own.svg", "<svg/>");
+  Bundle::setMainResourcePathForTesting(root);
+
+  const struct {
+    const char* name;
+    std::string file;
+    std::string theme;
+    std::vector<std::string> more;
+  } cases[] = {
+      {"Chrome", root + "/images/Chrome.svg", "google-chrome", {"chromium", "web-browser"}},
+      {"CPU", root + "/images/CPU.png", "", {}},        // the bundle's only
+      {"Folder", "", "folder", {}},                     // listed, no drawing here
+      {"Own", root + "/images/Own.svg", "", {}},        // a drawing the table does not list
+      {"Unlisted", "", "", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const IconRef image = Bundle::imageNamed(c.name);
+    EXPECT_EQ(image.filePath, c.file);
+    EXPECT_EQ(image.themeName, c.theme);
+    EXPECT_EQ(image.moreThemeNames, c.more);
   }
 }
 

@@ -4,8 +4,6 @@
 
 #include <atomic>
 
-#include <QFileIconProvider>
-#include <QFileInfo>
 #include <QIcon>
 #include <QImage>
 #include <QImageReader>
@@ -13,6 +11,7 @@
 #include <QPointer>
 
 #include "platform/core/dispatch.h"
+#include "platform/gui/pictures.h"
 #include "shell/bundle_image.h"
 
 namespace pages::duplicate {
@@ -102,10 +101,7 @@ void PreviewLoader::answer(uint64_t number, const QPixmap& preview) {
 
 QPixmap PreviewLoader::fallback(const std::string& path, QSize size) const {
   if (!iconsForOtherFiles_) return shell::bundleImage("App_Cache");
-  const QString qpath = QString::fromStdString(path);
-  const QMimeType type = QMimeDatabase().mimeTypeForFile(qpath, QMimeDatabase::MatchExtension);
-  QIcon icon = QIcon::fromTheme(type.iconName(), QIcon::fromTheme(type.genericIconName()));
-  if (icon.isNull()) icon = QFileIconProvider().icon(QFileInfo(qpath));
+  const QIcon icon = platform::gui::fileIcon(path, false);
   const int side = std::min(size.width(), size.height());
   if (icon.isNull() || side <= 0) return shell::bundleImage("App_Cache");
   QPixmap pixmap = icon.pixmap(QSize(side, side));

@@ -2,7 +2,7 @@
 
 #include "cleaning/shred_service.h"
 #include "platform/fs/fs.h"
-#include "shell/bundle_image.h"
+#include "platform/gui/pictures.h"
 
 namespace pages {
 
@@ -24,9 +24,10 @@ std::string ShredListModel::pathAt(int row) {
 }
 
 QIcon ShredListModel::iconAt(int row) {
-  QIcon icon;
-  if (const auto entry = platform::fs::entryAt(pathAt(row))) icon = icons_.icon(entry->effectiveIcon());
-  return icon.isNull() ? shell::bundleIcon("App_Cache") : icon;
+  // By the item's own kind: a folder's icon for folders, the MIME type's for files.
+  const std::string path = pathAt(row);
+  const auto entry = platform::fs::entryAt(path);
+  return platform::gui::fileIcon(path, entry && entry->isDirectory);
 }
 
 int ShredListModel::rowCount(const QModelIndex& parent) const {

@@ -5,9 +5,8 @@
 // change of the selection. GUI thread only (the selection is main-queue
 // state).
 #include <QAbstractListModel>
+#include <QIcon>
 #include <string>
-
-#include "pages/framework/icon_cache.h"
 
 namespace pages {
 
@@ -22,14 +21,11 @@ class ShredListModel : public QAbstractListModel {
   void reload();
   // The plain path of a row; "" outside the rows.
   static std::string pathAt(int row);
-  // The row's file-type icon; the bundle's "App_Cache" when none is known.
-  QIcon iconAt(int row);
+  // The row's icon: a folder's, or the file's MIME type's (never null).
+  static QIcon iconAt(int row);
 
   int rowCount(const QModelIndex& parent = {}) const override;
   QVariant data(const QModelIndex& index, int role) const override;
-
- private:
-  IconCache icons_;
 };
 
 }  // namespace pages
