@@ -11,6 +11,7 @@
 #include "model/language_bundle.h"
 #include "model/page_table.h"
 #include "pages/framework/custom_highline_row_view.h"
+#include "pages/framework/fitted_text.h"
 #include "platform/core/log_util.h"
 #include "settings/setting_info.h"
 #include "settings/switch_language_service.h"
@@ -43,6 +44,8 @@ LeftTableViewCell::LeftTableViewCell(QWidget* parent)
   // Inside the list the inherited role would be the list's text colour; the
   // theme styles set the window text colour.
   textLabel_->setForegroundRole(QPalette::WindowText);
+  // Some languages name a module at length: smaller, but whole.
+  pages::fitTextToWidth(textLabel_);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(24, 0, 16, 0);
   layout->setSpacing(0);

@@ -10,7 +10,6 @@
 #include "pages/framework/cell_painting.h"
 #include "pages/framework/detail_dd.h"
 #include "pages/framework/dialogs.h"
-#include "pages/framework/list_text.h"
 #include "pages/framework/workspace.h"
 #include "settings/ui_info.h"
 #include "shell/bundle_image.h"
@@ -60,8 +59,8 @@ void DetailCellView::paint(QPainter* painter, const QStyleOptionViewItem& option
   icon.paint(painter, l.icon);
 
   const std::string path = node->url.path();
-  drawLine(*painter, l.title, QString::fromStdString(listText(titleOf(*node).toStdString()).shown), title_);
-  drawLine(*painter, l.path, QString::fromStdString(listText(path).shown), path_);
+  drawPathLine(*painter, l.title, titleOf(*node), title_);
+  drawPathLine(*painter, l.path, QString::fromStdString(path), path_);
   drawLine(*painter, l.size, QString::fromStdString(byteCountText(node->size)), size_, Qt::AlignRight | Qt::AlignVCenter);
   drawLine(*painter, l.date, listDateText(node->date), date_, Qt::AlignRight | Qt::AlignVCenter);
 
@@ -79,8 +78,7 @@ bool DetailCellView::helpEvent(QHelpEvent* event, QAbstractItemView* view, const
     return QStyledItemDelegate::helpEvent(event, view, option, index);
   const Layout l = rowLayout(option.rect);
   QString tip;
-  if (l.title.contains(event->pos())) tip = titleOf(*node);
-  if (l.path.contains(event->pos())) tip = QString::fromStdString(node->url.path());
+  if (l.title.contains(event->pos()) || l.path.contains(event->pos())) tip = tipOf(*node);
   if (tip.isEmpty()) {
     QToolTip::hideText();
     return true;
@@ -90,6 +88,11 @@ bool DetailCellView::helpEvent(QHelpEvent* event, QAbstractItemView* view, const
 }
 
 QString DetailCellView::titleOf(const model::FolderInfo& node) const { return QString::fromStdString(node.name); }
+
+QString DetailCellView::tipOf(const model::FolderInfo& node) const {
+  const std::string path = node.url.path();
+  return path.empty() ? titleOf(node) : QString::fromStdString(path);
+}
 
 void DetailCellView::showFolder(const std::string& path, QWidget* parent) { revealOrAlert(path, parent); }
 

@@ -55,6 +55,9 @@ class DetailCellView : public QStyledItemDelegate {
  protected:
   // The title a row shows and its tool tip: the node's name here.
   virtual QString titleOf(const model::FolderInfo& node) const;
+  // The row's tool tip: where the item is, whole (its full path, or its full
+  // address), else its title.
+  virtual QString tipOf(const model::FolderInfo& node) const;
   // Where the painted parts of a row lie: layoutOf() here. The check box and
   // the reveal button stay where layoutOf() puts them (clicks are found there).
   virtual Layout rowLayout(const QRect& row) const { return layoutOf(row); }

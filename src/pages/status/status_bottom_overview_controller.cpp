@@ -50,8 +50,8 @@ StatusBottomOverviewController::StatusBottomOverviewController(QWidget* parent) 
 void StatusBottomOverviewController::viewWillAppear() {
   RightBottomViewController::viewWillAppear();
   const auto [model, marketingModel] = SystemStatusService::getModelData();
-  macInfo->setText(QString::fromStdString(model));
-  macDesc->setText(QString::fromStdString(marketingModel));
+  macInfo->setText(L(model));
+  macDesc->setText(L(marketingModel));
   const bool started = SystemStatusService::scanStatus() != 0;
   settings::UIUtil::setBtnAttribute(scanBtn, L(started ? "Review" : "Scan"),
                                     settings::UIInfo::nsMyUI("scan_button_font"));

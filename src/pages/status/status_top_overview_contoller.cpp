@@ -19,8 +19,8 @@
 namespace pages::status {
 namespace {
 
-constexpr int kChartSide = 130;
-constexpr int kLegendWidth = 160;
+constexpr int kChartSide = 150;
+constexpr int kLegendWidth = 200;
 constexpr int kPictureSide = 28;
 
 QString L(const std::string& english) { return QString::fromStdString(model::LanguageBundle::localized(english)); }

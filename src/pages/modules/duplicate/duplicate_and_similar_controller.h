@@ -28,6 +28,8 @@ class DuplicateAndSimilarController : public QWidget {
 
   // Texts and current values; runs at every showing.
   void viewWillAppear();
+  // The texts alone, in the language now chosen (an edit in progress stays).
+  void retranslate();
   void similarThresholdAction(QAction* sender);
   void saveAction();
 
@@ -39,6 +41,7 @@ class DuplicateAndSimilarController : public QWidget {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
   void titleChooser(const QString& value);

@@ -10,7 +10,6 @@
 #include "pages/framework/byte_count_text.h"
 #include "pages/framework/category_dd.h"
 #include "pages/framework/detail_dd.h"
-#include "pages/framework/list_text.h"
 #include "pages/modules/extensions/move_target.h"
 #include "settings/ui_info.h"
 #include "settings/widgets/ui_util.h"
@@ -87,9 +86,8 @@ void ExtensionDetailCellView::paint(QPainter* painter, const QStyleOptionViewIte
   icon.paint(painter, l.icon);
   const std::string path = node->url.path();
   const TextStyle title = textStyle(settings::UIInfo::nsMyUI("table_title_font"));
-  drawLine(*painter, l.title, QString::fromStdString(listText(node->name).shown), title);
-  drawLine(*painter, l.path, QString::fromStdString(listText(path).shown),
-           textStyle(settings::UIInfo::nsMyUI("table_path_font")));
+  drawPathLine(*painter, l.title, QString::fromStdString(node->name), title);
+  drawPathLine(*painter, l.path, QString::fromStdString(path), textStyle(settings::UIInfo::nsMyUI("table_path_font")));
   drawLine(*painter, l.size, QString::fromStdString(byteCountText(node->size)),
            textStyle(settings::UIInfo::nsMyUI("table_size_font")), Qt::AlignRight | Qt::AlignVCenter);
   drawLine(*painter, l.date, dateText(node->date), textStyle(settings::UIInfo::nsMyUI("table_date_font")),

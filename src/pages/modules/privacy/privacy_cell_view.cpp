@@ -6,7 +6,6 @@
 #include "model/language_bundle.h"
 #include "pages/framework/byte_count_text.h"
 #include "pages/framework/dialogs.h"
-#include "pages/framework/list_text.h"
 #include "pages/framework/workspace.h"
 #include "pages/modules/privacy/privacy_detail_dd.h"
 #include "platform/gui/workspace.h"
@@ -38,6 +37,13 @@ QString PrivacyCellView::titleOf(const model::FolderInfo& node) const {
   return QString::fromStdString(model::LanguageBundle::localized(node.name));
 }
 
+QString PrivacyCellView::tipOf(const model::FolderInfo& node) const {
+  // A downloaded file by its path, a searched address whole, a visit by its
+  // name (the address itself).
+  if (node.url.absoluteString().empty()) return titleOf(node);
+  return QString::fromStdString(node.url.isFileURL() ? node.url.path() : node.url.absoluteString());
+}
+
 DetailCellView::Layout PrivacyCellView::rowLayout(const QRect& row) const {
   constexpr int kMore = 30;
   Layout l = layoutOf(row);
@@ -64,8 +70,8 @@ void PrivacyCellView::paint(QPainter* painter, const QStyleOptionViewItem& optio
   }
   icon.paint(painter, l.icon);
 
-  drawLine(*painter, l.title, QString::fromStdString(listText(titleOf(*node).toStdString()).shown), title_);
-  drawLine(*painter, l.path, QString::fromStdString(listText(node->url.path()).shown), small_);
+  drawPathLine(*painter, l.title, titleOf(*node), title_);
+  drawPathLine(*painter, l.path, QString::fromStdString(node->url.path()), small_);
   drawLine(*painter, l.size, QString::fromStdString(byteCountText(node->size)), small_,
            Qt::AlignRight | Qt::AlignVCenter);
   drawLine(*painter, l.date, listDateText(node->date), small_, Qt::AlignRight | Qt::AlignVCenter);
