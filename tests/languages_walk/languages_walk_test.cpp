@@ -1,14 +1,15 @@
 // The window in each of the six interface languages, on a real X server at
 // its first size (1040 x 720): System Status, the LargeAndOld File results,
-// the Duplicate copies of a picture and the Privacy visits, each saved as
-// "<page>_<language>.png". On every one no label, button or sidebar row may
-// show less than its whole text, and a list's scroll bar stands where the
-// list is.
+// the Duplicate copies of a picture, the Privacy visits and the Configure
+// window, each saved as "<page>_<language>.png". On every one no label,
+// button or sidebar row may show less than its whole text, and a list's
+// scroll bar stands where the list is.
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include <QAbstractItemView>
+#include <QDialog>
 #include <QImage>
 #include <QMainWindow>
 #include <QPushButton>
@@ -35,6 +36,7 @@
 #include "platform/core/notification_center.h"
 #include "privacypages/browser_profiles.h"
 #include "settings/switch_language_service.h"
+#include "shell/page_factory.h"
 #include "shell/right_split_controller.h"
 
 namespace {
@@ -186,6 +188,14 @@ TEST(LanguagesWalk, EveryPageWholeInSixLanguages) {
       if (traces.nodeAt(traces.index(row, 0))->name == "Visit History")
         privacy->detailOutlineView()->expand(traces.index(row, 0));
     w.look("privacy", code);
+
+    // The Configure window, as it first opens.
+    std::unique_ptr<QDialog> configure(shell::makeConfigureWindow());
+    configure->show();
+    walk.pump(std::chrono::milliseconds(200));
+    walk.shot("configure_" + code, configure.get());
+    for (const std::string& cut : pagetest::cutTexts(*configure)) ADD_FAILURE() << "configure_" << code << ": " << cut;
+    configure->close();
   }
 }
 

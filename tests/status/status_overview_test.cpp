@@ -178,7 +178,7 @@ TEST_F(StatusOverviewTest, ChartWholeAndCentreTextInsideTheHole) {
     QString text;
     double sliceSpace;
   } cases[] = {
-      {{150, 150}, "Arbeitsspeicher", 0}, {{240, 150}, "Memory", 5}, {{130, 240}, "記憶體", 5}, {{90, 90}, "Disk", 0},
+      {{150, 150}, "Arbeitsspeicher", 0}, {{130, 130}, "Festplatte", 0}, {{240, 150}, "Memory", 5}, {{130, 240}, "記憶體", 5}, {{90, 90}, "Disk", 0},
   };
   for (const auto& c : cases) {
     PieChartView view;

@@ -28,6 +28,9 @@ namespace pages {
 namespace {
 
 QString L(const char* english) { return QString::fromStdString(model::LanguageBundle::localized(english)); }
+
+// The English title a select-all box shows, kept on the box.
+constexpr char kSelectTitleProperty[] = "sweeporaSelectTitle";
 QString localized(const std::string& english) { return QString::fromStdString(model::LanguageBundle::localized(english)); }
 
 const model::Module* moduleAt(int64_t index) {
@@ -116,7 +119,14 @@ void RightTopViewController::setHorizontal(QFrame* top, QFrame* bottom, QFrame* 
 }
 
 void RightTopViewController::updateSelectName(QCheckBox* btn) {
-  btn->setText(btn->checkState() == Qt::Checked ? L("Deselect All") : L("Select All"));
+  const char* title = btn->checkState() == Qt::Checked ? "Deselect All" : "Select All";
+  btn->setProperty(kSelectTitleProperty, QString::fromLatin1(title));
+  btn->setText(L(title));
+}
+
+void RightTopViewController::retranslateSelectName(QCheckBox* btn) {
+  const QString title = btn->property(kSelectTitleProperty).toString();
+  if (!title.isEmpty()) btn->setText(L(title.toLatin1().constData()));
 }
 
 void RightTopViewController::cateUpdateState(int64_t state, int64_t moduleIndex, CategoryTableView* cateTableView,

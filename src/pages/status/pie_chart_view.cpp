@@ -116,7 +116,7 @@ double PieChartView::centerRoom() const {
   const double pie = std::min(plotWidth, plotHeight) * series_->pieSize();
   const double inner = settings_.holeSize > 0 ? settings_.holeSize : settings_.ringSize > 0 ? settings_.ringSize : 0.6;
   // A text line across the middle of a circle: leave some air on each side.
-  return std::max(0.0, pie * inner - 4);
+  return std::max(0.0, pie * inner - 2);
 }
 
 void PieChartView::fitCenterText() {

@@ -19,7 +19,7 @@
 namespace pages::status {
 namespace {
 
-constexpr int kChartSide = 150;
+constexpr int kChartSide = 130;
 constexpr int kLegendWidth = 200;
 constexpr int kPictureSide = 28;
 

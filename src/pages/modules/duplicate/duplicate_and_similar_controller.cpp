@@ -1,5 +1,7 @@
 #include "pages/modules/duplicate/duplicate_and_similar_controller.h"
 
+#include <algorithm>
+
 #include <QAction>
 #include <QApplication>
 #include <QEvent>
@@ -105,6 +107,17 @@ void DuplicateAndSimilarController::retranslate() {
   similarDescription_->setText(
       L("The default value is 3,the large the value,the more similar images will be found."));
   saveBtn_->setText(L("Save"));
+  fitDescriptions();
+}
+
+void DuplicateAndSimilarController::fitDescriptions() {
+  for (QLabel* text : {duplicateDescriptioon_, similarDescription_})
+    text->setMinimumHeight(text->heightForWidth(std::max(text->width(), minimumWidth() - 24)));
+}
+
+void DuplicateAndSimilarController::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  fitDescriptions();
 }
 
 void DuplicateAndSimilarController::changeEvent(QEvent* event) {

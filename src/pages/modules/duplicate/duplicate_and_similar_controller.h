@@ -42,9 +42,13 @@ class DuplicateAndSimilarController : public QWidget {
  protected:
   void showEvent(QShowEvent* event) override;
   void changeEvent(QEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   void titleChooser(const QString& value);
+  // The wrapped descriptions ask for the height their lines take at the
+  // width they have, so the window grows to show them whole.
+  void fitDescriptions();
 
   QLabel* duplicateTitle_;
   QLabel* similarTitle_;

@@ -71,11 +71,11 @@ void ExtensionDetailCellView::paint(QPainter* painter, const QStyleOptionViewIte
   l.icon.translate(-shift, 0);
   l.title.setLeft(l.title.left() - shift);
   l.path.setLeft(l.path.left() - shift);
-  const int room = l.date.right() - (move.left() - 8);
+  const int room = l.size.right() - (move.left() - 8);
   l.date.translate(-room, 0);
   l.size.translate(-room, 0);
-  l.title.setRight(l.date.left() - 8);
-  l.path.setRight(l.date.left() - 8);
+  l.title.setRight((l.date.isEmpty() ? move.left() : l.date.left()) - 8);
+  l.path.setRight(l.size.left() - 8);
 
   painter->save();
   QIcon icon = const_cast<DetailDD*>(dd)->iconOf(*node);

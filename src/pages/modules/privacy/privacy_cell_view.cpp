@@ -47,6 +47,7 @@ QString PrivacyCellView::tipOf(const model::FolderInfo& node) const {
 DetailCellView::Layout PrivacyCellView::rowLayout(const QRect& row) const {
   constexpr int kMore = 30;
   Layout l = layoutOf(row);
+  if (l.date.isEmpty()) return l;  // a compact row: no date column to widen
   l.date.setLeft(l.date.left() - kMore);
   l.size.setLeft(l.size.left() - kMore);
   l.title.setRight(l.title.right() - kMore);
@@ -70,7 +71,12 @@ void PrivacyCellView::paint(QPainter* painter, const QStyleOptionViewItem& optio
   }
   icon.paint(painter, l.icon);
 
-  drawPathLine(*painter, l.title, titleOf(*node), title_);
+  // A kind's name is words, made smaller to fit; an entry's is an address or
+  // a file, cut in its middle.
+  if (dd->levelOf(index) == 0)
+    drawFittedLine(*painter, l.title, titleOf(*node), title_);
+  else
+    drawPathLine(*painter, l.title, titleOf(*node), title_);
   drawPathLine(*painter, l.path, QString::fromStdString(node->url.path()), small_);
   drawLine(*painter, l.size, QString::fromStdString(byteCountText(node->size)), small_,
            Qt::AlignRight | Qt::AlignVCenter);
