@@ -45,7 +45,7 @@ LeftTableViewCell::LeftTableViewCell(QWidget* parent)
   // theme styles set the window text colour.
   textLabel_->setForegroundRole(QPalette::WindowText);
   // Some languages name a module at length: smaller, but whole.
-  pages::fitTextToWidth(textLabel_);
+  pages::fitTextToWidth(textLabel_, 0.65);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(24, 0, 16, 0);
   layout->setSpacing(0);

@@ -36,13 +36,13 @@ void drawLine(QPainter& painter, const QRect& rect, const QString& text, const T
 }
 
 void drawFittedLine(QPainter& painter, const QRect& rect, const QString& text, const TextStyle& style,
-                    double smallest) {
+                    double smallest, Qt::Alignment align) {
   TextStyle fitted = style;
   const double wanted = style.font.pointSizeF();
   while (wanted > 0 && fitted.font.pointSizeF() - 0.5 >= wanted * smallest &&
          QFontMetrics(fitted.font).elidedText(text, Qt::ElideRight, rect.width()) != text)
     fitted.font.setPointSizeF(fitted.font.pointSizeF() - 0.5);
-  drawLine(painter, rect, text, fitted);
+  drawLine(painter, rect, text, fitted, align);
 }
 
 void drawPathLine(QPainter& painter, const QRect& rect, const QString& text, const TextStyle& style) {
