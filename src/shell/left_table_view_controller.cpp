@@ -12,6 +12,7 @@
 #include "model/page_table.h"
 #include "settings/widgets/localized_text.h"
 #include "shell/custom_highline_row_view.h"
+#include "shell/fitted_text.h"
 #include "platform/core/log_util.h"
 #include "settings/setting_info.h"
 #include "settings/switch_language_service.h"
@@ -46,6 +47,8 @@ LeftTableViewCell::LeftTableViewCell(QWidget* parent)
   // Inside the list the inherited role would be the list's text colour; the
   // theme styles set the window text colour.
   textLabel_->setForegroundRole(QPalette::WindowText);
+  // Some languages name a module at length: smaller, but whole.
+  fitTextToWidth(textLabel_, 0.65);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(24, 0, 16, 0);
   layout->setSpacing(0);

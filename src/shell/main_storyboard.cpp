@@ -12,6 +12,8 @@
 #include "shell/page_factory.h"
 #include "shell/right_split_controller.h"
 #include "shell/root_view_controller.h"
+#include "shell/scroll_bar_look.h"
+#include "shell/window_geometry.h"
 
 namespace shell {
 namespace {
@@ -42,6 +44,8 @@ std::unique_ptr<mainWindowController> instantiateMainWindow(AppDelegate& delegat
   window->setWindowIcon(bundleIcon("AppIcon"));
   window->setMinimumSize(900, 600);
   window->resize(1040, 720);
+  keepWindowGeometry(*window);
+  setScrollBarLook(*window);
   buildMainMenu(*window->menuBar(), delegate);
 
   auto* root = new RootViewController();

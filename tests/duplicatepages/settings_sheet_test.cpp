@@ -10,6 +10,10 @@
 
 #include "duplicates/duplicate_service.h"
 #include "duplicates/similar_service.h"
+#include "model/app_module_service.h"
+#include "model/language_bundle.h"
+#include "platform/core/notification_center.h"
+#include "settings/widgets/language_controller.h"
 #include "pages/modules/duplicate/duplicate_and_similar_controller.h"
 #include "pages/product_pages.h"
 #include "pages_support/page_fixture.h"
@@ -73,6 +77,36 @@ TEST_F(SettingsSheet, PicksStoreAtOnceAndReopeningShowsTheValues) {
   std::unique_ptr<QDialog> third(pages::productPages().configureWindow());
   third->show();
   EXPECT_EQ(third->findChild<pages::DuplicateAndSimilarController*>()->duplicateText()->text(), "250");
+}
+
+// A language chosen while the window is open relabels the whole window at
+// once; a size being typed stays as typed.
+TEST_F(SettingsSheet, OpenWindowTakesUpANewLanguage) {
+  std::unique_ptr<QDialog> window(shell::makeConfigureWindow());
+  window->show();
+  auto* sheet = window->findChild<pages::DuplicateAndSimilarController*>();
+  auto* chooser = window->findChild<settings::LanguageController*>()->findChild<QPushButton*>();
+  ASSERT_TRUE(sheet && chooser);
+  sheet->duplicateText()->setText("77");
+  EXPECT_EQ(sheet->saveBtn()->text(), "Save");
+
+  // What the shell does on a choice: the new bundle, then the notification.
+  model::LanguageBundle::set(platform::Bundle(std::string(SWEEPORA_SOURCE_DIR) + "/resources/de.lproj"));
+  platform::NotificationCenter::defaultCenter().post(model::AppModuleService::fileName() + "changeLanguage");
+  settle();
+  auto german = [](const char* english) { return QString::fromStdString(model::LanguageBundle::localized(english)); };
+  EXPECT_NE(german("Save"), "Save");
+  EXPECT_EQ(window->windowTitle(), german("Configure"));
+  EXPECT_EQ(sheet->saveBtn()->text(), german("Save"));
+  EXPECT_EQ(sheet->sortBtn()->text(), german("Threshold") + ":3");
+  EXPECT_EQ(chooser->text(), german("Language"));
+  EXPECT_EQ(sheet->duplicateText()->text(), "77");
+
+  // A closed window no longer listens.
+  window.reset();
+  model::LanguageBundle::set(std::nullopt);
+  platform::NotificationCenter::defaultCenter().post(model::AppModuleService::fileName() + "changeLanguage");
+  settle();
 }
 
 }  // namespace

@@ -3,10 +3,15 @@
 #include <limits>
 #include <string>
 
+#include <QFontMetrics>
+
 #include <gtest/gtest.h>
 
+#include "model/language_bundle.h"
 #include "pages/framework/byte_count_text.h"
+#include "pages/framework/cell_painting.h"
 #include "pages/framework/list_text.h"
+#include "settings/qt_app.h"
 
 namespace {
 
@@ -23,6 +28,63 @@ TEST(PagesByteCountText, FileStyleUnits) {
   for (const auto& c : cases) EXPECT_EQ(pages::byteCountText(c.bytes), c.text) << c.bytes;
   EXPECT_FALSE(pages::byteCountText(std::numeric_limits<int64_t>::min()).empty());
   EXPECT_EQ(pages::byteCountText(std::numeric_limits<int64_t>::max()), "9.22 EB");
+}
+
+// Each interface language's words and decimal mark, read from its table.
+TEST(PagesByteCountText, WrittenInTheInterfaceLanguage) {
+  const struct {
+    const char* language;
+    int64_t bytes;
+    const char* text;
+  } cases[] = {
+      {"en", 0, "Zero KB"},          {"en", 1'500'000, "1.5 MB"},     {"en", 2, "2 bytes"},
+      {"de", 0, "Null KB"},          {"de", 1'500'000, "1,5 MB"},     {"de", 1, "1 Byte"},
+      {"de", 1'230'000'000, "1,23 GB"}, {"de", 2'000'000'000, "2 GB"}, {"fr", 0, "Zéro Ko"},
+      {"fr", 1'500'000, "1,5 Mo"},   {"fr", 2, "2 octets"},         {"fr", 1'500'000'000'000, "1,5 To"},
+      {"es", 0, "Cero KB"},          {"es", 12'340'000, "12,3 MB"},   {"ja", 0, "ゼロ KB"},
+      {"ja", 1'500'000, "1.5 MB"},   {"ja", 999, "999 バイト"},      {"zh-Hant", 0, "零 KB"},
+      {"zh-Hant", 2, "2 位元組"},     {"zh-Hant", 1'230'000'000, "1.23 GB"},
+  };
+  for (const auto& c : cases) {
+    model::LanguageBundle::set(platform::Bundle(std::string(SWEEPORA_SOURCE_DIR) + "/resources/" + c.language + ".lproj"));
+    EXPECT_EQ(pages::byteCountText(c.bytes), c.text) << c.language << " " << c.bytes;
+    EXPECT_EQ(pages::byteCountText(-c.bytes), c.bytes == 0 ? c.text : std::string("-") + c.text) << c.language;
+  }
+  model::LanguageBundle::set(std::nullopt);
+  EXPECT_EQ(pages::byteCountText(0), "Zero KB") << "no language bundle: English";
+}
+
+// Paths and addresses give way in the middle: where they start and how they
+// end both stay, and the text fits the width.
+TEST(PagesListText, PathsKeepBothEndsWhenCut) {
+  settingstest::ensureQtApp();
+  const QFont font;
+  const QFontMetrics metrics(font);
+  const struct {
+    QString text;
+    int width;  // in average characters
+  } cases[] = {
+      {"/home/tester/Projects/customer-archive-2019/quarterly-reports/final/beach-sunset.jpg", 30},
+      {"/tmp/sweepora-fixture-1234/Documents/beach copy.jpg", 24},
+      {"http://127.0.0.1:18977/tracking/session/abcdef/lang/de/page-one", 28},
+      {"http://127.0.0.1:18977/tracking/session/abcdef/lang/de/page-two", 28},
+      {"/a/short.txt", 40},
+  };
+  for (const auto& c : cases) {
+    const int width = metrics.averageCharWidth() * c.width;
+    const QString shown = pages::middleElided(c.text, font, width);
+    EXPECT_LE(metrics.horizontalAdvance(shown), width) << shown.toStdString();
+    if (metrics.horizontalAdvance(c.text) <= width) {
+      EXPECT_EQ(shown, c.text);
+      continue;
+    }
+    EXPECT_TRUE(shown.contains(QChar(0x2026))) << shown.toStdString();
+    EXPECT_TRUE(shown.startsWith(c.text.left(8))) << shown.toStdString();
+    EXPECT_TRUE(shown.endsWith(c.text.right(8))) << shown.toStdString();
+  }
+  // Two addresses that differ only at their end stay apart.
+  EXPECT_NE(pages::middleElided(cases[2].text, font, metrics.averageCharWidth() * 28),
+            pages::middleElided(cases[3].text, font, metrics.averageCharWidth() * 28));
 }
 
 TEST(PagesListText, CutsAfterFortyUnitsWithoutSplittingAPair) {

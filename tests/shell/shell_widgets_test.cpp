@@ -1,11 +1,13 @@
 // The shell's small parts: the selection row view, the slide of a tab
-// switch, and the monitor that closes the popover.
+// switch, the monitor that closes the popover and the window's kept place.
 #include <QImage>
 #include <QPainter>
 
 #include "shell/custom_highline_row_view.h"
 #include "shell/event_monitor.h"
+#include "platform/resources/user_defaults.h"
 #include "shell/tab_switch_controller.h"
+#include "shell/window_geometry.h"
 #include "shell_fixture.h"
 
 namespace {
@@ -108,6 +110,40 @@ TEST_F(MonitorTest, CallsItsHandlerOnlyWhileRunning) {
   }
   leaveApplication();  // destroyed while running
   EXPECT_EQ(calls_, 2);
+}
+
+}  // namespace
+
+namespace {
+
+// The window's place and size outlast the run: the next window takes them up.
+class WindowGeometryTest : public shelltest::ShellTest {};
+
+TEST_F(WindowGeometryTest, TheNextRunOpensWhereTheLastOneClosed) {
+  QSize first;
+  {
+    QWidget window;
+    window.resize(1040, 720);
+    shell::keepWindowGeometry(window);
+    EXPECT_EQ(window.size(), QSize(1040, 720)) << "nothing saved yet: the first size";
+    window.show();
+    window.resize(1210, 777);
+    window.close();
+    first = window.size();
+  }
+  EXPECT_TRUE(platform::UserDefaults::standard().object(shell::kWindowGeometryKey).has_value());
+
+  QWidget next;
+  next.resize(1040, 720);
+  shell::keepWindowGeometry(next);
+  EXPECT_EQ(next.size(), first);
+
+  // A saved value that is not a geometry is ignored.
+  platform::UserDefaults::standard().set(shell::kWindowGeometryKey, platform::plist::Data{1, 2, 3});
+  QWidget damaged;
+  damaged.resize(1040, 720);
+  shell::keepWindowGeometry(damaged);
+  EXPECT_EQ(damaged.size(), QSize(1040, 720));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include <QChart>
+#include <QCoreApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLegend>
@@ -162,6 +163,47 @@ TEST_F(StatusOverviewTest, EditionsChartSettings) {
   EXPECT_EQ(view.series()->slices()[0]->borderColor(), background);
   EXPECT_EQ(view.series()->holeSize(), 0.65);
   EXPECT_FALSE(view.chart()->legend()->isVisible());
+}
+
+// The ring stays inside its view whatever the view's size, its outline
+// included, and the centre text is shrunk until it fits the hole.
+TEST_F(StatusOverviewTest, ChartWholeAndCentreTextInsideTheHole) {
+  const struct {
+    QSize size;
+    QString text;
+    double sliceSpace;
+  } cases[] = {
+      {{150, 150}, "Arbeitsspeicher", 0}, {{130, 130}, "Festplatte", 0}, {{240, 150}, "Memory", 5}, {{130, 240}, "記憶體", 5}, {{90, 90}, "Disk", 0},
+  };
+  for (const auto& c : cases) {
+    PieChartView view;
+    PieSettings settings;
+    settings.sliceSpace = c.sliceSpace;
+    view.setSettings(settings);
+    view.setData({{60, Qt::red, "Active"}, {40, Qt::blue, "Free"}});
+    view.resize(c.size);
+    view.setCenterText({c.text, QFont("DejaVu Sans", 16, QFont::Bold), Qt::black});
+    QCoreApplication::processEvents();  // the chart lays itself out
+    // Nothing of the ring reaches the view's edges.
+    const QImage image = view.grab().toImage();
+    int touching = 0;
+    for (int x = 0; x < image.width(); ++x)
+      touching += (image.pixelColor(x, 0) != settings.background) + (image.pixelColor(x, image.height() - 1) != settings.background);
+    for (int y = 0; y < image.height(); ++y)
+      touching += (image.pixelColor(0, y) != settings.background) + (image.pixelColor(image.width() - 1, y) != settings.background);
+    EXPECT_EQ(touching, 0) << c.text.toStdString();
+    const QMargins margins = view.chart()->margins();
+    EXPECT_GE(margins.left(), c.sliceSpace / 2 + 1) << c.text.toStdString();
+    EXPECT_GE(margins.top(), c.sliceSpace / 2 + 1) << c.text.toStdString();
+    const double pie = std::min(c.size.width() - margins.left() - margins.right(),
+                                c.size.height() - margins.top() - margins.bottom());
+    EXPECT_LE(pie * view.series()->pieSize(), std::min(c.size.width(), c.size.height()) - c.sliceSpace);
+    QLabel* centre = view.centerLabel();
+    EXPECT_EQ(centre->text(), c.text) << "shrunk, not cut";
+    EXPECT_LE(QFontMetrics(centre->font()).horizontalAdvance(centre->text()), pie * settings.holeSize)
+        << c.text.toStdString();
+    EXPECT_EQ(view.centerText(), c.text);
+  }
 }
 
 TEST_F(StatusOverviewTest, LegendTableRowsAndCellNames) {

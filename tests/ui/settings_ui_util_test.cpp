@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
 #include <QFontInfo>
 #include <QLabel>
 #include <QMessageBox>
@@ -63,6 +64,21 @@ TEST_F(UIUtilTest, ButtonGetsItsBackgroundOnlyWithPositiveAlpha) {
 
   UIUtil::setBtnAttribute(&tinted, "Scan & Clean", buttonStyle(1));
   EXPECT_EQ(tinted.text(), "Scan && Clean");  // shown as written, not as a shortcut
+}
+
+// The theme colours a button that can be pressed; a disabled one takes the
+// desktop theme's disabled colours, so it looks disabled ("Scanning").
+TEST_F(UIUtilTest, DisabledButtonKeepsTheDisabledColours) {
+  QPushButton button;
+  const QPalette desktop = QApplication::palette(&button);
+  UIUtil::setBtnAttribute(&button, "Scanning", buttonStyle(1));
+  for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+    EXPECT_EQ(button.palette().color(group, QPalette::ButtonText), QColor(255, 255, 255)) << group;
+  EXPECT_EQ(button.palette().color(QPalette::Active, QPalette::Button).rgb(), QColor(13, 148, 136).rgb());
+  for (QPalette::ColorRole role : {QPalette::ButtonText, QPalette::Button})
+    EXPECT_EQ(button.palette().color(QPalette::Disabled, role), desktop.color(QPalette::Disabled, role)) << role;
+  button.setEnabled(false);
+  EXPECT_NE(button.palette().color(button.foregroundRole()), QColor(255, 255, 255));
 }
 
 TEST_F(UIUtilTest, ColourKeyUsedAsStyleShowsArialTwelve) {

@@ -21,11 +21,12 @@ CategoryCellView::Layout CategoryCellView::layoutOf(const QRect& row) {
   Layout l;
   l.check = checkRectOf(row);
   l.image = QRect(l.check.right() + 10, mid - 20, 40, 40);
-  l.size = QRect(row.right() - 8 - 90, mid - 12, 90, 24);
+  // The size stands on the title's line, so the description has the row's
+  // whole width.
+  l.size = QRect(row.right() - 8 - 90, row.top() + 9, 90, 24);
   const int textLeft = l.image.right() + 10;
-  const int textWidth = std::max(0, l.size.left() - 10 - textLeft);
-  l.title = QRect(textLeft, row.top() + 10, textWidth, 22);
-  l.description = QRect(textLeft, row.top() + 34, std::min(textWidth, 250), 22);
+  l.title = QRect(textLeft, row.top() + 10, std::max(0, l.size.left() - 8 - textLeft), 22);
+  l.description = QRect(textLeft, row.top() + 34, std::max(0, row.right() - 8 - textLeft), 22);
   return l;
 }
 
@@ -43,8 +44,8 @@ void CategoryCellView::paintCell(QPainter& painter, const QStyleOptionViewItem& 
   const Layout l = layoutOf(option.rect);
   paintCheckBox(painter, l.check, row.state, option.widget);
   dd.imageOf(row).paint(&painter, l.image);
-  drawLine(painter, l.title, shownText(row.title), titleStyle());
-  drawLine(painter, l.description, shownText(row.description), description_);
+  drawFittedLine(painter, l.title, shownText(row.title), titleStyle());
+  drawFittedLine(painter, l.description, shownText(row.description), description_);
   paintBadge(painter, l.size, QString::fromStdString(byteCountText(row.size)));
 }
 

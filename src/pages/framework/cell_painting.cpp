@@ -1,5 +1,6 @@
 #include "pages/framework/cell_painting.h"
 
+#include <algorithm>
 #include <chrono>
 
 #include <QApplication>
@@ -32,6 +33,27 @@ void drawLine(QPainter& painter, const QRect& rect, const QString& text, const T
   painter.setPen(style.color);
   painter.drawText(rect, static_cast<int>(align) | Qt::TextSingleLine,
                    QFontMetrics(style.font).elidedText(text, Qt::ElideRight, rect.width()));
+}
+
+void drawFittedLine(QPainter& painter, const QRect& rect, const QString& text, const TextStyle& style,
+                    double smallest, Qt::Alignment align) {
+  TextStyle fitted = style;
+  const double wanted = style.font.pointSizeF();
+  while (wanted > 0 && fitted.font.pointSizeF() - 0.5 >= wanted * smallest &&
+         QFontMetrics(fitted.font).elidedText(text, Qt::ElideRight, rect.width()) != text)
+    fitted.font.setPointSizeF(fitted.font.pointSizeF() - 0.5);
+  drawLine(painter, rect, text, fitted, align);
+}
+
+void drawPathLine(QPainter& painter, const QRect& rect, const QString& text, const TextStyle& style) {
+  painter.setFont(style.font);
+  painter.setPen(style.color);
+  painter.drawText(rect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                   middleElided(text, style.font, rect.width()));
+}
+
+QString middleElided(const QString& text, const QFont& font, int width) {
+  return QFontMetrics(font).elidedText(text, Qt::ElideMiddle, std::max(0, width));
 }
 
 QString listDateText(platform::Date date) {

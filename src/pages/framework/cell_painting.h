@@ -33,5 +33,14 @@ QString listDateText(platform::Date date);
 // One line, elided at the right edge when it does not fit.
 void drawLine(QPainter& painter, const QRect& rect, const QString& text, const TextStyle& style,
               Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter);
+// One line in the style's font, made smaller (down to `smallest` of its size)
+// when the text does not fit, and elided at the right only below that.
+void drawFittedLine(QPainter& painter, const QRect& rect, const QString& text, const TextStyle& style,
+                    double smallest = 0.8, Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter);
+// A file name, path or address in one line: when it does not fit, its middle
+// gives way, so that both where it starts and how it ends stay readable.
+void drawPathLine(QPainter& painter, const QRect& rect, const QString& text, const TextStyle& style);
+// `text` cut in the middle to `width` pixels in `font` (whole when it fits).
+QString middleElided(const QString& text, const QFont& font, int width);
 
 }  // namespace pages

@@ -26,7 +26,7 @@ void CheckCellView::paintBadge(QPainter& painter, const QRect& rect, const QStri
   painter.setPen(Qt::NoPen);
   painter.setBrush(sizeBackground_);
   painter.drawRoundedRect(rect, 4, 4);
-  drawLine(painter, rect, text, size_, Qt::AlignCenter);
+  drawFittedLine(painter, rect, text, size_, 0.7, Qt::AlignCenter);
 }
 
 }  // namespace pages

@@ -10,7 +10,6 @@
 #include "pages/framework/cell_painting.h"
 #include "pages/framework/detail_dd.h"
 #include "pages/framework/dialogs.h"
-#include "pages/framework/list_text.h"
 #include "pages/framework/workspace.h"
 #include "settings/ui_info.h"
 #include "shell/bundle_image.h"
@@ -23,6 +22,18 @@ DetailCellView::DetailCellView(QObject* parent)
       path_(textStyle(settings::UIInfo::nsMyUI("table_path_font"))),
       date_(textStyle(settings::UIInfo::nsMyUI("table_date_font"))) {}
 
+int DetailCellView::dateColumnWidth() {
+  // As wide as a date and a large size need, no wider: the rest is the
+  // name's and the path's. The theme's fonts do not change during a run.
+  static const int width = [] {
+    const QFont date = textStyle(settings::UIInfo::nsMyUI("table_date_font")).font;
+    const QFont size = textStyle(settings::UIInfo::nsMyUI("table_size_font")).font;
+    return std::max(QFontMetrics(date).horizontalAdvance(QStringLiteral("0000-00-00 00:00")),
+                    QFontMetrics(size).horizontalAdvance(QStringLiteral("000.00 MB"))) + 6;
+  }();
+  return width;
+}
+
 DetailCellView::Layout DetailCellView::layoutOf(const QRect& row) {
   const int h = row.height();
   const int mid = row.top() + h / 2;
@@ -31,8 +42,18 @@ DetailCellView::Layout DetailCellView::layoutOf(const QRect& row) {
   l.icon = QRect(l.check.right() + 8, mid - 14, 28, 28);
   const int textLeft = l.icon.right() + 8;
   l.reveal = QRect(row.right() - 30, mid - 12, 24, 24);
-  l.date = QRect(l.reveal.left() - 8 - 120, row.top() + 4, 120, h / 2 - 4);
-  l.size = QRect(l.reveal.left() - 8 - 120, mid, 120, h / 2 - 4);
+  const int column = dateColumnWidth();
+  if (row.width() < kCompactBelow) {
+    // A narrow list (the copies beside a preview): the name takes the whole
+    // line, the size shares the path's, and the date is left to the tool tip.
+    const int sizeWidth = column * 3 / 4;
+    l.size = QRect(l.reveal.left() - 8 - sizeWidth, mid, sizeWidth, h / 2 - 4);
+    l.title = QRect(textLeft, row.top() + 4, std::max(0, l.reveal.left() - 8 - textLeft), h / 2 - 4);
+    l.path = QRect(textLeft, mid, std::max(0, l.size.left() - 8 - textLeft), h / 2 - 4);
+    return l;
+  }
+  l.date = QRect(l.reveal.left() - 8 - column, row.top() + 4, column, h / 2 - 4);
+  l.size = QRect(l.reveal.left() - 8 - column, mid, column, h / 2 - 4);
   const int textRight = l.date.left() - 8;
   l.title = QRect(textLeft, row.top() + 4, std::max(0, textRight - textLeft), h / 2 - 4);
   l.path = QRect(textLeft, mid, std::max(0, textRight - textLeft), h / 2 - 4);
@@ -60,8 +81,8 @@ void DetailCellView::paint(QPainter* painter, const QStyleOptionViewItem& option
   icon.paint(painter, l.icon);
 
   const std::string path = node->url.path();
-  drawLine(*painter, l.title, QString::fromStdString(listText(titleOf(*node).toStdString()).shown), title_);
-  drawLine(*painter, l.path, QString::fromStdString(listText(path).shown), path_);
+  drawPathLine(*painter, l.title, titleOf(*node), title_);
+  drawPathLine(*painter, l.path, QString::fromStdString(path), path_);
   drawLine(*painter, l.size, QString::fromStdString(byteCountText(node->size)), size_, Qt::AlignRight | Qt::AlignVCenter);
   drawLine(*painter, l.date, listDateText(node->date), date_, Qt::AlignRight | Qt::AlignVCenter);
 
@@ -79,8 +100,7 @@ bool DetailCellView::helpEvent(QHelpEvent* event, QAbstractItemView* view, const
     return QStyledItemDelegate::helpEvent(event, view, option, index);
   const Layout l = rowLayout(option.rect);
   QString tip;
-  if (l.title.contains(event->pos())) tip = titleOf(*node);
-  if (l.path.contains(event->pos())) tip = QString::fromStdString(node->url.path());
+  if (l.title.contains(event->pos()) || l.path.contains(event->pos())) tip = tipOf(*node, l);
   if (tip.isEmpty()) {
     QToolTip::hideText();
     return true;
@@ -90,6 +110,17 @@ bool DetailCellView::helpEvent(QHelpEvent* event, QAbstractItemView* view, const
 }
 
 QString DetailCellView::titleOf(const model::FolderInfo& node) const { return QString::fromStdString(node.name); }
+
+QString DetailCellView::tipOf(const model::FolderInfo& node) const {
+  const std::string path = node.url.path();
+  return path.empty() ? titleOf(node) : QString::fromStdString(path);
+}
+
+QString DetailCellView::tipOf(const model::FolderInfo& node, const Layout& layout) const {
+  // A compact row shows no date: the tool tip has it.
+  if (layout.date.isEmpty()) return tipOf(node) + QLatin1Char('\n') + listDateText(node.date);
+  return tipOf(node);
+}
 
 void DetailCellView::showFolder(const std::string& path, QWidget* parent) { revealOrAlert(path, parent); }
 

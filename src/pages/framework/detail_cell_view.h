@@ -36,7 +36,11 @@ class DetailCellView : public QStyledItemDelegate {
   struct Layout {
     QRect check, icon, title, size, date, path, reveal;
   };
+  // Rows narrower than this leave the date out (kept in the tool tip).
+  static constexpr int kCompactBelow = 440;
   static Layout layoutOf(const QRect& row);
+  // The width of the date and size column.
+  static int dateColumnWidth();
 
   // The reveal kind a derived cell reads; the base never does.
   int selectOpenFileKind = 0;
@@ -55,6 +59,10 @@ class DetailCellView : public QStyledItemDelegate {
  protected:
   // The title a row shows and its tool tip: the node's name here.
   virtual QString titleOf(const model::FolderInfo& node) const;
+  // The row's tool tip: where the item is, whole (its full path, or its full
+  // address), else its title.
+  virtual QString tipOf(const model::FolderInfo& node) const;
+  QString tipOf(const model::FolderInfo& node, const Layout& layout) const;
   // Where the painted parts of a row lie: layoutOf() here. The check box and
   // the reveal button stay where layoutOf() puts them (clicks are found there).
   virtual Layout rowLayout(const QRect& row) const { return layoutOf(row); }

@@ -29,6 +29,9 @@ namespace {
 
 using settings::L;
 
+// The English title a select-all box shows, kept on the box.
+constexpr char kSelectTitleProperty[] = "sweeporaSelectTitle";
+
 const model::Module* moduleAt(int64_t index) {
   const auto& modules = model::AppModuleService::appModules();
   if (index < 0 || static_cast<size_t>(index) >= modules.size()) return nullptr;
@@ -115,7 +118,14 @@ void RightTopViewController::setHorizontal(QFrame* top, QFrame* bottom, QFrame* 
 }
 
 void RightTopViewController::updateSelectName(QCheckBox* btn) {
-  btn->setText(btn->checkState() == Qt::Checked ? L("Deselect All") : L("Select All"));
+  const char* title = btn->checkState() == Qt::Checked ? "Deselect All" : "Select All";
+  btn->setProperty(kSelectTitleProperty, QString::fromLatin1(title));
+  btn->setText(L(title));
+}
+
+void RightTopViewController::retranslateSelectName(QCheckBox* btn) {
+  const QString title = btn->property(kSelectTitleProperty).toString();
+  if (!title.isEmpty()) btn->setText(L(title.toLatin1().constData()));
 }
 
 bool RightTopViewController::cateUpdateState(int64_t state, int64_t moduleIndex, CategoryTableView* cateTableView,

@@ -83,6 +83,8 @@ class RightTopViewController : public shell::ViewController {
   void setHorizontal(QFrame* top, QFrame* bottom, QFrame* left, QFrame* right);
   // "Deselect All" when the box is on, else "Select All" (translated).
   void updateSelectName(QCheckBox* btn);
+  // The title updateSelectName gave last, in the language now chosen.
+  static void retranslateSelectName(QCheckBox* btn);
 
   // ---- selection and sorting ----
   // The category of table row `row` (its record's catalogue index) and all

@@ -1,6 +1,10 @@
 #include "pages/status/pie_chart_view.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include <QChart>
+#include <QFontMetrics>
 #include <QGraphicsLayout>
 #include <QLabel>
 #include <QLegend>
@@ -26,7 +30,6 @@ PieChartView::PieChartView(QWidget* parent)
   auto* chart = new QChart();
   chart->legend()->setVisible(false);
   chart->setBackgroundRoundness(0);
-  chart->setMargins(QMargins(0, 0, 0, 0));
   chart->layout()->setContentsMargins(0, 0, 0, 0);
   chart->setTitle(QString());
   // Drawn in the order added: slices, the translucent ring, the hole.
@@ -45,6 +48,10 @@ PieChartView::PieChartView(QWidget* parent)
 
 void PieChartView::setSettings(const PieSettings& settings) {
   settings_ = settings;
+  // The slices' outline is drawn half outside the pie: the margin keeps it,
+  // and the antialiased edge, inside the view.
+  const int margin = static_cast<int>(std::ceil(settings.sliceSpace / 2)) + 2;
+  chart()->setMargins(QMargins(margin, margin, margin, margin));
   chart()->setBackgroundBrush(settings.background);
   series_->setHoleSize(settings.holeSize);
   series_->setPieSize(1.0);
@@ -92,16 +99,41 @@ void PieChartView::fillSlices() {
 }
 
 void PieChartView::setCenterText(const settings::StyledText& text) {
-  center_->setText(text.text);
-  center_->setFont(text.font);
+  centerText_ = text.text;
+  centerFont_ = text.font;
   QPalette palette = center_->palette();
   palette.setColor(QPalette::WindowText, text.color);
   center_->setPalette(palette);
-  center_->setGeometry(rect());
+  fitCenterText();
 }
 
-QString PieChartView::centerText() const { return center_->text(); }
-QFont PieChartView::centerFont() const { return center_->font(); }
+double PieChartView::centerRoom() const {
+  // The plot area is the view less the chart's margins (no title, no
+  // legend); the chart lays itself out later, so it is worked out here.
+  const QMargins margins = chart()->margins();
+  const double plotWidth = width() - margins.left() - margins.right();
+  const double plotHeight = height() - margins.top() - margins.bottom();
+  const double pie = std::min(plotWidth, plotHeight) * series_->pieSize();
+  const double inner = settings_.holeSize > 0 ? settings_.holeSize : settings_.ringSize > 0 ? settings_.ringSize : 0.6;
+  // A text line across the middle of a circle: leave some air on each side.
+  return std::max(0.0, pie * inner - 2);
+}
+
+void PieChartView::fitCenterText() {
+  center_->setGeometry(rect());
+  const int room = static_cast<int>(centerRoom());
+  QFont font = centerFont_;
+  const double smallest = std::min(7.0, font.pointSizeF());
+  // Qt's own test of whether a text fits, so that shrinking and eliding agree.
+  auto shown = [&] { return QFontMetrics(font).elidedText(centerText_, Qt::ElideRight, room); };
+  while (font.pointSizeF() > smallest && shown() != centerText_)
+    font.setPointSizeF(std::max(smallest, font.pointSizeF() - 0.5));
+  center_->setFont(font);
+  center_->setText(shown());
+}
+
+QString PieChartView::centerText() const { return centerText_; }
+QFont PieChartView::centerFont() const { return centerFont_; }
 QColor PieChartView::centerColor() const { return center_->palette().color(QPalette::WindowText); }
 
 void PieChartView::animate(std::chrono::milliseconds duration) {
@@ -119,7 +151,7 @@ void PieChartView::animate(std::chrono::milliseconds duration) {
 
 void PieChartView::resizeEvent(QResizeEvent* event) {
   QChartView::resizeEvent(event);
-  center_->setGeometry(rect());
+  fitCenterText();
 }
 
 }  // namespace pages::status

@@ -56,8 +56,11 @@ class PieChartView : public QChartView {
 
   const PieSettings& settings() const { return settings_; }
   const std::vector<Slice>& slices() const { return slices_; }
+  // The text and font as given; the label shows them shrunk (and at last
+  // elided) to fit the hole.
   QString centerText() const;
   QFont centerFont() const;
+  QLabel* centerLabel() const { return center_; }
   QColor centerColor() const;
   int animationCount() const { return animations_; }
   bool hasData() const { return !slices_.empty(); }
@@ -68,6 +71,9 @@ class PieChartView : public QChartView {
 
  private:
   void applyRing();
+  // The width a centre text line may take: the hole, or the ring's disc.
+  double centerRoom() const;
+  void fitCenterText();
   void fillSlices();
 
   QPieSeries* series_;
@@ -76,6 +82,8 @@ class PieChartView : public QChartView {
   QLabel* center_;
   QVariantAnimation* buildUp_;
   PieSettings settings_;
+  QString centerText_;
+  QFont centerFont_;
   std::vector<Slice> slices_;
   int animations_ = 0;
 };

@@ -50,8 +50,8 @@ StatusBottomOverviewController::StatusBottomOverviewController(QWidget* parent) 
 void StatusBottomOverviewController::viewWillAppear() {
   RightBottomViewController::viewWillAppear();
   const auto [model, marketingModel] = SystemStatusService::getModelData();
-  macInfo->setText(QString::fromStdString(model));
-  macDesc->setText(QString::fromStdString(marketingModel));
+  macInfo->setText(L(model));
+  macDesc->setText(L(marketingModel));
   // A machine that does not name itself shows no model lines at all.
   macInfo->setVisible(!model.empty());
   macDesc->setVisible(!marketingModel.empty());

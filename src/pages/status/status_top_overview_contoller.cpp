@@ -21,7 +21,7 @@ namespace pages::status {
 namespace {
 
 constexpr int kChartSide = 130;
-constexpr int kLegendWidth = 160;
+constexpr int kLegendWidth = 200;
 constexpr int kPictureSide = 28;
 
 using settings::L;

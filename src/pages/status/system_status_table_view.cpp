@@ -5,6 +5,7 @@
 #include <QTableView>
 
 #include "model/language_bundle.h"
+#include "pages/framework/cell_painting.h"
 #include "pages/status/chart_rows.h"
 #include "settings/widgets/localized_text.h"
 #include "settings/widgets/ui_util.h"
@@ -54,7 +55,8 @@ QVariant SystemStatusTableView::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || index.row() < 0 || static_cast<size_t>(index.row()) >= shown_.size()) return {};
   const auto& row = shown_[static_cast<size_t>(index.row())];
   switch (role) {
-    case Qt::DisplayRole: return rowName(row.name);
+    case Qt::DisplayRole:
+    case Qt::ToolTipRole: return rowName(row.name);
     case ValueRole: return QString::fromStdString(percentText(row.size));
     case SwatchRole: return settings::UIUtil::themeColor(chartColorKey(index.row() + 1));
     case Qt::SizeHintRole: return QSize(0, kRowHeight);
@@ -75,14 +77,15 @@ void LegendRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
   painter->setBrush(index.data(SystemStatusTableView::SwatchRole).value<QColor>());
   painter->drawEllipse(QRect(row.left() + 4, row.center().y() - swatch / 2, swatch, swatch));
   painter->setPen(option.palette.color(QPalette::WindowText));
-  painter->setFont(settings::ChartFonts::barChartLegendSizeTextFont());
+  const QFont font = settings::ChartFonts::barChartLegendSizeTextFont();
+  painter->setFont(font);
   const QString value = index.data(SystemStatusTableView::ValueRole).toString();
   const int valueWidth = painter->fontMetrics().horizontalAdvance(value) + 4;
   const QRect nameRect(row.left() + 20, row.top(), std::max(0, row.width() - 24 - valueWidth), row.height());
-  painter->drawText(nameRect, Qt::AlignLeft | Qt::AlignVCenter,
-                    painter->fontMetrics().elidedText(index.data().toString(), Qt::ElideRight, nameRect.width()));
   painter->drawText(QRect(row.right() - valueWidth, row.top(), valueWidth, row.height()),
                     Qt::AlignRight | Qt::AlignVCenter, value);
+  // A long name (another language) is written smaller before it is cut.
+  drawFittedLine(*painter, nameRect, index.data().toString(), {font, option.palette.color(QPalette::WindowText)}, 0.75);
   painter->restore();
 }
 

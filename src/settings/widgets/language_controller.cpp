@@ -5,6 +5,7 @@
 #include <utility>
 
 #include <QAction>
+#include <QEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -32,18 +33,30 @@ using settings::L;
 
 }  // namespace
 
-LanguageController::LanguageController(QWidget* parent) : QWidget(parent), menu_(new QMenu(this)) {
-  setWindowTitle(L("Language"));
+LanguageController::LanguageController(QWidget* parent)
+    : QWidget(parent), menu_(new QMenu(this)), prompt_(new QLabel(this)), chooser_(new QPushButton(this)) {
   for (const auto& [title, code] : kChoices) {
     QAction* item = menu_->addAction(QString::fromUtf8(title.data(), static_cast<qsizetype>(title.size())));
     connect(item, &QAction::triggered, this, [this, item] { changeLanguageAction(item); });
   }
-  auto* chooser = new QPushButton(L("Language"), this);
-  chooser->setMenu(menu_);
+  chooser_->setMenu(menu_);
+  prompt_->setWordWrap(true);
   auto* layout = new QVBoxLayout(this);
-  layout->addWidget(new QLabel(L("Interface language:"), this));
-  layout->addWidget(chooser);
+  layout->addWidget(prompt_);
+  layout->addWidget(chooser_, 0, Qt::AlignLeft);
   layout->addStretch();
+  retranslate();
+}
+
+void LanguageController::retranslate() {
+  setWindowTitle(L("Language"));
+  prompt_->setText(L("Interface language:"));
+  chooser_->setText(L("Language"));
+}
+
+void LanguageController::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::LanguageChange) retranslate();
+  QWidget::changeEvent(event);
 }
 
 void LanguageController::changeLanguageAction(QObject* sender) {

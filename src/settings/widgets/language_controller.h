@@ -7,8 +7,10 @@
 // event and does not close its window.
 #include <QWidget>
 
+class QLabel;
 class QMenu;
 class QObject;
+class QPushButton;
 
 namespace settings {
 
@@ -26,8 +28,16 @@ class LanguageController : public QWidget {
   // still posted.
   void changeLanguageAction(QObject* sender);
 
+ protected:
+  // QEvent::LanguageChange: the texts again, in the language now chosen.
+  void changeEvent(QEvent* event) override;
+
  private:
+  void retranslate();
+
   QMenu* menu_;
+  QLabel* prompt_;
+  QPushButton* chooser_;
 };
 
 }  // namespace settings

@@ -24,9 +24,13 @@ QString literalTitle(const QString& title) { return QString(title).replace(u'&',
 
 using settings::L;
 
+// The theme colours a control while it can be used; a disabled one keeps the
+// desktop theme's disabled colour, so it looks disabled.
 void setForeground(QWidget* widget, QPalette::ColorRole role, const QColor& color) {
   QPalette palette = widget->palette();
-  palette.setColor(role, color);
+  palette.setColor(QPalette::Active, role, color);
+  palette.setColor(QPalette::Inactive, role, color);
+  palette.setColor(QPalette::Disabled, role, QApplication::palette(widget).color(QPalette::Disabled, role));
   widget->setPalette(palette);
 }
 

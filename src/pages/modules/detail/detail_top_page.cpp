@@ -125,6 +125,7 @@ void DetailTopPage::viewWillAppear() {
   updateSelectName(selectCategoryBtn_);
   // The file box of LargeAndOld File keeps the title of its last click.
   if (!config_.sameFile) updateSelectName(selectAllDetailBtn_);
+  else retranslateSelectName(selectAllDetailBtn_);
   sortBtn_->retitle();
   searchField_->setPlaceholderText(L("Search"));
   reloadData();

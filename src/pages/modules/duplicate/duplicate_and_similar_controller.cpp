@@ -1,7 +1,10 @@
 #include "pages/modules/duplicate/duplicate_and_similar_controller.h"
 
+#include <algorithm>
+
 #include <QAction>
 #include <QApplication>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -86,20 +89,40 @@ void DuplicateAndSimilarController::titleChooser(const QString& value) {
 
 void DuplicateAndSimilarController::viewWillAppear() {
   const int64_t threshold = duplicates::SimilarService::threshold();
-  for (QAction* item : menu_->actions()) {
+  for (QAction* item : menu_->actions())
     if (item->data().toLongLong() == threshold) item->setChecked(true);
-    item->setText(L(item->data().toString().toStdString()));
-  }
-  titleChooser(QString::number(threshold));
   shell::setBackgroundColor(this, settings::UIUtil::themeColor("firstLoginModule_main_view_color"));
   shell::setBackgroundColor(bottomView_, settings::UIUtil::themeColor("firstLoginModule_top_view_color"));
+  retranslate();
+  duplicateText_->setText(QString::number(duplicates::DuplicateService::size()));
+}
+
+void DuplicateAndSimilarController::retranslate() {
+  for (QAction* item : menu_->actions())
+    item->setText(L(item->data().toString().toStdString()));
+  titleChooser(QString::number(duplicates::SimilarService::threshold()));
   duplicateTitle_->setText(L("Duplicate Configure"));
   similarTitle_->setText(L("Similar Configure"));
   duplicateDescriptioon_->setText(L("File in kb smaller than the below value will be automatically skipped."));
   similarDescription_->setText(
       L("The default value is 3,the large the value,the more similar images will be found."));
-  duplicateText_->setText(QString::number(duplicates::DuplicateService::size()));
   saveBtn_->setText(L("Save"));
+  fitDescriptions();
+}
+
+void DuplicateAndSimilarController::fitDescriptions() {
+  for (QLabel* text : {duplicateDescriptioon_, similarDescription_})
+    text->setMinimumHeight(text->heightForWidth(std::max(text->width(), minimumWidth() - 24)));
+}
+
+void DuplicateAndSimilarController::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  fitDescriptions();
+}
+
+void DuplicateAndSimilarController::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::LanguageChange) retranslate();
+  QWidget::changeEvent(event);
 }
 
 void DuplicateAndSimilarController::similarThresholdAction(QAction* sender) {

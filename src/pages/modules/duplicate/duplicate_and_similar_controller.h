@@ -28,6 +28,8 @@ class DuplicateAndSimilarController : public QWidget {
 
   // Texts and current values; runs at every showing.
   void viewWillAppear();
+  // The texts alone, in the language now chosen (an edit in progress stays).
+  void retranslate();
   void similarThresholdAction(QAction* sender);
   void saveAction();
 
@@ -39,9 +41,14 @@ class DuplicateAndSimilarController : public QWidget {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   void titleChooser(const QString& value);
+  // The wrapped descriptions ask for the height their lines take at the
+  // width they have, so the window grows to show them whole.
+  void fitDescriptions();
 
   QLabel* duplicateTitle_;
   QLabel* similarTitle_;

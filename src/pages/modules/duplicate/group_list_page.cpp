@@ -85,8 +85,10 @@ GroupListPage::GroupListPage(const Setup& setup, QWidget* parent)
 
   auto* layout = new QHBoxLayout(this);
   layout->setContentsMargins(12, 8, 12, 8);
-  layout->addLayout(left, 2);
-  layout->addLayout(right, 3);
+  // The copies' names and paths need the room more than the group titles,
+  // which are cut short anyway.
+  layout->addLayout(left, 3);
+  layout->addLayout(right, 5);
 
   categoryView_->selectGroupRow = [this](int row) { selectCategoryRow(row); };
   connect(categoryView_, &GroupTableView::checkBoxClicked, this, &GroupListPage::categoryUpdateStatus);

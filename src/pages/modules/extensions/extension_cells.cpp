@@ -9,7 +9,6 @@
 #include "pages/framework/byte_count_text.h"
 #include "pages/framework/category_dd.h"
 #include "pages/framework/detail_dd.h"
-#include "pages/framework/list_text.h"
 #include "pages/modules/extensions/move_target.h"
 #include "settings/ui_info.h"
 #include "settings/widgets/localized_text.h"
@@ -72,11 +71,11 @@ void ExtensionDetailCellView::paint(QPainter* painter, const QStyleOptionViewIte
   l.icon.translate(-shift, 0);
   l.title.setLeft(l.title.left() - shift);
   l.path.setLeft(l.path.left() - shift);
-  const int room = l.date.right() - (move.left() - 8);
+  const int room = l.size.right() - (move.left() - 8);
   l.date.translate(-room, 0);
   l.size.translate(-room, 0);
-  l.title.setRight(l.date.left() - 8);
-  l.path.setRight(l.date.left() - 8);
+  l.title.setRight((l.date.isEmpty() ? move.left() : l.date.left()) - 8);
+  l.path.setRight(l.size.left() - 8);
 
   painter->save();
   QIcon icon = const_cast<DetailDD*>(dd)->iconOf(*node);
@@ -87,9 +86,8 @@ void ExtensionDetailCellView::paint(QPainter* painter, const QStyleOptionViewIte
   icon.paint(painter, l.icon);
   const std::string path = node->url.path();
   const TextStyle title = textStyle(settings::UIInfo::nsMyUI("table_title_font"));
-  drawLine(*painter, l.title, QString::fromStdString(listText(node->name).shown), title);
-  drawLine(*painter, l.path, QString::fromStdString(listText(path).shown),
-           textStyle(settings::UIInfo::nsMyUI("table_path_font")));
+  drawPathLine(*painter, l.title, QString::fromStdString(node->name), title);
+  drawPathLine(*painter, l.path, QString::fromStdString(path), textStyle(settings::UIInfo::nsMyUI("table_path_font")));
   drawLine(*painter, l.size, QString::fromStdString(byteCountText(node->size)),
            textStyle(settings::UIInfo::nsMyUI("table_size_font")), Qt::AlignRight | Qt::AlignVCenter);
   drawLine(*painter, l.date, dateText(node->date), textStyle(settings::UIInfo::nsMyUI("table_date_font")),

@@ -5,7 +5,6 @@
 
 #include "pages/framework/byte_count_text.h"
 #include "pages/framework/dialogs.h"
-#include "pages/framework/list_text.h"
 #include "pages/framework/workspace.h"
 #include "pages/modules/privacy/privacy_detail_dd.h"
 #include "platform/gui/workspace.h"
@@ -40,9 +39,17 @@ QString PrivacyCellView::titleOf(const model::FolderInfo& node) const {
   return L(node.name);
 }
 
+QString PrivacyCellView::tipOf(const model::FolderInfo& node) const {
+  // A downloaded file by its path, a searched address whole, a visit by its
+  // name (the address itself).
+  if (node.url.absoluteString().empty()) return titleOf(node);
+  return QString::fromStdString(node.url.isFileURL() ? node.url.path() : node.url.absoluteString());
+}
+
 DetailCellView::Layout PrivacyCellView::rowLayout(const QRect& row) const {
   constexpr int kMore = 30;
   Layout l = layoutOf(row);
+  if (l.date.isEmpty()) return l;  // a compact row: no date column to widen
   l.date.setLeft(l.date.left() - kMore);
   l.size.setLeft(l.size.left() - kMore);
   l.title.setRight(l.title.right() - kMore);
@@ -66,8 +73,13 @@ void PrivacyCellView::paint(QPainter* painter, const QStyleOptionViewItem& optio
   }
   icon.paint(painter, l.icon);
 
-  drawLine(*painter, l.title, QString::fromStdString(listText(titleOf(*node).toStdString()).shown), title_);
-  drawLine(*painter, l.path, QString::fromStdString(listText(node->url.path()).shown), small_);
+  // A kind's name is words, made smaller to fit; an entry's is an address or
+  // a file, cut in its middle.
+  if (dd->levelOf(index) == 0)
+    drawFittedLine(*painter, l.title, titleOf(*node), title_);
+  else
+    drawPathLine(*painter, l.title, titleOf(*node), title_);
+  drawPathLine(*painter, l.path, QString::fromStdString(node->url.path()), small_);
   drawLine(*painter, l.size, QString::fromStdString(byteCountText(node->size)), small_,
            Qt::AlignRight | Qt::AlignVCenter);
   drawLine(*painter, l.date, listDateText(node->date), small_, Qt::AlignRight | Qt::AlignVCenter);

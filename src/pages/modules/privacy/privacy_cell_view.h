@@ -35,6 +35,7 @@ class PrivacyCellView : public DetailCellView {
  protected:
   // The node's name, translated (kind names have entries).
   QString titleOf(const model::FolderInfo& node) const override;
+  QString tipOf(const model::FolderInfo& node) const override;
   // Dates and sizes are written in the larger size style here: their columns
   // take room from the name and path.
   Layout rowLayout(const QRect& row) const override;
