@@ -26,6 +26,7 @@
 #include "metrics/system_status_service.h"
 #include "model/page_table.h"
 #include "offscreen_app.h"
+#include "pages/product_pages.h"
 #include "pages/status/battery_view.h"
 #include "pages/status/cpu_view.h"
 #include "pages/status/disk_view.h"
@@ -70,7 +71,7 @@ void benchGraph(const char* name, GraphView& graph, const std::function<bool()>&
 }
 
 void benchBottomPage() {
-  auto app = shell::launchApplication(std::make_unique<pagetest::NoStatusItem>(), {.crashReporting = false});
+  auto app = shell::launchApplication(std::make_unique<pagetest::NoStatusItem>(), {.crashReporting = false, .pages = pages::productPages()});
   auto* root = qobject_cast<shell::RootViewController*>(app->windowController->mainWindow()->centralWidget());
   auto* sidebar = qobject_cast<shell::LeftTableViewController*>(root->childViewController(0)->childViewController(0));
   auto* bottom = dynamic_cast<StatusBottomDetailController*>(

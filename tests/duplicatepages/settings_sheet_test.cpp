@@ -82,7 +82,7 @@ TEST_F(SettingsSheet, PicksStoreAtOnceAndReopeningShowsTheValues) {
 // A language chosen while the window is open relabels the whole window at
 // once; a size being typed stays as typed.
 TEST_F(SettingsSheet, OpenWindowTakesUpANewLanguage) {
-  std::unique_ptr<QDialog> window(shell::makeConfigureWindow());
+  std::unique_ptr<QDialog> window(pages::productPages().configureWindow());
   window->show();
   auto* sheet = window->findChild<pages::DuplicateAndSimilarController*>();
   auto* chooser = window->findChild<settings::LanguageController*>()->findChild<QPushButton*>();

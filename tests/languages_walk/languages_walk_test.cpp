@@ -31,6 +31,7 @@
 #include "pages/modules/privacy/privacy_detail_dd.h"
 #include "pages/modules/privacy/privacy_top_detail_controller.h"
 #include "pages/overview/bottom_overview_page.h"
+#include "pages/product_pages.h"
 #include "pages_support/cut_texts.h"
 #include "pages_support/xvfb_walk.h"
 #include "platform/core/notification_center.h"
@@ -190,7 +191,7 @@ TEST(LanguagesWalk, EveryPageWholeInSixLanguages) {
     w.look("privacy", code);
 
     // The Configure window, as it first opens.
-    std::unique_ptr<QDialog> configure(shell::makeConfigureWindow());
+    std::unique_ptr<QDialog> configure(pages::productPages().configureWindow());
     configure->show();
     walk.pump(std::chrono::milliseconds(200));
     walk.shot("configure_" + code, configure.get());
