@@ -332,16 +332,18 @@ TEST(IpcConnection, MalformedMessagesCloseOnlyTheirConnection) {
 
 TEST(IpcConnection, MessagesOverTheLimitAreRefusedOnBothSides) {
   Server server;
-  auto pair = makePair(server, /*serverLimit=*/1024);
-  auto service = pair->client->remoteObjectProxy();
-  // Our own limit: nothing leaves.
-  pair->client->setMaxMessageSize(512);
   std::string error;
-  EXPECT_FALSE(service->callSync("echo:", {std::string(600, 'x')}, 10s, &error));
-  EXPECT_TRUE(pair->client->isValid());
+  {
+    // Our own limit: nothing leaves, and a connection that cannot send what
+    // it was given ends rather than leave its peer waiting.
+    auto pair = makePair(server, /*serverLimit=*/1024);
+    pair->client->setMaxMessageSize(512);
+    EXPECT_FALSE(pair->client->remoteObjectProxy()->callSync("echo:", {std::string(600, 'x')}, 10s, &error));
+    EXPECT_FALSE(pair->client->isValid());
+  }
   // The peer's limit: it closes the connection.
-  pair->client->setMaxMessageSize(ipc::Connection::kDefaultMaxMessageSize);
-  EXPECT_FALSE(service->callSync("echo:", {std::string(2000, 'x')}, 10s, &error));
+  auto pair = makePair(server, /*serverLimit=*/1024);
+  EXPECT_FALSE(pair->client->remoteObjectProxy()->callSync("echo:", {std::string(2000, 'x')}, 10s, &error));
   EXPECT_NE(pair->serverClosed.wait().find("refused"), std::string::npos);
 }
 
