@@ -88,6 +88,43 @@ ipc::Connection::Limits limits(std::chrono::milliseconds stall, size_t queued = 
   return l;
 }
 
+
+// A listener on a socket in a temporary folder that takes and keeps every
+// connection it is handed, so a test can count and close what it took.
+struct TakingListener {
+  explicit TakingListener(const testsupport::TempDir& dir) : path(dir.str() + "/socket") {
+    auto socket = platform::bindListeningSocket(path);
+    if (!socket.valid()) {
+      ADD_FAILURE() << "no socket at " << path;
+      return;
+    }
+    listener = ipc::Listener::create(std::move(socket), [this](const std::shared_ptr<ipc::Connection>& c) {
+      c->resume();
+      std::lock_guard lock(mutex);
+      taken.push_back(c);
+      return true;
+    });
+  }
+  ~TakingListener() {
+    if (listener) listener->invalidate();
+    std::lock_guard lock(mutex);
+    for (auto& c : taken) c->invalidate();
+  }
+  size_t count() {
+    std::lock_guard lock(mutex);
+    return taken.size();
+  }
+  void closeFirst() {
+    std::lock_guard lock(mutex);
+    taken.front()->invalidate();
+  }
+
+  std::string path;
+  std::mutex mutex;
+  std::vector<std::shared_ptr<ipc::Connection>> taken;
+  std::shared_ptr<ipc::Listener> listener;
+};
+
 }  // namespace
 
 TEST(ConnectionLimits, SendsNeverWaitAndAPeerThatLeavesTooMuchUnreadIsDropped) {
@@ -294,62 +331,32 @@ TEST(ConnectionLimits, AMessageThatCannotBeSentClosesTheConnection) {
 
 TEST(ListenerCap, APeerBeyondTheCapWaitsUntilATakenConnectionCloses) {
   testsupport::TempDir dir;
-  auto socket = platform::bindListeningSocket(dir.str() + "/socket");
-  ASSERT_TRUE(socket.valid());
-  std::mutex mutex;
-  std::vector<std::shared_ptr<ipc::Connection>> taken;
-  auto listener = ipc::Listener::create(std::move(socket), [&](const std::shared_ptr<ipc::Connection>& c) {
-    c->resume();
-    std::lock_guard lock(mutex);
-    taken.push_back(c);
-    return true;
-  });
-  listener->setMaxConnections(2);
-  listener->resume();
-  auto count = [&] {
-    std::lock_guard lock(mutex);
-    return taken.size();
-  };
+  TakingListener server(dir);
+  ASSERT_TRUE(server.listener);
+  server.listener->setMaxConnections(2);
+  server.listener->resume();
   std::vector<std::shared_ptr<ipc::Connection>> clients;
-  for (int i = 0; i < 3; ++i) clients.push_back(ipc::Connection::connect(dir.str() + "/socket"));
-  for (int i = 0; i < 200 && count() < 2; ++i) std::this_thread::sleep_for(10ms);
+  for (int i = 0; i < 3; ++i) clients.push_back(ipc::Connection::connect(server.path));
+  for (int i = 0; i < 200 && server.count() < 2; ++i) std::this_thread::sleep_for(10ms);
   std::this_thread::sleep_for(200ms);
-  EXPECT_EQ(count(), 2u);
-  {
-    std::lock_guard lock(mutex);
-    taken.front()->invalidate();
-  }
-  for (int i = 0; i < 200 && count() < 3; ++i) std::this_thread::sleep_for(10ms);
-  EXPECT_EQ(count(), 3u);
-  listener->invalidate();
-  std::lock_guard lock(mutex);
-  for (auto& c : taken) c->invalidate();
+  EXPECT_EQ(server.count(), 2u);
+  server.closeFirst();
+  for (int i = 0; i < 200 && server.count() < 3; ++i) std::this_thread::sleep_for(10ms);
+  EXPECT_EQ(server.count(), 3u);
 }
 
 // One user's connections beyond their share wait without holding a place:
 // another user's would still be taken.
 TEST(ListenerCap, AUsersConnectionsBeyondItsShareWaitForOneOfItsOwn) {
   testsupport::TempDir dir;
-  auto socket = platform::bindListeningSocket(dir.str() + "/socket");
-  ASSERT_TRUE(socket.valid());
-  std::mutex mutex;
-  std::vector<std::shared_ptr<ipc::Connection>> taken;
-  auto listener = ipc::Listener::create(std::move(socket), [&](const std::shared_ptr<ipc::Connection>& c) {
-    c->resume();
-    std::lock_guard lock(mutex);
-    taken.push_back(c);
-    return true;
-  });
-  listener->setMaxConnections(8);
-  listener->setMaxConnectionsPerUser(2, 1);
-  listener->resume();
-  auto count = [&] {
-    std::lock_guard lock(mutex);
-    return taken.size();
-  };
+  TakingListener server(dir);
+  ASSERT_TRUE(server.listener);
+  server.listener->setMaxConnections(8);
+  server.listener->setMaxConnectionsPerUser(2, 1);
+  server.listener->resume();
   std::vector<std::shared_ptr<ipc::Connection>> clients;
   for (int i = 0; i < 4; ++i) {
-    clients.push_back(ipc::Connection::connect(dir.str() + "/socket"));
+    clients.push_back(ipc::Connection::connect(server.path));
     Closed closed;
     clients.back()->setInvalidationHandler(closed.handler());
     clients.back()->resume();
@@ -358,15 +365,9 @@ TEST(ListenerCap, AUsersConnectionsBeyondItsShareWaitForOneOfItsOwn) {
       EXPECT_TRUE(reason) << "beyond the share and the one that may wait: closed";
     }
   }
-  EXPECT_TRUE(waitFor([&] { return count() == 2; }, 5s));
+  EXPECT_TRUE(waitFor([&] { return server.count() == 2; }, 5s));
   std::this_thread::sleep_for(200ms);
-  EXPECT_EQ(count(), 2u) << "the third waits";
-  {
-    std::lock_guard lock(mutex);
-    taken.front()->invalidate();
-  }
-  EXPECT_TRUE(waitFor([&] { return count() == 3; }, 5s));
-  listener->invalidate();
-  std::lock_guard lock(mutex);
-  for (auto& c : taken) c->invalidate();
+  EXPECT_EQ(server.count(), 2u) << "the third waits";
+  server.closeFirst();
+  EXPECT_TRUE(waitFor([&] { return server.count() == 3; }, 5s));
 }
