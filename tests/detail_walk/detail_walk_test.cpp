@@ -55,10 +55,7 @@ TEST(DetailEndToEnd, LargeAndOldFileCheckedOnceCleanedOnce) {
   walk.launch();
   walk.window()->resize(1100, 720);
   walk.pump();
-  shell::RightSplitController* split = walk.split();
-  auto shown = [&](int half) {
-    return qobject_cast<shell::TabSwitchController*>(split->childViewController(half))->shownPage();
-  };
+    auto shown = [&](int half) { return walk.shownPage(half); };
 
   walk.clickSidebarRow(static_cast<int>(mi::kLargeAndOldFile));
   EXPECT_EQ(walk.shownPages(), (std::vector<std::string>{"LargeAndOld File Overview", "LargeAndOld File Overview"}));

@@ -61,10 +61,7 @@ TEST(JunkEndToEnd, OnlyWhatMayGoIsListedAndOnlyWhatWasCheckedGoes) {
   walk.launch();
   walk.window()->resize(1100, 720);
   walk.pump();
-  shell::RightSplitController* split = walk.split();
-  auto shown = [&](int half) {
-    return qobject_cast<shell::TabSwitchController*>(split->childViewController(half))->shownPage();
-  };
+    auto shown = [&](int half) { return walk.shownPage(half); };
 
   walk.clickSidebarRow(static_cast<int>(mi::kJunkFile));
   EXPECT_EQ(walk.shownPages(), (Strings{"Junk File Overview", "Junk File Overview"}));

@@ -123,6 +123,12 @@ bool XvfbWalk::waitFor(const std::function<bool()>& done, std::chrono::milliseco
 
 void XvfbWalk::pump(std::chrono::milliseconds time) { runEventsFor(time); }
 
+shell::ViewController* XvfbWalk::shownPage(int half) const {
+  shell::RightSplitController* right = split();
+  auto* tabs = right ? qobject_cast<shell::TabSwitchController*>(right->childViewController(half)) : nullptr;
+  return tabs ? tabs->shownPage() : nullptr;
+}
+
 std::vector<std::string> XvfbWalk::shownPages() {
   std::vector<std::string> names;
   shell::RightSplitController* right = split();

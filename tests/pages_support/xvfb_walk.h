@@ -73,6 +73,8 @@ class XvfbWalk {
   // The page names both halves show once their slides are over (top, then
   // bottom); "still sliding" or "also visible" when the look is wrong.
   std::vector<std::string> shownPages();
+  // The page the top (0) or bottom (1) half shows.
+  shell::ViewController* shownPage(int half) const;
 
   // Left click at `at` (the centre by default), then the event loop runs.
   void click(QWidget* widget, std::optional<QPoint> at = std::nullopt);

@@ -47,10 +47,7 @@ TEST(PagesEndToEnd, ScanCheckSortCleanAndBack) {
   walk.window()->resize(1100, 720);
   walk.pump();
   shell::LeftTableViewController* sidebar = walk.sidebar();
-  shell::RightSplitController* split = walk.split();
-  auto shown = [&](int half) {
-    return qobject_cast<shell::TabSwitchController*>(split->childViewController(half))->shownPage();
-  };
+    auto shown = [&](int half) { return walk.shownPage(half); };
 
   // Junk File, then its scan (the overview page is still a stand-in).
   walk.clickSidebarRow(2);
