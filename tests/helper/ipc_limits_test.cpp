@@ -68,10 +68,11 @@ struct Limited {
   ~Limited() { connection->invalidate(); }
 
   bool put(size_t bytes) { return connection->remoteObjectProxy()->send("put:", {ipc::Value::Bytes(bytes, 7)}); }
-  void peerSends(const ipc::Message& message) {
+  // False once the connection has closed its end (no SIGPIPE for the test).
+  bool peerSends(const ipc::Message& message) {
     auto frame = ipc::encodeFrame(message, ipc::Connection::kDefaultMaxMessageSize, nullptr);
-    ASSERT_TRUE(frame);
-    ASSERT_EQ(::write(peer.get(), frame->data(), frame->size()), ssize_t(frame->size()));
+    if (!frame) return false;
+    return ::send(peer.get(), frame->data(), frame->size(), MSG_NOSIGNAL) == ssize_t(frame->size());
   }
   // Reads what waits for the peer; the count of bytes, 0 at the end.
   size_t peerReads(size_t most) {
@@ -178,13 +179,13 @@ TEST(ConnectionLimits, CallsBeyondTheCapStayWithThePeer) {
   auto l = limits(60s);
   l.maxCallsInHand = 1;
   Limited limited(l, exported);
-  limited.peerSends({ipc::MessageKind::OneWay, 1, 0, "block", {}});
+  ASSERT_TRUE(limited.peerSends({ipc::MessageKind::OneWay, 1, 0, "block", {}}));
   {
     std::unique_lock lock(mutex);
     ASSERT_TRUE(cv.wait_for(lock, 5s, [&] { return started; }));
   }
   const std::string garbage("\x00\x00\x00\x02\xff\xff", 6);
-  ASSERT_EQ(::write(limited.peer.get(), garbage.data(), garbage.size()), ssize_t(garbage.size()));
+  ASSERT_EQ(::send(limited.peer.get(), garbage.data(), garbage.size(), MSG_NOSIGNAL), ssize_t(garbage.size()));
   EXPECT_FALSE(limited.closed.within(300ms)) << "nothing more was read";
   {
     std::lock_guard lock(mutex);
@@ -208,13 +209,13 @@ TEST(ConnectionLimits, ASilentPeerIsDroppedButNotWhileItsCallIsInHand) {
   l.idle = 300ms;
   Limited limited(l, exported);
   // Half a message is not something received.
-  ASSERT_EQ(::write(limited.peer.get(), "\x00\x00", 2), 2);
+  ASSERT_EQ(::send(limited.peer.get(), "\x00\x00", 2, MSG_NOSIGNAL), 2);
   auto reason = limited.closed.within(5s);
   ASSERT_TRUE(reason);
   EXPECT_EQ(*reason, "idle for 300 ms");
 
   Limited busy(l, exported);
-  busy.peerSends({ipc::MessageKind::OneWay, 1, 0, "block", {}});
+  ASSERT_TRUE(busy.peerSends({ipc::MessageKind::OneWay, 1, 0, "block", {}}));
   reason = busy.closed.within(5s);
   ASSERT_TRUE(reason);
   EXPECT_TRUE(done) << "closed only after the call returned and the bound passed again";
@@ -231,6 +232,7 @@ TEST(ConnectionLimits, APeerThatSendsALittleNowAndThenIsDroppedAllTheSame) {
   const auto start = std::chrono::steady_clock::now();
   std::optional<std::string> reason;
   for (int i = 0; i < 40 && !reason; ++i) {
+    // A send after the helper's side closed fails; the reason tells why.
     limited.peerSends({ipc::MessageKind::OneWay, uint64_t(i + 1), 0, "block", {}});
     reason = limited.closed.within(100ms);
   }

@@ -51,6 +51,7 @@ FakeSystem::FakeSystem() {
   std::filesystem::create_directories(home());
   platform::setSystemRootForTesting(root().string());
   platform::setHomeDirectoryForTesting(home().string());
+  env_.unset("XDG_CONFIG_HOME");
 }
 
 FakeSystem::~FakeSystem() {

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "support/scoped_env.h"
+
 namespace testsupport {
 
 class TempDir {
@@ -27,6 +29,8 @@ class TempDir {
 
 // Points the platform's system root and home folder at folders below a
 // temporary folder for the lifetime of the object, and back on destruction.
+// An inherited $XDG_CONFIG_HOME is cleared meanwhile: the browsers' folders
+// and the settings follow it, and it would lead below the real home.
 class FakeSystem {
  public:
   FakeSystem();
@@ -37,6 +41,7 @@ class FakeSystem {
 
  private:
   TempDir dir_;
+  ScopedEnv env_;
 };
 
 }  // namespace testsupport
