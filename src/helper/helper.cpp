@@ -1,6 +1,5 @@
 #include "helper/helper.h"
 
-#include <malloc.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -8,6 +7,7 @@
 #include <optional>
 
 #include "helper/helper_log.h"
+#include "platform/core/memory_return.h"
 #include "platform/fs/system_path.h"
 #include "platform/privilege/helper_install.h"
 #include "platform/resources/plist.h"
@@ -154,7 +154,7 @@ bool Helper::shouldAcceptNewConnection(const std::shared_ptr<ipc::Connection>& c
     call.countAsWork();
     // A large list leaves many small blocks free behind it: they go back to
     // the system rather than stay with the process.
-    if (large) ::malloc_trim(0);
+    if (large) platform::trimFreedMemory();
   });
   ipc::Connection::Limits limits;
   limits.sendStall = peerBound_;

@@ -9,6 +9,14 @@
 namespace platform {
 namespace {
 
+// A sanitizer build allocates through the sanitizer's own allocator: the C
+// library's arenas are never set up, and trimming them reads nothing valid.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kLibraryAllocator = false;
+#else
+constexpr bool kLibraryAllocator = true;
+#endif
+
 // Blocks from this size up get a mapping of their own, unmapped when freed;
 // a free arena top larger than this is handed back at once. Fixing both
 // stops the allocator from raising them as large blocks come and go.
@@ -25,8 +33,13 @@ void fixThresholds() {
 }  // namespace
 
 void returnFreedMemory() {
+  if (!kLibraryAllocator) return;
   fixThresholds();
   dispatch::globalQueue()->async([] { malloc_trim(0); });
+}
+
+void trimFreedMemory() {
+  if (kLibraryAllocator) malloc_trim(0);
 }
 
 }  // namespace platform

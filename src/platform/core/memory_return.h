@@ -12,4 +12,7 @@ namespace platform {
 // result has been dropped: a publication, the end of a clean. Any thread.
 void returnFreedMemory();
 
+// Hands back the free pages of every arena now, on the calling thread.
+void trimFreedMemory();
+
 }  // namespace platform
