@@ -170,8 +170,12 @@ void removeCheckedLocalStorage(std::vector<KindJob>& kinds) {
 }  // namespace
 
 void cleanSafariTraces(std::vector<KindJob>& kinds) {
-  deleteRowKinds(kinds, {{BowserList::Visit, PrivacyService::safariHistoryPath(),
-                          "delete from history_visits where id = ?;", "delete from history_visits;", rowIdKey()}});
+  deleteRowKinds(kinds, {{.kind = BowserList::Visit,
+                          .store = PrivacyService::safariHistoryPath(),
+                          .table = "history_visits",
+                          .match = "id = ?",
+                          .bind = rowIdKey(),
+                          .probed = false}});
   reportVisitDeletes(kinds);
   removeCheckedDownloads(kinds);
 

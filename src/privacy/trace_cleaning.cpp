@@ -248,6 +248,17 @@ void deleteRows(const std::string& path, std::vector<TableDelete>& tables) {
   db.closeDB(path, /*queryOrExec=*/false);
 }
 
+namespace {
+
+// "from <table> where ..." for a kind's rows, or for one entry's.
+std::string rowsOf(const RowKind& kind, bool oneEntry) {
+  std::string where = kind.filter;
+  if (oneEntry) where += (where.empty() ? "" : " and ") + kind.match;
+  return "from " + kind.table + (where.empty() ? "" : " where " + where);
+}
+
+}  // namespace
+
 void deleteRowKinds(std::vector<KindJob>& kinds, const std::vector<RowKind>& rowKinds) {
   struct Planned {
     KindJob* job;
@@ -261,14 +272,14 @@ void deleteRowKinds(std::vector<KindJob>& kinds, const std::vector<RowKind>& row
       auto [it, added] = byStore.try_emplace(rowKind.store);
       if (added) stores.push_back(rowKind.store);
       auto& [tables, planned] = it->second;
-      TableDelete table{.entrySQL = rowKind.entrySQL,
+      TableDelete table{.entrySQL = "delete " + rowsOf(rowKind, true) + ";",
                         .bind = rowKind.bind,
                         .before = rowKind.before,
                         .after = rowKind.after,
-                        .presenceSQL = rowKind.presenceSQL,
+                        .presenceSQL = rowKind.probed ? "select 1 " + rowsOf(rowKind, true) : "",
                         .beforeCommit = rowKind.beforeCommit};
       for (const auto& entry : job->entries) table.keys.push_back(entry.key);
-      if (job->whole) table.wholeSQL = rowKind.wholeSQL;
+      if (job->whole) table.wholeSQL = "delete " + rowsOf(rowKind, false) + ";";
       planned.push_back({job, tables.size()});
       tables.push_back(std::move(table));
     }

@@ -111,14 +111,17 @@ void deleteRows(const std::string& path, std::vector<TableDelete>& tables);
 // A kind whose entries are rows of one table.
 struct RowKind {
   BowserList kind = BowserList::Visit;
-  std::string store{};     // the store's path; empty: the store has no place here
-  std::string entrySQL{};  // deletes one entry's rows
-  std::string wholeSQL{};  // empties the table when the node is checked whole
+  std::string store{};   // the store's path; empty: the store has no place here
+  std::string table{};   // the table the kind's rows are in
+  std::string filter{};  // narrows the table to the kind's rows; empty: all of them
+  std::string match{};   // one entry's rows, its key bound to the `?`s
   KeyBinder bind{};
   std::vector<StoreStep> before{};  // see TableDelete
   std::vector<StoreStep> after{};
-  std::string presenceSQL{};
   std::function<bool(SQLiteUtil& db)> beforeCommit{};
+  // Whether each entry is looked for before and after (see TableDelete's
+  // presenceSQL); without, an entry counts by the rows its delete changed.
+  bool probed = true;
 };
 
 // Deletes the entries of the row kinds among `kinds`, one transaction per store.

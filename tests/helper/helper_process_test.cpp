@@ -227,7 +227,7 @@ TEST_F(HelperTool, ARequestInHandPostponesTheExitUntilItEnds) {
 // little longer than the URL string that asked for it, so its final list does
 // not fit one message. It still ends the request, whole and in order.
 TEST(HelperMoves, AMoveNearTheLargestMessageGetsItsWholeFinalList) {
-  if (::geteuid() != 0) GTEST_SKIP() << "needs root";
+  ASSERT_EQ(::geteuid(), 0u) << "needs root";
   testsupport::TempDir dir;
   // Deep folders of long names keep the files few.
   fs::path folder = dir.path();

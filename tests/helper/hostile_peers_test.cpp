@@ -125,7 +125,7 @@ void expectServedAsRoot(const testsupport::TempDir& dir, const std::string& sock
 // keep requests with the authority: they hold no more than that user's share,
 // and lose it when they do no work, so a good client is served at once.
 TEST(StarvingPeers, AnotherUsersPeersNeverKeepAGoodClientWaiting) {
-  if (::geteuid() != 0) GTEST_SKIP() << "needs root to be two users";
+  ASSERT_EQ(::geteuid(), 0u) << "needs root to be two users";
   const int peers = kMaxConnections * 3;
   const auto every = kPeerBound * 3 / 4;  // more often than the idle bound
   const int rounds = 6;
@@ -171,7 +171,7 @@ TEST(StarvingPeers, AnotherUsersPeersNeverKeepAGoodClientWaiting) {
 // messages: however many peers send them, it stays small, and afterwards
 // still serves.
 TEST(FloodingPeers, LargeMessagesKeepTheHelperUnderItsBound) {
-  if (::geteuid() != 0) GTEST_SKIP() << "needs root to be two users";
+  ASSERT_EQ(::geteuid(), 0u) << "needs root to be two users";
   // Refused, never read: ~30 MiB of missing files each, from another user.
   const std::vector<std::string> refused = {"as", user(kOtherUser), "flood", "16", "130000", "240", "1"};
   // Malformed, each the largest a message may be.
