@@ -7,6 +7,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "cleaning/category_size.h"
 #include "cleaning/folder_info_helper_tool.h"
 #include "model/app_module_service.h"
 #include "model/folder_info_removal.h"
@@ -179,22 +180,31 @@ int64_t sizeOf(const std::vector<FolderInfoPtr>& nodes) {
   return total;
 }
 
-void eraseIn(std::vector<FolderInfoPtr>& nodes, const std::unordered_set<FolderInfoPtr>& gone) {
-  std::erase_if(nodes, [&](const FolderInfoPtr& node) { return gone.count(node) != 0; });
+// How many entries left.
+size_t eraseIn(std::vector<FolderInfoPtr>& nodes, const std::unordered_set<FolderInfoPtr>& gone) {
+  return std::erase_if(nodes, [&](const FolderInfoPtr& node) { return gone.count(node) != 0; });
 }
 
-// Children first: a parent's size is its remaining children's.
-void cleanChildrenFile(const CleanManager::Removals& removals) {
+// Children first: a parent's size is its remaining children's. Answers the
+// parents that lost a child.
+std::unordered_set<FolderInfoPtr> cleanChildrenFile(const CleanManager::Removals& removals) {
   std::unordered_map<FolderInfoPtr, std::unordered_set<FolderInfoPtr>> byParent;
   for (const auto& [parent, child] : removals.children) byParent[parent].insert(child);
+  std::unordered_set<FolderInfoPtr> changed;
   for (auto& [parent, gone] : byParent) {
-    eraseIn(parent->children, gone);
+    if (eraseIn(parent->children, gone) == 0) continue;
     renumber(parent->children);
     parent->size = sizeOf(parent->children);
+    changed.insert(parent);
   }
+  return changed;
 }
 
-void cleanFile(int64_t moduleIndex, const CleanManager::Removals& removals) {
+// Only a category whose entries changed is numbered and sized again, by the
+// rule its scan sized it with: the others keep the figures their scan gave
+// (a Duplicate group's one copy, a location's own size).
+void cleanFile(int64_t moduleIndex, const CleanManager::Removals& removals,
+               const std::unordered_set<FolderInfoPtr>& changedParents) {
   std::unordered_set<FolderInfoPtr> gone(removals.files.begin(), removals.files.end());
   for (const auto& [parent, handled] : removals.localizationParents) {
     const bool anyLeft = std::any_of(handled.begin(), handled.end(), [&](const FolderInfoPtr& child) {
@@ -213,9 +223,11 @@ void cleanFile(int64_t moduleIndex, const CleanManager::Removals& removals) {
     for (const auto& node : category.files)
       if (goneUrls.count(node->url.absoluteString()) != 0) gone.insert(node);
   for (auto& category : *categories) {
-    eraseIn(category.files, gone);
+    const bool childrenLeft = std::any_of(category.files.begin(), category.files.end(),
+                                          [&](const FolderInfoPtr& node) { return changedParents.count(node) != 0; });
+    if (eraseIn(category.files, gone) == 0 && !childrenLeft) continue;
     renumber(category.files);
-    category.size = sizeOf(category.files);
+    category.size = categorySize(moduleIndex, category.files);
   }
 }
 
@@ -233,8 +245,8 @@ void ModuleCleanService::cleanModule(int64_t moduleIndex, std::shared_ptr<CleanP
 void ModuleCleanService::updateModuleCategoryAndDetail(const std::shared_ptr<CleanManager>& cleanManager) {
   {
     const CleanManager::Removals removals = cleanManager->takeRemovals();
-    cleanChildrenFile(removals);
-    cleanFile(cleanManager->moduleIndex(), removals);
+    const auto changedParents = cleanChildrenFile(removals);
+    cleanFile(cleanManager->moduleIndex(), removals, changedParents);
   }
   // The removed entries are gone unless a page still shows them.
   platform::returnFreedMemory();

@@ -33,9 +33,11 @@ class ModuleCleanService : public model::Services {
   static void cleanModule(int64_t moduleIndex, std::shared_ptr<CleanProtocol> cleanService);
 
   // The update after a clean, on the main queue: the recorded entries leave
-  // their lists (children first, then top-level entries), the rest are
-  // renumbered, and parents' and categories' sizes are summed again. Checked
-  // states stay as they were.
+  // their lists (children first, then top-level entries). A parent that lost
+  // children is renumbered and sized as their sum; a category that lost
+  // entries, or whose entries lost children, is renumbered and sized by its
+  // module's rule (categorySize); every other category keeps its figures.
+  // Checked states stay as they were.
   static void updateModuleCategoryAndDetail(const std::shared_ptr<CleanManager>& cleanManager);
 };
 

@@ -4,6 +4,7 @@
 #include <limits>
 #include <optional>
 
+#include "cleaning/category_size.h"
 #include "cleaning/module_clean_service.h"
 #include "duplicates/candidate_walk.h"
 #include "duplicates/group_nodes.h"
@@ -119,10 +120,11 @@ model::Category groupOf(const std::vector<std::string>& urls) {
     if (i == 0) first = entry;
     copies.push_back(memberNode(filePath, entry, static_cast<int64_t>(i)));
   }
+  const int64_t size = cleaning::categorySize(DuplicateService::moduleIndex, copies);  // one copy's
   return model::Category{
       .title = first ? first->name : "file",
       .image = std::string(DuplicateService::defaultIcon),
-      .size = first ? first->fileSize.value_or(0) : 0,  // one copy's size
+      .size = size,
       .description = std::to_string(copies.size()) + " Item Files",
       .url = model::FolderUrl{.url = ""},
       .urls = {},

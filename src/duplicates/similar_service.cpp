@@ -4,6 +4,7 @@
 #include <array>
 #include <atomic>
 
+#include "cleaning/category_size.h"
 #include "cleaning/module_clean_service.h"
 #include "duplicates/candidate_walk.h"
 #include "duplicates/dha_algorithm.h"
@@ -209,13 +210,12 @@ std::vector<model::Category> SimilarService::buildGroups(const std::vector<Simil
     const auto anchorEntry = fs::entryAt(anchor);
 
     std::vector<model::FolderInfoPtr> files{memberNode(anchor, anchorEntry, 0)};
-    int64_t groupSize = 0;  // the anchor is the one to keep: its size is not counted
     for (const auto& member : members) {
       if (member == anchor) continue;
-      auto node = memberNode(member, fs::entryAt(member), static_cast<int64_t>(files.size()));
-      groupSize += node->size;
-      files.push_back(std::move(node));
+      files.push_back(memberNode(member, fs::entryAt(member), static_cast<int64_t>(files.size())));
     }
+    // The anchor is the one to keep: its size is not counted.
+    const int64_t groupSize = cleaning::categorySize(moduleIndex, files);
     totalSize += groupSize;
     model::Category group{
         .title = anchorEntry ? anchorEntry->name : "fileName",

@@ -13,19 +13,29 @@ bool removeSuffix(std::string_view& name, std::string_view suffix) {
   return true;
 }
 
-// "<log>.N": strips ".N" and answers whether it was there.
-bool removeRotationNumber(std::string_view& name) {
+// Rotation keeps a handful of old logs: "<log>.1" up to "<log>.999" at the
+// most. A longer number is a program's own sequence (a database's
+// "mysql-bin.000042", "core.1234" by process id), never a rotation.
+constexpr size_t kMaxRotationDigits = 3;
+
+enum class Number { none, rotation, sequence };
+
+// "<log>.N": strips a rotation's ".N" and says what the last part was.
+Number removeRotationNumber(std::string_view& name) {
   const size_t dot = name.rfind('.');
-  if (dot == std::string_view::npos || dot == 0 || dot + 1 == name.size()) return false;
+  if (dot == std::string_view::npos || dot == 0 || dot + 1 == name.size()) return Number::none;
   const std::string_view digits = name.substr(dot + 1);
   if (!std::all_of(digits.begin(), digits.end(), [](unsigned char c) { return std::isdigit(c) != 0; }))
-    return false;
+    return Number::none;
+  if (digits.size() > kMaxRotationDigits) return Number::sequence;
   name = name.substr(0, dot);
-  return true;
+  return Number::rotation;
 }
 
-bool isLoginRecord(std::string_view base) {
-  static constexpr std::array<std::string_view, 4> kRecords = {"wtmp", "btmp", "lastlog", "faillog"};
+// Files that look rotated but are not logs to lose: the login records and a
+// core dump named by its process id.
+bool isKeptRecord(std::string_view base) {
+  static constexpr std::array<std::string_view, 5> kRecords = {"wtmp", "btmp", "lastlog", "faillog", "core"};
   return std::find(kRecords.begin(), kRecords.end(), base) != kRecords.end();
 }
 
@@ -45,8 +55,12 @@ bool isArchivedLogName(std::string_view name) {
       break;
     }
   if (!archived) archived = removeSuffix(base, ".old");
-  archived = removeRotationNumber(base) || archived;
-  return archived && !isLoginRecord(base);
+  switch (removeRotationNumber(base)) {
+    case Number::sequence: return false;
+    case Number::rotation: archived = true; break;
+    case Number::none: break;
+  }
+  return archived && !isKeptRecord(base);
 }
 
 }  // namespace scanners

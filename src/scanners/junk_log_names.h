@@ -8,10 +8,12 @@
 
 namespace scanners {
 
-// True for the name of a rotated or archived log: "<log>.N", a compressed
-// "<log>[.N].gz|.xz|.bz2|.zst", "<log>.old", an archived journal file
-// "<name>@<seqnum>.journal" or "<name>.journal~". False for a login record
-// (wtmp, btmp, lastlog, faillog) in any of those forms.
+// True for the name of a rotated or archived log: "<log>.N" with N of one to
+// three digits, a compressed "<log>[.N].gz|.xz|.bz2|.zst", "<log>[.N].old",
+// an archived journal file "<name>@<seqnum>.journal" or "<name>.journal~".
+// False for a longer number (a database's numbered files such as
+// "mysql-bin.000042"), also compressed, and for a login record (wtmp, btmp,
+// lastlog, faillog) or a core dump ("core.N") in any of those forms.
 bool isArchivedLogName(std::string_view name);
 
 }  // namespace scanners

@@ -11,6 +11,7 @@
 #include "cleaning/xpc_util.h"
 #include "cleaning_support.h"
 #include "model/app_module_service.h"
+#include "model/module_index.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -65,22 +66,24 @@ class ModuleClean : public ::testing::Test {
     return c;
   }
 
-  static void install(std::vector<Category> categories) {
-    std::vector<model::Module> modules(3);
-    modules[kModule].categories = std::move(categories);
+  static void install(std::vector<Category> categories, int64_t module = kModule) {
+    std::vector<model::Module> modules(static_cast<size_t>(model::module_index::kCount));
+    modules[static_cast<size_t>(module)].categories = std::move(categories);
     model::AppModuleService::setAppModulesForTesting(std::move(modules));
   }
 
-  static std::vector<Category>& categories() { return *model::AppModuleService::appModules()[kModule].categories; }
+  static std::vector<Category>& categories(int64_t module = kModule) {
+    return *model::AppModuleService::appModules()[static_cast<size_t>(module)].categories;
+  }
 
   // Cleans as a user who may not touch the locked folder.
-  std::shared_ptr<RecordingPage> clean(ScriptedRelay& relay) {
+  std::shared_ptr<RecordingPage> clean(ScriptedRelay& relay, int64_t module = kModule) {
     fs::permissions(locked_, fs::perms(0555));
     cleaning::XPCUtil::main().setConnectorForTesting(relay.connector());
     auto page = std::make_shared<RecordingPage>();
     {
       ActAsNobody nobody;
-      cleaning::ModuleCleanService::cleanModule(kModule, page);
+      cleaning::ModuleCleanService::cleanModule(module, page);
       EXPECT_TRUE(page->waitForEnd());
     }
     EXPECT_EQ(page->endings(), 1);
@@ -150,6 +153,69 @@ TEST_F(ModuleClean, RemovesWhatItMayInProcessWithoutTheHelper) {
   ASSERT_EQ(page->percents.size(), 7u);
   for (size_t i = 1; i < page->percents.size(); ++i) EXPECT_GT(page->percents[i], page->percents[i - 1]);
   EXPECT_EQ(page->percents.back(), 1.0f);
+}
+
+// A clean sizes again only the categories it changed, each by the rule its
+// module's scan sized it with; a category it left alone keeps the figure its
+// scan gave, whatever its entries add up to.
+TEST_F(ModuleClean, OnlyTheCategoriesACleanChangedAreSizedAgainByTheirScansRule) {
+  namespace mi = model::module_index;
+  struct Case {
+    const char* name;
+    int64_t module;
+    std::vector<int64_t> sizes;  // the cleaned category's entries
+    std::set<size_t> removed;    // which of them are checked
+    int64_t after;               // its size after the clean
+    int64_t untouched;           // the scan's figure for a category of a 30 and a 20 entry
+    bool inOneFolder = false;    // the entries are the children of the category's one folder
+  };
+  const Case cases[] = {
+      {"Duplicate: one of three copies goes", mi::kDuplicate, {100, 100, 100}, {1}, 100, 30},
+      {"Duplicate: every copy goes", mi::kDuplicate, {100, 100}, {0, 1}, 0, 30},
+      {"Similar: a member goes", mi::kSimilar, {100, 40, 60}, {1}, 60, 20},
+      {"Similar: the picture kept goes", mi::kSimilar, {100, 40, 60}, {0}, 60, 20},
+      // A location that is a plain file adds its own size and no entry.
+      {"Junk File: the sum of what is left", mi::kJunkFile, {100, 40, 60}, {1}, 160, 150},
+      {"Junk File: a folder that lost a child", mi::kJunkFile, {100, 40, 60}, {1}, 160, 150, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (auto& entry : fs::directory_iterator(open_)) fs::remove_all(entry.path());
+    const fs::path dir = c.inOneFolder ? open_ / "d" : open_;
+    fs::create_directories(dir);
+    fs::permissions(dir, fs::perms(0777));
+    std::vector<FolderInfoPtr> cleaned;
+    std::vector<std::string> left;
+    for (size_t i = 0; i < c.sizes.size(); ++i) {
+      const std::string name = "f" + std::to_string(i);
+      cleaned.push_back(file(dir, name, c.sizes[i], c.removed.count(i) ? 1 : 0));
+      cleaned.back()->findex = static_cast<int64_t>(i);
+      if (!c.removed.count(i)) left.push_back(name);
+    }
+    const int64_t state = c.removed.size() == c.sizes.size() ? 1 : -1;
+    FolderInfoPtr folder = node(dir, 0, state);
+    if (c.inOneFolder) {
+      folder->children = cleaned;
+      cleaned = {folder};
+    }
+    Category before = category(cleaned, state);
+    Category other = category({file(open_, "u0", 30, 0), file(open_, "u1", 20, 0)}, 0);
+    other.size = c.untouched;
+    install({other, before, other}, c.module);
+
+    ScriptedRelay relay(testsupport::helperRemovesAll());
+    auto page = clean(relay, c.module);
+
+    ASSERT_EQ(page->dones.size(), 1u);
+    auto& cats = categories(c.module);
+    EXPECT_EQ(names(c.inOneFolder ? folder->children : cats[1].files), left);
+    if (c.inOneFolder) {
+      EXPECT_EQ(folder->size, c.after);
+    }
+    EXPECT_EQ(cats[1].size, c.after);
+    EXPECT_EQ(cats[0].size, c.untouched);
+    EXPECT_EQ(cats[2].size, c.untouched);
+  }
 }
 
 // Progress is the fraction of the whole clean done so far; every category

@@ -78,12 +78,17 @@ TEST_F(DetailStaleRows, AClickOnAnOldRowMarksNothingUnseenAndCleanRemovesNothing
 // Clutter ends an install failure one main-queue step after the clean took
 // the removed entries out of the catalogue. In that gap the outline keeps
 // the rows it listed (a repaint reads them), and a box on a removed row
-// marks nothing; then the page shows what is left.
+// marks nothing; then the page shows what is left. Both languages were
+// checked: "de" went in-process, "fr" was bound for the helper and stays
+// with its check mark, now at the position "de" had, where a click on the
+// old row would land if nothing held it back.
 TEST_F(DetailStaleRows, BeforeAnInstallFailureEndsTheOutlineKeepsItsRowsAndMarksNothingGone) {
   CatalogueBuilder()
       .module(mi::kClutter)
-      .category("Localization", {{.name = "Editor", .children = {{.name = "de", .size = 10, .checked = 1},
-                                                                   {.name = "fr", .size = 20}}}})
+      .category("Localization", {{.name = "Editor",
+                                  .checked = 1,
+                                  .children = {{.name = "de", .size = 10, .checked = 1},
+                                               {.name = "fr", .size = 20, .checked = 1}}}})
       .install();
   openDetail(mi::kClutter);
   pages::DetailTopPage* top = topDetail(mi::kClutter);
@@ -105,7 +110,8 @@ TEST_F(DetailStaleRows, BeforeAnInstallFailureEndsTheOutlineKeepsItsRowsAndMarks
   ASSERT_EQ(dd->rowCount(app), 2);
   top->detailOutlineView()->grab();
   top->detailUpdateStatus(dd->index(0, 0, app));  // the row of "de"
-  EXPECT_EQ(editor.children[0]->checked, model::kUnchecked) << "fr was never clicked";
+  EXPECT_EQ(editor.children[0]->checked, model::kChecked) << "fr was never clicked";
+  EXPECT_EQ(editor.checked, model::kChecked);
   settle();
   EXPECT_EQ(dd->rowCount(dd->index(0, 0)), 1);
   EXPECT_EQ(dd->nodeAt(dd->index(0, 0, dd->index(0, 0)))->name, "fr");

@@ -69,13 +69,21 @@ TEST(ArchivedLogName, RotatedAndArchivedOnly) {
       {"user-1000.journal~", true}, {"wtmp.1", false},         {"btmp.1.gz", false},
       {"lastlog.old", false},     {"faillog.2.xz", false},     {"log.1a", false},
       {".1", false},              {"notes.txt", false},        {"archive.tar", false},
+      // Rotation numbers run to three digits; longer ones are a program's
+      // own numbered files, live or not, compressed or not.
+      {"syslog.999", true},       {"syslog.100.gz", true},     {"syslog.1000", false},
+      {"mysql-bin.000042", false}, {"relay-bin.000001", false}, {"mysql-bin.000042.gz", false},
+      {"dpkg.log.1000.xz", false}, {"kern.0001.old", false},    {"core.1234", false},
+      // A core dump is no log, whatever its process id.
+      {"core.12", false},         {"core.7.gz", false},
   };
   for (const auto& c : cases) EXPECT_EQ(scanners::isArchivedLogName(c.name), c.archived) << c.name;
 }
 
 TEST_F(JunkCatalogue, SystemLogsAndTrashListOnlyWhatMayGo) {
   for (const char* live : {"var/log/syslog", "var/log/auth.log", "var/log/dpkg.log", "var/log/wtmp", "var/log/btmp",
-                           "var/log/lastlog", "var/log/faillog", "var/log/apt/history.log", "var/log/private/svc.log"})
+                           "var/log/lastlog", "var/log/faillog", "var/log/apt/history.log", "var/log/private/svc.log",
+                           "var/log/mysql/mysql-bin.000042", "var/log/mysql/mysql-bin.index", "var/log/core.1234"})
     makeFile(root(live), 10);
   for (const char* old : {"var/log/syslog.1", "var/log/syslog.2.gz", "var/log/dpkg.log.1", "var/log/wtmp.1",
                           "var/log/btmp.1.gz", "var/log/apt/history.log.1.xz", "var/log/Xorg.0.log.old"})

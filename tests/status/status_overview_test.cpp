@@ -87,6 +87,26 @@ TEST_F(StatusOverviewTest, LaptopFillsLegendsAtAppearanceAndRunsOneTimerSet) {
   ASSERT_TRUE(settle(*page));
 }
 
+// A minimised window is no disappearance (no new build-up when it comes
+// back), but nothing of the page can be seen: its timers pause meanwhile.
+TEST_F(StatusOverviewTest, AMinimisedWindowPausesTheRefreshTimers) {
+  useHost("laptop");
+  auto page = makePage();
+  page->show();
+  ASSERT_EQ(page->liveTimerCount(), 4u);
+  for (int round = 0; round < 2; ++round) {
+    page->setWindowState(Qt::WindowMinimized);
+    EXPECT_EQ(page->liveTimerCount(), 0u);
+    EXPECT_EQ(clock_.liveCount(), 0u);
+    page->setWindowState(Qt::WindowNoState);
+    EXPECT_EQ(clock_.liveCount(), 4u);
+  }
+  EXPECT_EQ(page->CPUView->animationCount(), 1);
+  page->hide();
+  EXPECT_EQ(clock_.liveCount(), 0u);
+  ASSERT_TRUE(settle(*page));
+}
+
 TEST_F(StatusOverviewTest, DesktopWithoutBatteryShowsNoBatteryRow) {
   useHost("desktop");
   auto page = makePage();

@@ -1,4 +1,6 @@
 // The popover page, its memory graph and the gauge, offscreen.
+#include <functional>
+
 #include <QImage>
 #include <QLabel>
 #include <QPainter>
@@ -32,9 +34,9 @@ TEST_F(StatusPopoverTest, TimersRedrawOnlyWhileOpen) {
   EXPECT_EQ(page.batteryView->redrawCount(), 0);
   page.hide();
   EXPECT_EQ(page.liveTimerCount(), 0u);
-  // Only the gauge's own timer is left; it runs on while the popover is closed.
-  EXPECT_EQ(clock_.liveCount(), 1u);
-  EXPECT_TRUE(page.rippleView->hasTimer());
+  // The gauge's own timer stops with the popover too.
+  EXPECT_EQ(clock_.liveCount(), 0u);
+  EXPECT_FALSE(page.rippleView->hasTimer());
   clock_.advance(ms(20000));
   EXPECT_EQ(page.cpuView->redrawCount(), 2);
 
@@ -43,8 +45,41 @@ TEST_F(StatusPopoverTest, TimersRedrawOnlyWhileOpen) {
     ASSERT_TRUE(waitFor([&] { return page.liveTimerCount() == 4; }));
     page.hide();
   }
-  EXPECT_EQ(clock_.liveCount(), 1u);
+  EXPECT_EQ(clock_.liveCount(), 0u);
   EXPECT_FALSE(page.memoryLable->text().isEmpty());
+}
+
+// Nothing of the page can be seen once the popover is closed or minimised:
+// none of its timers runs then, the gauge's included. Back on screen, the
+// page's four and the gauge's one run again, and only those.
+TEST_F(StatusPopoverTest, NoTimerRunsWhileThePageCannotBeSeen) {
+  useHost("laptop");
+  StatusViewController page(clock_);
+  page.loadViewIfNeeded();
+  const struct {
+    const char* name;
+    std::function<void()> away;
+    std::function<void()> back;
+  } ways[] = {
+      {"closed", [&] { page.hide(); }, [&] { page.show(); }},
+      {"minimised", [&] { page.setWindowState(Qt::WindowMinimized); },
+       [&] { page.setWindowState(Qt::WindowNoState); }},
+  };
+  page.show();
+  ASSERT_TRUE(waitFor([&] { return page.liveTimerCount() == 4; }));
+  for (const auto& way : ways) {
+    SCOPED_TRACE(way.name);
+    for (int round = 0; round < 2; ++round) {
+      way.away();
+      EXPECT_EQ(page.liveTimerCount(), 0u);
+      EXPECT_FALSE(page.rippleView->hasTimer());
+      EXPECT_EQ(clock_.liveCount(), 0u);
+      way.back();
+      ASSERT_TRUE(waitFor([&] { return page.liveTimerCount() == 4; }));
+      EXPECT_TRUE(page.rippleView->hasTimer());
+      EXPECT_EQ(clock_.liveCount(), 5u);
+    }
+  }
 }
 
 TEST_F(StatusPopoverTest, GaugeKeepsOneTimerAndTwoPathsAndItsLevelWithoutATotal) {
@@ -55,21 +90,26 @@ TEST_F(StatusPopoverTest, GaugeKeepsOneTimerAndTwoPathsAndItsLevelWithoutATotal)
   gauge.setFixedSize(120, 100);
   for (int i = 0; i < 3; ++i) {
     window.show();
+    EXPECT_EQ(clock_.liveCount(), 1u);
     clock_.advance(ms(100));
     window.hide();
   }
-  EXPECT_EQ(clock_.liveCount(), 1u);
+  EXPECT_EQ(clock_.liveCount(), 0u);
   EXPECT_EQ(gauge.pathCount(), 2u);
   EXPECT_DOUBLE_EQ(gauge.waveWidth, 240);
   EXPECT_DOUBLE_EQ(gauge.waveHeights, 40);  // (6 + 0 + 2) / 16 = 50 % less 10
   EXPECT_EQ(gauge.currentColor(), gauge.waveShapeColor);
   const double offset = gauge.offset;
-  clock_.advance(ms(300));  // closed: still ticking
+  clock_.advance(ms(300));  // closed: no tick
+  EXPECT_DOUBLE_EQ(gauge.offset, offset);
+  window.show();
+  clock_.advance(ms(300));  // the waves carry on where they were
   EXPECT_DOUBLE_EQ(gauge.offset, offset + 15);
 
   usage.active = 15;  // 17 / 16 in use: red
   clock_.advance(ms(100));
   EXPECT_EQ(gauge.currentColor(), QColor(254, 67, 101));
+  window.hide();
   StatusDetailMemoryView noTotal(&window, clock_, [&] { return usage; }, 0.0);
   noTotal.setFixedSize(100, 100);
   window.show();

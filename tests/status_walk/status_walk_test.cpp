@@ -100,7 +100,7 @@ TEST(StatusWalk, OverviewBatteryNavigationAndPopover) {
   EXPECT_TRUE(walk.waitFor([&] { return app.windowController->mainWindow()->isVisible(); }));
   popover.performClose(nullptr);
   EXPECT_EQ(status->liveTimerCount(), 0u);
-  EXPECT_TRUE(status->rippleView->hasTimer());  // the gauge runs on
+  EXPECT_FALSE(status->rippleView->hasTimer());  // the gauge stops with it
 
   auto expected = before;
   expected["sys/class/power_supply/BAT0/status"] = "Charging\n";

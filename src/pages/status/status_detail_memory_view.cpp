@@ -1,5 +1,6 @@
 #include "pages/status/status_detail_memory_view.h"
 
+#include <QHideEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QShowEvent>
@@ -25,12 +26,20 @@ StatusDetailMemoryView::StatusDetailMemoryView(QWidget* parent, TimerSource& tim
 
 void StatusDetailMemoryView::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
-  if (!event->spontaneous()) setUpDisplay();
+  // The window system may repeat a show for a gauge already set up; a
+  // restore from a minimise comes the same way and finds no timer.
+  if (!event->spontaneous() || !waveTime_) setUpDisplay();
+}
+
+void StatusDetailMemoryView::hideEvent(QHideEvent* event) {
+  QWidget::hideEvent(event);
+  waveTime_.reset();
 }
 
 void StatusDetailMemoryView::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
-  if (isVisible()) setUpDisplay();
+  // Only while running: a minimised window's gauge still counts as visible.
+  if (waveTime_) setUpDisplay();
 }
 
 void StatusDetailMemoryView::setUpDisplay() {

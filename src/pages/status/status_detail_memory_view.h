@@ -3,12 +3,13 @@
 // different speeds inside a circle with a 6-point rim, standing as high as
 // the share of memory in use, green-grey below 30 % and red from 85 %.
 //
-// Qt has no layers, so the display set-up (first show, resize, a new show:
-// a new timer and no paths until its first tick) is kept apart from
-// paintEvent, which only paints the last paths. Once set up, the 0.1 s
-// timer runs for the gauge's life, also while the popover is closed; there
-// is never more than one. The installed memory is read once; a tick reads
-// only the memory use. Owned by the popover page; main thread only.
+// Qt has no layers, so the display set-up (a show, a resize while shown: a
+// new timer and no paths until its first tick) is kept apart from
+// paintEvent, which only paints the last paths. The 0.1 s timer runs only
+// while the gauge is shown: a hide (the popover closed, its window
+// minimised) stops it, and the next show sets it up again. There is never
+// more than one. The installed memory is read once; a tick reads only the
+// memory use. Owned by the popover page; main thread only.
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -55,6 +56,7 @@ class StatusDetailMemoryView : public QWidget {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
 

@@ -2,8 +2,10 @@
 
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHideEvent>
 #include <QLabel>
 #include <QProgressBar>
+#include <QShowEvent>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -235,6 +237,18 @@ void StatusTopOverviewContoller::startTimer(const std::string& tag) {
 }
 
 void StatusTopOverviewContoller::viewDidDisappear() { timers_.stop(); }
+
+// The window system hides and shows the page spontaneously around a
+// minimise: no disappearance, but nothing of it can be seen meanwhile.
+void StatusTopOverviewContoller::hideEvent(QHideEvent* event) {
+  RightTopViewController::hideEvent(event);
+  if (event->spontaneous()) timers_.pause();
+}
+
+void StatusTopOverviewContoller::showEvent(QShowEvent* event) {
+  RightTopViewController::showEvent(event);
+  if (event->spontaneous()) timers_.resume();
+}
 
 void StatusTopOverviewContoller::setBattery() { battery_->request(); }
 

@@ -7,7 +7,8 @@
 // Every appearance builds the charts afresh (with their build-up), fills
 // the legends, asks for a battery reading and starts a new set of refresh
 // timers (charts every 3 s, battery every 5 s), stopping any set still
-// running; a disappearance stops them. Each sampler is read once per build
+// running; a disappearance stops them, and a minimised window pauses them
+// until it comes back. Each sampler is read once per build
 // or tick, and that one list feeds both the chart and its legend. The
 // battery is read off the main thread (BatterySampler); the box stays
 // hidden until the first reading arrives.
@@ -89,6 +90,10 @@ class StatusTopOverviewContoller : public RightTopViewController {
   size_t liveTimerCount() const { return timers_.liveCount(); }
   const std::optional<BatterySnapshot>& lastBattery() const { return lastBattery_; }
   bool batteryReadingInFlight() const { return battery_->inFlight(); }
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
 
  private:
   struct Kind {

@@ -1,8 +1,10 @@
 #include "pages/status/status_view_controller.h"
 
 #include <QHBoxLayout>
+#include <QHideEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 #include "pages/status/battery_view.h"
@@ -89,6 +91,18 @@ void StatusViewController::viewDidAppear() {
 }
 
 void StatusViewController::viewDidDisappear() { timers_.stop(); }
+
+// A minimise hides and shows the page spontaneously: no disappearance, but
+// nothing of it can be seen meanwhile.
+void StatusViewController::hideEvent(QHideEvent* event) {
+  shell::ViewController::hideEvent(event);
+  if (event->spontaneous()) timers_.pause();
+}
+
+void StatusViewController::showEvent(QShowEvent* event) {
+  shell::ViewController::showEvent(event);
+  if (event->spontaneous()) timers_.resume();
+}
 
 void StatusViewController::startTimer(const std::string& tag) {
   if (tag == "cpu") return cpuView->redraw();

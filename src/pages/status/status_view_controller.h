@@ -3,8 +3,8 @@
 // gauge, the processor, memory, disk and battery bar graphs and a button
 // that brings the main window forward. While the popover is open four
 // timers ask the graphs to repaint ("cpu" and "memory" every 2 s, "disk"
-// and "battery" every 5 s); closing it stops them. The gauge runs its own
-// timer.
+// and "battery" every 5 s); closing it stops them and a minimise pauses
+// them. The gauge runs its own timer while it is shown.
 //
 // Made once by the application delegate (through the page factory) and
 // owned by the popover for the run; main thread only.
@@ -47,6 +47,10 @@ class StatusViewController : public shell::ViewController {
   void showMainWindow();
 
   size_t liveTimerCount() const { return timers_.liveCount(); }
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
 
  private:
   RefreshTimers timers_;
