@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -176,11 +177,12 @@ class BrowsersTest : public ::testing::Test {
   }
 
   // The driver with the browser; the test fails with its output when it does.
-  void drive(const std::string& browser, const std::string& action) {
+  void drive(const std::string& browser, const std::string& action, const Strings& more = {}) {
+    Strings args{"/usr/bin/python3", (fs::path(SWEEPORA_SOURCE_DIR) / "tests/browsers/browser_driver.py").string(),
+                 browser, action, site().string()};
+    args.insert(args.end(), more.begin(), more.end());
     const ProgramRun run = runProgram(
-        {"/usr/bin/python3", (fs::path(SWEEPORA_SOURCE_DIR) / "tests/browsers/browser_driver.py").string(), browser,
-         action, site().string()},
-        {"HOME=" + home().string(), "PATH=/usr/bin:/bin", "LANG=C.UTF-8", "TMPDIR=" + system_.dir().str()});
+        args, {"HOME=" + home().string(), "PATH=/usr/bin:/bin", "LANG=C.UTF-8", "TMPDIR=" + system_.dir().str()});
     ASSERT_EQ(run.status, 0) << browser << " " << action << " failed:\n" << run.output;
   }
 
@@ -275,13 +277,30 @@ TEST_F(BrowsersTest, ChromiumKeepsACleanedProfileClean) {
 }
 
 TEST_F(BrowsersTest, FirefoxKeepsACleanedProfileClean) {
-  drive("firefox", "make");
+  // A new user's first run: Firefox makes a "default" profile, marked as the
+  // default in profiles.ini, and a "default-esr" one that installs.ini names
+  // as the one this installation uses.
+  drive("firefox", "firstrun");
   if (HasFatalFailure()) return;
-  fs::path profile;
-  for (const auto& entry : fs::directory_iterator(home() / ".config/mozilla/firefox"))
-    if (entry.path().filename().string().ends_with(".default")) profile = entry.path();
-  ASSERT_FALSE(profile.empty()) << "no profile where Firefox made it";
-  const fs::path places = profile / "places.sqlite";
+  const fs::path root = home() / ".config/mozilla/firefox";
+  ASSERT_TRUE(fs::is_regular_file(root / "installs.ini")) << "no installs.ini where Firefox keeps its profiles";
+  Strings kinds;
+  for (const auto& entry : fs::directory_iterator(root)) {
+    const std::string name = entry.path().filename().string();
+    if (entry.is_directory() && name.find(".default") != std::string::npos)
+      kinds.push_back(name.substr(name.find(".default")));
+  }
+  std::sort(kinds.begin(), kinds.end());
+  ASSERT_EQ(kinds, (Strings{".default", ".default-esr"})) << "not the layout of a first run";
+
+  // The profile as Sweepora finds it; Firefox, started without naming one,
+  // must run on it for the driver to reach it.
+  PrivacyService::findStorePaths();
+  const fs::path places = PrivacyService::firefoxHistoryPath();
+  ASSERT_FALSE(places.empty()) << "Sweepora found no Firefox profile";
+  const fs::path profile = places.parent_path();
+  drive("firefox", "make", {profile.string()});
+  if (HasFatalFailure()) return;
   ASSERT_EQ(column(places, "select count(*) from moz_historyvisits where visit_type = 7"), Strings{"1"});
   ASSERT_EQ(column(places, "select count(*) from moz_keywords"), Strings{"1"});
 
@@ -299,7 +318,7 @@ TEST_F(BrowsersTest, FirefoxKeepsACleanedProfileClean) {
   EXPECT_EQ(result->failed, 0);
   EXPECT_EQ(result->count, 1 + 1 + 1 + 3);
 
-  drive("firefox", "reopen");
+  drive("firefox", "reopen", {profile.string()});
   if (HasFatalFailure()) return;
   // The download as Firefox's own list would show it: its visit and both annotations.
   EXPECT_EQ(column(places, "select count(*) from moz_historyvisits where visit_type = 7"), Strings{"0"});
