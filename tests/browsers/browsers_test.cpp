@@ -6,8 +6,10 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <leveldb/db.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,8 +19,11 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "model/app_module_service.h"
@@ -133,6 +138,93 @@ Strings levelDBKeys(const fs::path& folder) {
   if (!db) return out;
   std::unique_ptr<leveldb::Iterator> it(db->NewIterator(leveldb::ReadOptions()));
   for (it->SeekToFirst(); it->Valid(); it->Next()) out.push_back(it->key().ToString());
+  return out;
+}
+
+// Chromium running headless on the profile below `home` until destroyed,
+// when it is asked to quit and waited for (killed only if it will not). Its
+// output goes to `output`.
+class RunningChromium {
+ public:
+  RunningChromium(const fs::path& home, const fs::path& output) {
+    const Strings args{"/usr/bin/chromium", "--headless", "--no-sandbox", "--disable-gpu", "--disable-quic",
+                       "--no-first-run", "--disable-background-networking", "--disable-component-update",
+                       "--disable-sync", "--no-default-browser-check", "--password-store=basic",
+                       "--proxy-server=127.0.0.1:9", "--user-data-dir=" + (home / ".config/chromium").string(),
+                       "--remote-debugging-port=0", "about:blank"};
+    const Strings env{"HOME=" + home.string(), "PATH=/usr/bin:/bin", "LANG=C.UTF-8",
+                      "TMPDIR=" + home.parent_path().string()};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    std::vector<char*> argv, envp;
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    for (const auto& e : env) envp.push_back(const_cast<char*>(e.c_str()));
+    envp.push_back(nullptr);
+    if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) pid_ = -1;
+    posix_spawn_file_actions_destroy(&actions);
+  }
+  ~RunningChromium() { stop(); }
+
+  bool started() const { return pid_ > 0; }
+  bool running() {
+    if (pid_ <= 0) return false;
+    if (::waitpid(pid_, nullptr, WNOHANG) == 0) return true;
+    pid_ = -1;
+    return false;
+  }
+  // Asks it to quit and waits for it; true when it quit within a minute.
+  bool stop() {
+    if (!running()) return true;
+    ::kill(pid_, SIGTERM);
+    for (int i = 0; i < 600; ++i) {
+      if (::waitpid(pid_, nullptr, WNOHANG) == pid_) {
+        pid_ = -1;
+        return true;
+      }
+      std::this_thread::sleep_for(100ms);
+    }
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+    return false;
+  }
+
+ private:
+  pid_t pid_ = -1;
+};
+
+// Whether a process holds a lock on the file, asked without taking one.
+bool lockHeld(const fs::path& file) {
+  const int fd = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct flock probe {};
+  probe.l_type = F_WRLCK;
+  probe.l_whence = SEEK_SET;
+  const bool held = ::fcntl(fd, F_OFD_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
+  ::close(fd);
+  return held;
+}
+
+// Each name in `folder` with its file's identity and mode, and the content
+// of the info logs, which nothing but the browser may write.
+std::map<std::string, std::string> folderState(const fs::path& folder) {
+  std::map<std::string, std::string> out;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    struct stat st {};
+    if (::lstat(entry.path().c_str(), &st) != 0) continue;
+    const std::string name = entry.path().filename().string();
+    std::ostringstream line;
+    line << "inode " << st.st_ino << ", mode " << std::oct << st.st_mode;
+    if (name == "LOG" || name == "LOG.old") {
+      std::ifstream in(entry.path(), std::ios::binary);
+      line << ", " << in.rdbuf();
+    }
+    out[name] = line.str();
+  }
   return out;
 }
 
@@ -337,6 +429,51 @@ TEST_F(BrowsersTest, FirefoxKeepsACleanedProfileClean) {
             Strings{"0"});
   for (const char* store : {"places.sqlite", "cookies.sqlite"}) expectWhole(profile / store);
   EXPECT_EQ(corruptFiles(profile), Strings{});
+}
+
+// Chromium holds its download database while it runs. A clean of a
+// download meanwhile says the download failed and leaves it in the history
+// and every file of the database as it is (LevelDB's own open would rotate
+// the browser's LOG and write one of its own).
+TEST_F(BrowsersTest, ARunningChromiumKeepsItsDownloadDatabaseAsItIs) {
+  drive("chromium", "make");
+  if (HasFatalFailure()) return;
+  const fs::path profile = home() / ".config/chromium/Default";
+  const fs::path records = profile / "shared_proto_db";
+  ASSERT_EQ(column(profile / "History", "select count(*) from downloads"), Strings{"1"});
+  scan();
+  ASSERT_TRUE(checkKind(PrivacyService::chromeCategory, Kind::Download)) << "the scan listed no download";
+
+  const fs::path output = system_.dir().path() / "chromium-output.txt";
+  RunningChromium browser(home(), output);
+  ASSERT_TRUE(browser.started()) << "cannot start /usr/bin/chromium";
+  const auto deadline = std::chrono::steady_clock::now() + 60s;
+  while (!lockHeld(records / "LOCK") && browser.running() && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(200ms);
+  const auto browserOutput = [&] {
+    std::ifstream in(output);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+  };
+  ASSERT_TRUE(lockHeld(records / "LOCK")) << "Chromium never held its download database:\n" << browserOutput();
+  // Its start's own writes there end soon after it takes the lock.
+  auto before = folderState(records);
+  for (int settled = 0; settled < 60; ++settled) {
+    std::this_thread::sleep_for(500ms);
+    auto now = folderState(records);
+    if (now == before) break;
+    before = std::move(now);
+  }
+
+  const auto result = PrivacyService::clean();
+  ASSERT_TRUE(result);
+  EXPECT_EQ(*result, (PrivacyService::CleanResult{.failed = 1}));
+  EXPECT_EQ(folderState(records), before);
+  EXPECT_EQ(kindNode(PrivacyService::chromeCategory, Kind::Download)->children.size(), 1u);
+
+  EXPECT_TRUE(browser.stop()) << "Chromium did not quit:\n" << browserOutput();
+  EXPECT_EQ(column(profile / "History", "select count(*) from downloads"), Strings{"1"});
 }
 
 }  // namespace
