@@ -2,16 +2,16 @@
 
 #include <leveldb/db.h>
 #include <leveldb/write_batch.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <optional>
 #include <string_view>
 #include <unordered_set>
 
 #include "platform/core/log_util.h"
+#include "privacy/profile_files.h"
+#include "privacy/profile_leveldb_env.h"
 
 namespace privacy {
 namespace {
@@ -38,20 +38,29 @@ DownloadRecords::DownloadRecords() = default;
 DownloadRecords::~DownloadRecords() = default;
 
 DownloadRecords::OpenStatus DownloadRecords::open(const std::string& path) {
-  struct stat st {};
-  if (::lstat(path.c_str(), &st) != 0)
-    return errno == ENOENT || errno == ENOTDIR ? OpenStatus::Absent : OpenStatus::Failed;
-  if (!S_ISDIR(st.st_mode)) return OpenStatus::Failed;
+  auto env = std::make_unique<ProfileLevelDbEnv>(path);
+  if (env->folder() == ProfileLevelDbEnv::FolderState::Absent) return OpenStatus::Absent;
+  if (env->folder() == ProfileLevelDbEnv::FolderState::Refused) return OpenStatus::Failed;
+  // Looked at before LevelDB touches anything: it would take the lock, and
+  // meet a hostile file only once it had begun to write.
+  if (auto why = env->refusal()) {
+    logRefused(env->path(), "download database: " + *why);
+    return OpenStatus::Failed;
+  }
 
   leveldb::Options options;
+  options.env = env.get();
+  options.info_log = env->infoLog();
   options.create_if_missing = false;
   options.paranoid_checks = true;  // a damaged log fails the open instead of losing records
   leveldb::DB* db = nullptr;
-  const leveldb::Status status = leveldb::DB::Open(options, path, &db);
+  const leveldb::Status status = leveldb::DB::Open(options, env->path(), &db);
   if (!status.ok()) {
+    env->removeLockItMade();
     platform::LogUtil::log("download database not opened: " + status.ToString(), __FILE__, __func__, __LINE__);
     return OpenStatus::Failed;
   }
+  env_ = std::move(env);
   db_.reset(db);
   return OpenStatus::Opened;
 }
@@ -78,11 +87,17 @@ bool DownloadRecords::removeDownloads(const std::vector<std::string>& guids) {
       return false;
     }
   }
-  if (!it->status().ok()) return false;
+  if (!it->status().ok()) {
+    platform::LogUtil::log("download database not read: " + it->status().ToString(), __FILE__, __func__, __LINE__);
+    return false;
+  }
   it.reset();
   leveldb::WriteOptions options;
   options.sync = true;
-  return db_->Write(options, &batch).ok();
+  const leveldb::Status written = db_->Write(options, &batch);
+  if (!written.ok())
+    platform::LogUtil::log("download records not removed: " + written.ToString(), __FILE__, __func__, __LINE__);
+  return written.ok();
 }
 
 }  // namespace privacy

@@ -6,9 +6,11 @@
 //
 // A record is keyed "<number>_download,<guid>", the guid being that of the
 // History store's `downloads` row. The database is opened for editing only
-// when nobody holds it (LevelDB's own lock: a running browser keeps it), and
-// it is left as it was when a record of a download to remove has a key of any
-// other form.
+// when nobody holds it (LevelDB's own lock: a running browser keeps it) and
+// every file LevelDB would use there is a regular file; it is opened through
+// ProfileLevelDbEnv, so it is reached by no other path, and a database that is
+// refused or fails to open is left byte for byte as it was. It is also left
+// as it was when a record of a download to remove has a key of any other form.
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,12 +21,15 @@ class DB;
 
 namespace privacy {
 
+class ProfileLevelDbEnv;
+
 class DownloadRecords {
  public:
   enum class OpenStatus {
     Absent,  // nothing at the path: no record to remove
     Opened,
-    Failed,  // something there that does not open (held, damaged, not a folder)
+    Failed,  // something there that does not open (held, damaged, not a folder,
+             // a link, pipe or folder in a file's place): logged
   };
 
   DownloadRecords();
@@ -33,7 +38,7 @@ class DownloadRecords {
   DownloadRecords& operator=(const DownloadRecords&) = delete;
 
   // Opens the database folder at `path` (never created; a link is not
-  // followed) and holds its lock until destroyed.
+  // followed) and holds its lock until destroyed. Never waits on what is there.
   OpenStatus open(const std::string& path);
 
   // Removes the records of the downloads with these guids (compared without
@@ -43,6 +48,7 @@ class DownloadRecords {
   bool removeDownloads(const std::vector<std::string>& guids);
 
  private:
+  std::unique_ptr<ProfileLevelDbEnv> env_;  // outlives db_
   std::unique_ptr<leveldb::DB> db_;
 };
 

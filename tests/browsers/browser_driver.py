@@ -3,9 +3,15 @@
 profile below HOME, through the browser's own remote protocol: Chromium's
 DevTools over a pipe, Firefox's Marionette on 127.0.0.1.
 
-  browser_driver.py chromium|firefox make|reopen SITE
+  browser_driver.py chromium make|reopen SITE
+  browser_driver.py firefox firstrun SITE
+  browser_driver.py firefox make|reopen SITE PROFILE
 
-make:   starts the browser on a new profile, visits the pages of SITE (a folder
+firstrun: (Firefox) starts Firefox for the first time on HOME, with no profile
+        named, so that it makes its profiles as it does for a new user; it
+        loads one page of SITE and quits by itself.
+make:   starts the browser on a new profile (Firefox: the one its first run
+        made), visits the pages of SITE (a folder
         of local pages), downloads SITE/file.bin into HOME/Downloads (Chromium:
         a click on the link of download.html; Firefox: its download manager),
         sets a cookie and (Firefox) adds a keyword on secret.html and a
@@ -15,7 +21,11 @@ make:   starts the browser on a new profile, visits the pages of SITE (a folder
 reopen: starts the browser again on that profile, visits one page, gives the
         browser time to restore what it keeps, and quits cleanly.
 
-Prints one line of JSON with what it learned (the Firefox profile folder).
+Firefox is never told which profile to use: it takes the one it would take
+for the user. PROFILE is the folder the caller expects it to take; the
+driver's settings go there, so Marionette answers only when Firefox runs on it.
+
+Prints one line of JSON with what it learned.
 Any failure, the browser's own message included, ends it with status 1.
 """
 import json
@@ -151,7 +161,7 @@ def chromium(action, site):
 # ---- Firefox: Marionette on 127.0.0.1
 
 class Marionette:
-    def __init__(self, port, proc):
+    def __init__(self, port, proc, profile):
         self.proc = proc
         end = time.time() + DEADLINE
         while True:
@@ -160,7 +170,7 @@ class Marionette:
                 break
             except OSError:
                 if proc.poll() is not None or time.time() > end:
-                    fail("Marionette did not answer on port %d" % port, proc)
+                    fail("Marionette did not answer on port %d: Firefox did not run on %s" % (port, profile), proc)
                 time.sleep(0.3)
         self.file = self.sock.makefile("rb")
         self.next_id = 0
@@ -238,22 +248,26 @@ const { Downloads } = ChromeUtils.importESModule("resource://gre/modules/Downloa
 """
 
 
-def firefox_profile():
-    root = os.path.join(HOME, ".config", "mozilla", "firefox")
-    with open(os.path.join(root, "profiles.ini")) as ini:
-        for line in ini:
-            if line.startswith("Path="):
-                return os.path.join(root, line.strip()[5:])
-    fail("no profile in " + root)
+FIREFOX = "/usr/bin/firefox-esr"
 
 
-def firefox(action, site):
-    if action == "make":
-        made = subprocess.run(["/usr/bin/firefox-esr", "--headless", "-CreateProfile", "default"],
-                              stdin=subprocess.DEVNULL, capture_output=True, timeout=DEADLINE)
-        if made.returncode != 0:
-            fail("firefox-esr -CreateProfile failed:\n" + made.stderr.decode(errors="replace"))
-    profile = firefox_profile()
+def firefox_first_run(site):
+    shot = os.path.join(os.environ.get("TMPDIR", "/tmp"), "firefox-first-run.png")
+    try:
+        run = subprocess.run([FIREFOX, "--headless", "--no-remote", "--screenshot", shot, page(site, "kept.html")],
+                             stdin=subprocess.DEVNULL, capture_output=True, timeout=2 * DEADLINE)
+    except subprocess.TimeoutExpired:
+        fail("Firefox's first run did not end")
+    if run.returncode != 0:
+        fail("Firefox's first run quit with status %d:\n%s" % (run.returncode, run.stderr.decode(errors="replace")))
+    return {"first_run": "done"}
+
+
+def firefox(action, site, profile):
+    if action == "firstrun":
+        return firefox_first_run(site)
+    if not os.path.isfile(os.path.join(profile, "prefs.js")):
+        fail("no Firefox profile at " + profile)
     with socket.socket() as probe:  # a free port for Marionette
         probe.bind(("127.0.0.1", 0))
         port = probe.getsockname()[1]
@@ -261,10 +275,9 @@ def firefox(action, site):
     with open(os.path.join(profile, "user.js"), "w") as out:
         for key, value in prefs.items():
             out.write("user_pref(%s, %s);\n" % (json.dumps(key), json.dumps(value)))
-    proc = subprocess.Popen(["/usr/bin/firefox-esr", "--headless", "--marionette", "--remote-allow-system-access",
-                             "--no-remote", "-P", "default"],
+    proc = subprocess.Popen([FIREFOX, "--headless", "--marionette", "--remote-allow-system-access", "--no-remote"],
                             stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
-    client = Marionette(port, proc)
+    client = Marionette(port, proc, profile)
     client.call("WebDriver:NewSession", {"capabilities": {"alwaysMatch": {"acceptInsecureCerts": True}}})
 
     def visit(name):
@@ -294,10 +307,16 @@ def firefox(action, site):
 
 
 def main():
-    if len(sys.argv) != 4 or sys.argv[1] not in ("chromium", "firefox") or sys.argv[2] not in ("make", "reopen"):
+    args = sys.argv[1:]
+    if args[:1] == ["chromium"] and len(args) == 3 and args[1] in ("make", "reopen"):
+        result = chromium(args[1], os.path.abspath(args[2]))
+    elif args[:2] == ["firefox", "firstrun"] and len(args) == 3:
+        result = firefox(args[1], os.path.abspath(args[2]), None)
+    elif args[:1] == ["firefox"] and len(args) == 4 and args[1] in ("make", "reopen"):
+        result = firefox(args[1], os.path.abspath(args[2]), os.path.abspath(args[3]))
+    else:
         fail(__doc__)
-    run = chromium if sys.argv[1] == "chromium" else firefox
-    print(json.dumps(run(sys.argv[2], os.path.abspath(sys.argv[3]))))
+    print(json.dumps(result))
 
 
 if __name__ == "__main__":

@@ -6,18 +6,24 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <leveldb/db.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "model/app_module_service.h"
@@ -135,6 +141,93 @@ Strings levelDBKeys(const fs::path& folder) {
   return out;
 }
 
+// Chromium running headless on the profile below `home` until destroyed,
+// when it is asked to quit and waited for (killed only if it will not). Its
+// output goes to `output`.
+class RunningChromium {
+ public:
+  RunningChromium(const fs::path& home, const fs::path& output) {
+    const Strings args{"/usr/bin/chromium", "--headless", "--no-sandbox", "--disable-gpu", "--disable-quic",
+                       "--no-first-run", "--disable-background-networking", "--disable-component-update",
+                       "--disable-sync", "--no-default-browser-check", "--password-store=basic",
+                       "--proxy-server=127.0.0.1:9", "--user-data-dir=" + (home / ".config/chromium").string(),
+                       "--remote-debugging-port=0", "about:blank"};
+    const Strings env{"HOME=" + home.string(), "PATH=/usr/bin:/bin", "LANG=C.UTF-8",
+                      "TMPDIR=" + home.parent_path().string()};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    std::vector<char*> argv, envp;
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    for (const auto& e : env) envp.push_back(const_cast<char*>(e.c_str()));
+    envp.push_back(nullptr);
+    if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) pid_ = -1;
+    posix_spawn_file_actions_destroy(&actions);
+  }
+  ~RunningChromium() { stop(); }
+
+  bool started() const { return pid_ > 0; }
+  bool running() {
+    if (pid_ <= 0) return false;
+    if (::waitpid(pid_, nullptr, WNOHANG) == 0) return true;
+    pid_ = -1;
+    return false;
+  }
+  // Asks it to quit and waits for it; true when it quit within a minute.
+  bool stop() {
+    if (!running()) return true;
+    ::kill(pid_, SIGTERM);
+    for (int i = 0; i < 600; ++i) {
+      if (::waitpid(pid_, nullptr, WNOHANG) == pid_) {
+        pid_ = -1;
+        return true;
+      }
+      std::this_thread::sleep_for(100ms);
+    }
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+    return false;
+  }
+
+ private:
+  pid_t pid_ = -1;
+};
+
+// Whether a process holds a lock on the file, asked without taking one.
+bool lockHeld(const fs::path& file) {
+  const int fd = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct flock probe {};
+  probe.l_type = F_WRLCK;
+  probe.l_whence = SEEK_SET;
+  const bool held = ::fcntl(fd, F_OFD_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
+  ::close(fd);
+  return held;
+}
+
+// Each name in `folder` with its file's identity and mode, and the content
+// of the info logs, which nothing but the browser may write.
+std::map<std::string, std::string> folderState(const fs::path& folder) {
+  std::map<std::string, std::string> out;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    struct stat st {};
+    if (::lstat(entry.path().c_str(), &st) != 0) continue;
+    const std::string name = entry.path().filename().string();
+    std::ostringstream line;
+    line << "inode " << st.st_ino << ", mode " << std::oct << st.st_mode;
+    if (name == "LOG" || name == "LOG.old") {
+      std::ifstream in(entry.path(), std::ios::binary);
+      line << ", " << in.rdbuf();
+    }
+    out[name] = line.str();
+  }
+  return out;
+}
+
 std::vector<model::Module> privacyCatalogue() {
   std::vector<model::Module> modules(12);
   modules[PrivacyService::moduleIndex].title = "Privacy";
@@ -176,11 +269,12 @@ class BrowsersTest : public ::testing::Test {
   }
 
   // The driver with the browser; the test fails with its output when it does.
-  void drive(const std::string& browser, const std::string& action) {
+  void drive(const std::string& browser, const std::string& action, const Strings& more = {}) {
+    Strings args{"/usr/bin/python3", (fs::path(SWEEPORA_SOURCE_DIR) / "tests/browsers/browser_driver.py").string(),
+                 browser, action, site().string()};
+    args.insert(args.end(), more.begin(), more.end());
     const ProgramRun run = runProgram(
-        {"/usr/bin/python3", (fs::path(SWEEPORA_SOURCE_DIR) / "tests/browsers/browser_driver.py").string(), browser,
-         action, site().string()},
-        {"HOME=" + home().string(), "PATH=/usr/bin:/bin", "LANG=C.UTF-8", "TMPDIR=" + system_.dir().str()});
+        args, {"HOME=" + home().string(), "PATH=/usr/bin:/bin", "LANG=C.UTF-8", "TMPDIR=" + system_.dir().str()});
     ASSERT_EQ(run.status, 0) << browser << " " << action << " failed:\n" << run.output;
   }
 
@@ -275,13 +369,30 @@ TEST_F(BrowsersTest, ChromiumKeepsACleanedProfileClean) {
 }
 
 TEST_F(BrowsersTest, FirefoxKeepsACleanedProfileClean) {
-  drive("firefox", "make");
+  // A new user's first run: Firefox makes a "default" profile, marked as the
+  // default in profiles.ini, and a "default-esr" one that installs.ini names
+  // as the one this installation uses.
+  drive("firefox", "firstrun");
   if (HasFatalFailure()) return;
-  fs::path profile;
-  for (const auto& entry : fs::directory_iterator(home() / ".config/mozilla/firefox"))
-    if (entry.path().filename().string().ends_with(".default")) profile = entry.path();
-  ASSERT_FALSE(profile.empty()) << "no profile where Firefox made it";
-  const fs::path places = profile / "places.sqlite";
+  const fs::path root = home() / ".config/mozilla/firefox";
+  ASSERT_TRUE(fs::is_regular_file(root / "installs.ini")) << "no installs.ini where Firefox keeps its profiles";
+  Strings kinds;
+  for (const auto& entry : fs::directory_iterator(root)) {
+    const std::string name = entry.path().filename().string();
+    if (entry.is_directory() && name.find(".default") != std::string::npos)
+      kinds.push_back(name.substr(name.find(".default")));
+  }
+  std::sort(kinds.begin(), kinds.end());
+  ASSERT_EQ(kinds, (Strings{".default", ".default-esr"})) << "not the layout of a first run";
+
+  // The profile as Sweepora finds it; Firefox, started without naming one,
+  // must run on it for the driver to reach it.
+  PrivacyService::findStorePaths();
+  const fs::path places = PrivacyService::firefoxHistoryPath();
+  ASSERT_FALSE(places.empty()) << "Sweepora found no Firefox profile";
+  const fs::path profile = places.parent_path();
+  drive("firefox", "make", {profile.string()});
+  if (HasFatalFailure()) return;
   ASSERT_EQ(column(places, "select count(*) from moz_historyvisits where visit_type = 7"), Strings{"1"});
   ASSERT_EQ(column(places, "select count(*) from moz_keywords"), Strings{"1"});
 
@@ -299,7 +410,7 @@ TEST_F(BrowsersTest, FirefoxKeepsACleanedProfileClean) {
   EXPECT_EQ(result->failed, 0);
   EXPECT_EQ(result->count, 1 + 1 + 1 + 3);
 
-  drive("firefox", "reopen");
+  drive("firefox", "reopen", {profile.string()});
   if (HasFatalFailure()) return;
   // The download as Firefox's own list would show it: its visit and both annotations.
   EXPECT_EQ(column(places, "select count(*) from moz_historyvisits where visit_type = 7"), Strings{"0"});
@@ -318,6 +429,51 @@ TEST_F(BrowsersTest, FirefoxKeepsACleanedProfileClean) {
             Strings{"0"});
   for (const char* store : {"places.sqlite", "cookies.sqlite"}) expectWhole(profile / store);
   EXPECT_EQ(corruptFiles(profile), Strings{});
+}
+
+// Chromium holds its download database while it runs. A clean of a
+// download meanwhile says the download failed and leaves it in the history
+// and every file of the database as it is (LevelDB's own open would rotate
+// the browser's LOG and write one of its own).
+TEST_F(BrowsersTest, ARunningChromiumKeepsItsDownloadDatabaseAsItIs) {
+  drive("chromium", "make");
+  if (HasFatalFailure()) return;
+  const fs::path profile = home() / ".config/chromium/Default";
+  const fs::path records = profile / "shared_proto_db";
+  ASSERT_EQ(column(profile / "History", "select count(*) from downloads"), Strings{"1"});
+  scan();
+  ASSERT_TRUE(checkKind(PrivacyService::chromeCategory, Kind::Download)) << "the scan listed no download";
+
+  const fs::path output = system_.dir().path() / "chromium-output.txt";
+  RunningChromium browser(home(), output);
+  ASSERT_TRUE(browser.started()) << "cannot start /usr/bin/chromium";
+  const auto deadline = std::chrono::steady_clock::now() + 60s;
+  while (!lockHeld(records / "LOCK") && browser.running() && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(200ms);
+  const auto browserOutput = [&] {
+    std::ifstream in(output);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+  };
+  ASSERT_TRUE(lockHeld(records / "LOCK")) << "Chromium never held its download database:\n" << browserOutput();
+  // Its start's own writes there end soon after it takes the lock.
+  auto before = folderState(records);
+  for (int settled = 0; settled < 60; ++settled) {
+    std::this_thread::sleep_for(500ms);
+    auto now = folderState(records);
+    if (now == before) break;
+    before = std::move(now);
+  }
+
+  const auto result = PrivacyService::clean();
+  ASSERT_TRUE(result);
+  EXPECT_EQ(*result, (PrivacyService::CleanResult{.failed = 1}));
+  EXPECT_EQ(folderState(records), before);
+  EXPECT_EQ(kindNode(PrivacyService::chromeCategory, Kind::Download)->children.size(), 1u);
+
+  EXPECT_TRUE(browser.stop()) << "Chromium did not quit:\n" << browserOutput();
+  EXPECT_EQ(column(profile / "History", "select count(*) from downloads"), Strings{"1"});
 }
 
 }  // namespace
