@@ -51,6 +51,12 @@ class DetailCellView : public QStyledItemDelegate {
 
   virtual void showFolder(const std::string& path, QWidget* parent);
 
+  // The title and path lines a row in `row` paints, cut to their places.
+  struct ShownLines {
+    QString title, path;
+  };
+  ShownLines shownLines(const model::FolderInfo& node, const QRect& row) const;
+
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
   bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
@@ -63,6 +69,9 @@ class DetailCellView : public QStyledItemDelegate {
   // address), else its title.
   virtual QString tipOf(const model::FolderInfo& node) const;
   QString tipOf(const model::FolderInfo& node, const Layout& layout) const;
+  // The path line as it fits `width` in `font`: the node's path cut in its
+  // middle here.
+  virtual QString pathLineOf(const model::FolderInfo& node, int width, const QFont& font) const;
   // Where the painted parts of a row lie: layoutOf() here. The check box and
   // the reveal button stay where layoutOf() puts them (clicks are found there).
   virtual Layout rowLayout(const QRect& row) const { return layoutOf(row); }
