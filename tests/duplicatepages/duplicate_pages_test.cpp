@@ -444,8 +444,8 @@ TEST_F(DuplicatePages, RowsAtTheFirstWindowSizeTellCopiesAndGroupsApart) {
                          {"archive/" + deep + "2024/final/summary.pdf"}}}});
   std::vector<GroupShape> pictures;
   for (int i = 1; i <= 4; ++i) {
-    const std::string name = "IMG_100" + std::to_string(i) + ".jpg";
-    pictures.push_back({name, "Picture", {{"camera/" + name}, {"camera/" + name.substr(0, 8) + " copy.jpg"}}});
+    const std::string name = "IMG_20240501_100" + std::to_string(i) + ".jpg";
+    pictures.push_back({name, "Picture", {{"camera/" + name}, {"camera/" + name.substr(0, 17) + " copy.jpg"}}});
   }
   installGroups(kSim, pictures);
   for (int64_t module : {kDup, kSim})

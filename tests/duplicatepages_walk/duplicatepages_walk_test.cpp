@@ -124,7 +124,7 @@ TEST(DuplicatePagesWalk, ScanPreviewCleanAndRefuse) {
       lookOf([](int x, int) { return x < 160 ? 255 - x * 255 / 160 : (x - 160) * 255 / 160; }),
       lookOf([](int x, int y) { return y < 100 ? 255 - x * 255 / 319 : 128; })};
   for (size_t i = 0; i < looks.size(); ++i) {
-    const std::string name = "IMG_100" + std::to_string(i + 1);
+    const std::string name = "IMG_20240501_100" + std::to_string(i + 1);
     const fs::path path = walk.home() / "Desktop" / (name + ".jpg");
     ASSERT_TRUE(looks[i].save(QString::fromStdString(path.string()), "JPG"));
     fs::create_directories(walk.home() / "Desktop" / "old");

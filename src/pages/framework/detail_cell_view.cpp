@@ -34,7 +34,7 @@ int DetailCellView::dateColumnWidth() {
   return width;
 }
 
-DetailCellView::Layout DetailCellView::layoutOf(const QRect& row) {
+DetailCellView::Layout DetailCellView::layoutOf(const QRect& row, int compactBelow) {
   const int h = row.height();
   const int mid = row.top() + h / 2;
   Layout l;
@@ -43,7 +43,7 @@ DetailCellView::Layout DetailCellView::layoutOf(const QRect& row) {
   const int textLeft = l.icon.right() + 8;
   l.reveal = QRect(row.right() - 30, mid - 12, 24, 24);
   const int column = dateColumnWidth();
-  if (row.width() < kCompactBelow) {
+  if (row.width() < compactBelow) {
     // A narrow list (the copies beside a preview): the name takes the whole
     // line, the size shares the path's, and the date is left to the tool tip.
     const int sizeWidth = column * 3 / 4;

@@ -38,7 +38,9 @@ class DetailCellView : public QStyledItemDelegate {
   };
   // Rows narrower than this leave the date out (kept in the tool tip).
   static constexpr int kCompactBelow = 440;
-  static Layout layoutOf(const QRect& row);
+  // A cell whose names need more room may leave the date out up to a wider
+  // row; the check box and the reveal button stay where they are.
+  static Layout layoutOf(const QRect& row, int compactBelow = kCompactBelow);
   // The width of the date and size column.
   static int dateColumnWidth();
 

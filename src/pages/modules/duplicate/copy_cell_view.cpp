@@ -24,6 +24,8 @@ void CopyCellView::setCopies(const std::vector<model::FolderInfoPtr>& copies) {
   for (size_t i = 0; i < nodes.size(); ++i) starts_[nodes[i]] = starts[i];
 }
 
+DetailCellView::Layout CopyCellView::rowLayout(const QRect& row) const { return layoutOf(row, kCompactBelow); }
+
 QString CopyCellView::pathLineOf(const model::FolderInfo& node, int width, const QFont& font) const {
   const std::string path = node.url.path();
   const std::string_view folder = folderOf(path);

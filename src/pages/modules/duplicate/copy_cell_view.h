@@ -3,8 +3,9 @@
 // Similar result pages: the rows of every file outline, with a path line
 // that names the copy's folder. Where the line is short, the folder is cut
 // in the part it shares with the group's other copies, so that where it
-// differs from them stays in view; the file name has the line above. The
-// page hands the cell the group's copies each time it shows a group.
+// differs from them stays in view; the file name has the line above, the
+// whole row's width up to a wide row (the date goes to the tool tip then).
+// The page hands the cell the group's copies each time it shows a group.
 // Owned by the copies' outline; GUI thread only.
 #include <cstddef>
 #include <unordered_map>
@@ -18,6 +19,9 @@ class CopyCellView : public DetailCellView {
   Q_OBJECT
 
  public:
+  // Rows narrower than this show no date: the name takes the whole line.
+  static constexpr int kCompactBelow = 640;
+
   explicit CopyCellView(QObject* parent = nullptr) : DetailCellView(parent) {}
 
   // The group's copies: where each one's folder differs from the others'.
@@ -25,6 +29,7 @@ class CopyCellView : public DetailCellView {
 
  protected:
   QString pathLineOf(const model::FolderInfo& node, int width, const QFont& font) const override;
+  Layout rowLayout(const QRect& row) const override;
 
  private:
   // Each copy's distinct folder start (the nodes are only compared).
