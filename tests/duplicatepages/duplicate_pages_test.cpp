@@ -480,7 +480,7 @@ TEST_F(DuplicatePages, RowsAtTheFirstWindowSizeTellCopiesAndGroupsApart) {
 }
 
 // The overview's scan ring is drawn whole at every window size from the
-// smallest up.
+// smallest up, and neither it nor the module's picture covers the texts.
 TEST_F(DuplicatePages, ScanRingIsWholeAtEveryWindowSize) {
   openOverview(kDup);
   auto* top = overviewTop(kDup);
@@ -506,7 +506,11 @@ TEST_F(DuplicatePages, ScanRingIsWholeAtEveryWindowSize) {
     EXPECT_GT(drawn.top(), 0);
     EXPECT_LT(drawn.bottom(), ring.height() - 1);
     EXPECT_GE(drawn.height(), 40);
+    // Neither the ring nor the picture it stands in for covers the texts.
+    EXPECT_LE(top->animationView()->geometry().bottom(), top->titleLabel()->geometry().top());
     top->endScan();
+    settle();
+    EXPECT_LE(top->imageViews()->geometry().bottom(), top->titleLabel()->geometry().top());
   }
 }
 

@@ -149,7 +149,14 @@ TEST(DuplicatePagesWalk, ScanPreviewCleanAndRefuse) {
   overview->animationView()->setDurations(std::chrono::milliseconds(0), std::chrono::milliseconds(0));
   walk.pump();
   walk.shot("duplicate_01_ring");
+  walk.window()->resize(walk.window()->minimumSize());
+  walk.pump(std::chrono::milliseconds(200));
+  walk.shot("duplicate_01_ring_smallest");
   overview->endScan();
+  walk.pump(std::chrono::milliseconds(200));
+  walk.shot("duplicate_01_overview_smallest");
+  walk.window()->resize(1040, 720);
+  walk.pump(std::chrono::milliseconds(200));
   walk.click(dynamic_cast<pages::BottomOverviewPage*>(page(1, "Duplicate Overview"))->scanBtn());
   ASSERT_TRUE(shows("Duplicate Detail"));
   auto* top = qobject_cast<pages::DuplicateTopDetailController*>(page(0, "Duplicate Detail"));
