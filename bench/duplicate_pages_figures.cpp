@@ -71,10 +71,10 @@ void printDuplicatePageFigures() {
     kinds.reloadCateData();
     kinds.reloadData();
   });
-  timed("groups' Select All across kinds (on)", [&] { kinds.selectCategoryBtn()->click(); });
+  timed("groups' Select All over the kind shown (on)", [&] { kinds.selectCategoryBtn()->click(); });
   timed("bar refresh after it", [&] { bar.updateSelectItemNumberAndSize(); });
   std::printf("  (%s)\n", bar.selectItemNumberAndSizeLabel()->text().toStdString().c_str());
-  timed("groups' Select All across kinds (off)", [&] { kinds.selectCategoryBtn()->click(); });
+  timed("groups' Select All over the kind shown (off)", [&] { kinds.selectCategoryBtn()->click(); });
   timed("one copy click and bar refresh", [&] {
     kinds.detailUpdateStatus(kinds.detailDD()->index(0, 0));
     bar.updateSelectItemNumberAndSize();

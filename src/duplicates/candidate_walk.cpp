@@ -48,7 +48,7 @@ class Batcher {
 // Depth first below one listed folder. Folders are known by the entry type
 // (the file system's own, or one fstatat where it gives none); a file is
 // looked at only when its name may qualify.
-void walkFolder(const std::string& root, const WalkRules& rules, Batcher& out) {
+void walkFolder(const std::string& root, const WalkRules& rules, Batcher& out, ScanOutcome& outcome) {
   struct Level {
     DirHandle dir;
     size_t pathLength;
@@ -56,13 +56,19 @@ void walkFolder(const std::string& root, const WalkRules& rules, Batcher& out) {
   std::vector<Level> stack;
   std::string path = root;
   DirHandle top = openDirectoryNoFollow(AT_FDCWD, root.c_str());
-  if (!top) return;  // a folder that cannot be walked contributes nothing
+  if (!top) {
+    // A folder that cannot be walked contributes nothing.
+    outcome.addUnreadable(root);
+    return;
+  }
   stack.push_back({std::move(top), path.size()});
 
   while (!stack.empty()) {
     Level& level = stack.back();
+    errno = 0;
     const dirent* item = readdir(level.dir.get());
     if (!item) {
+      if (errno != 0) outcome.addUnreadable(path.substr(0, level.pathLength));  // what it listed still counts
       stack.pop_back();
       continue;
     }
@@ -82,10 +88,13 @@ void walkFolder(const std::string& root, const WalkRules& rules, Batcher& out) {
       // Packages are listed but never entered; a package is no file either.
       if (platform::isPackageExtension(platform::extensionOf(name))) continue;
       DirHandle child = openDirectoryNoFollow(dirFd, item->d_name);
-      if (!child) continue;
       path.resize(level.pathLength);
       path.push_back('/');
       path.append(name);
+      if (!child) {
+        outcome.addUnreadable(path);
+        continue;
+      }
       const size_t length = path.size();
       stack.push_back({std::move(child), length});  // `level` is stale from here on
       continue;
@@ -117,8 +126,8 @@ void CandidateBatch::add(std::string_view folder, std::string_view name, int64_t
   paths_.push_back('\0');
 }
 
-CandidateWalk::CandidateWalk(const std::string& folder) {
-  const std::string root = withoutTrailingSlash(folder);
+CandidateWalk::CandidateWalk(const std::string& folder) : folder_(withoutTrailingSlash(folder)) {
+  const std::string& root = folder_;
   if (root.empty()) return;
   DirHandle dir = openDirectoryNoFollow(AT_FDCWD, root.c_str());
   if (!dir) return;
@@ -127,7 +136,8 @@ CandidateWalk::CandidateWalk(const std::string& folder) {
     errno = 0;
     const dirent* item = readdir(dir.get());
     if (!item) {
-      if (errno != 0) items_.clear();  // a listing cut short gives no list
+      listed_ = errno == 0;
+      if (!listed_) items_.clear();  // a listing cut short gives no list
       return;
     }
     const std::string_view name = item->d_name;
@@ -139,8 +149,11 @@ CandidateWalk::CandidateWalk(const std::string& folder) {
   }
 }
 
-void CandidateWalk::run(ScanReporter& reporter, const WalkRules& rules,
-                        const std::function<void(CandidateBatch)>& deliver) const {
+ScanOutcome CandidateWalk::run(ScanReporter& reporter, const WalkRules& rules,
+                               const std::function<void(CandidateBatch)>& deliver) const {
+  ScanOutcome outcome;
+  outcome.folder = folder_;
+  if (!listed_) outcome.addUnreadable(folder_);
   Batcher out(rules.batchSize, deliver);
   for (const Item& item : items_) {
     reporter.postProgress(platform::Url::fileURLWithPath(item.path, item.isDirectory).absoluteString(), 0);
@@ -151,7 +164,7 @@ void CandidateWalk::run(ScanReporter& reporter, const WalkRules& rules,
     }
     if (item.isDirectory) {
       // A listed folder is walked even when it is a package.
-      walkFolder(item.path, rules, out);
+      walkFolder(item.path, rules, out, outcome);
       reporter.postShare();
       continue;
     }
@@ -160,6 +173,7 @@ void CandidateWalk::run(ScanReporter& reporter, const WalkRules& rules,
     if (qualifies) out.add(item.path, {}, item.size, item.identity);
     if (qualifies || rules.sharePerListedItem) reporter.postShare();
   }
+  return outcome;
 }
 
 }  // namespace duplicates

@@ -8,7 +8,8 @@
 // listing's entry type, and a file is looked at only when its name may
 // qualify. What that one call learnt (size, device and inode) travels with
 // the candidate, so later stages need not ask again. Symbolic links are
-// never followed.
+// never followed. A folder that cannot be opened or listed is passed over
+// and named in the walk's outcome.
 //
 // Made and run on the scan's calling thread; it posts progress through the
 // scan's reporter.
@@ -18,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "duplicates/scan_outcome.h"
 #include "duplicates/scan_reporter.h"
 #include "platform/media/md5.h"
 
@@ -69,9 +71,10 @@ class CandidateWalk {
   int64_t itemCount() const { return static_cast<int64_t>(items_.size()); }
 
   // Walks and hands every qualifying file to `deliver`, in batches of at most
-  // rules.batchSize, the last one when the walk is over.
-  void run(ScanReporter& reporter, const WalkRules& rules,
-           const std::function<void(CandidateBatch)>& deliver) const;
+  // rules.batchSize, the last one when the walk is over. Answers the folders
+  // it could not read, the scanned one first when it could not be listed.
+  ScanOutcome run(ScanReporter& reporter, const WalkRules& rules,
+                  const std::function<void(CandidateBatch)>& deliver) const;
 
  private:
   struct Item {
@@ -81,6 +84,8 @@ class CandidateWalk {
     int64_t size = 0;
     platform::FileIdentity identity;
   };
+  std::string folder_;
+  bool listed_ = false;
   std::vector<Item> items_;
 };
 

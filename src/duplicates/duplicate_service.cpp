@@ -33,6 +33,12 @@ int64_t sizeLimit(int64_t kibibytes) {
   return kibibytes * 1024;
 }
 
+// Written and read on the main queue only.
+ScanOutcome& lastScanOutcome() {
+  static ScanOutcome outcome;
+  return outcome;
+}
+
 void publish(std::vector<model::Category> categories) {
   model::AppModuleService::publish(DuplicateService::moduleIndex, std::move(categories));
 }
@@ -43,7 +49,11 @@ std::string DuplicateService::path() { return settings().folder(); }
 void DuplicateService::setPath(std::string folder) { settings().setFolder(std::move(folder)); }
 int64_t DuplicateService::size() { return settings().value(); }
 void DuplicateService::setSize(int64_t kibibytes) { settings().setValue(kibibytes); }
-void DuplicateService::resetSettingsForTesting() { settings().reset(); }
+const ScanOutcome& DuplicateService::lastScan() { return lastScanOutcome(); }
+void DuplicateService::resetSettingsForTesting() {
+  settings().reset();
+  lastScanOutcome() = {};
+}
 
 bool DuplicateService::nameAllowed(std::string_view name) {
   return std::none_of(Back_List.begin(), Back_List.end(),
@@ -66,11 +76,11 @@ void DuplicateService::scan(model::FolderInfo::ProgressHandler progress,
 
   // Insertions go to the queue a batch at a time: one task per file would
   // cost more than the walk itself on large trees.
-  walk.run(*reporter, {.wantsName = {}, .sizeAbove = sizeLimit(kibibytes)}, [&](CandidateBatch batch) {
+  reporter->setOutcome(walk.run(*reporter, {.wantsName = {}, .sizeAbove = sizeLimit(kibibytes)}, [&](CandidateBatch batch) {
     insertions.async(queue, [buckets, batch = std::move(batch)]() mutable {
       buckets->add(std::move(batch));
     });
-  });
+  }));
 
   insertions.notify(queue, [buckets, reporter] {
     const float share = reporter->takeShare();
@@ -96,6 +106,7 @@ void DuplicateService::organizeData(MD5AndPath md5AndPath, std::shared_ptr<ScanR
     auto groups = buildGroups(table);
     table = {};  // a large result is at its peak here: the table's strings go first
     dispatch::mainQueue()->async([groups = std::move(groups), reporter]() mutable {
+      lastScanOutcome() = reporter->outcome();
       publish(std::move(groups));
       const auto& callbacks = reporter->callbacks();
       if (callbacks.showPercent) callbacks.showPercent(reporter->remainder());

@@ -23,6 +23,7 @@
 #include "cleaning/clean_protocol.h"
 #include "duplicates/duplicate_hashing.h"
 #include "duplicates/duplicate_kind.h"
+#include "duplicates/scan_outcome.h"
 #include "duplicates/scan_reporter.h"
 #include "model/catalogue_records.h"
 #include "model/module_index.h"
@@ -59,7 +60,10 @@ class DuplicateService : public model::Services {
   static int64_t size();
   static void setSize(int64_t kibibytes);
 
-  // Back to the defaults above. Tests only.
+  // What the last scan to publish its groups could not read. Main queue.
+  static const ScanOutcome& lastScan();
+
+  // Back to the defaults above, and no scan's outcome. Tests only.
   static void resetSettingsForTesting();
 
   // progress, showPercent and done are called on the main queue only; done

@@ -6,12 +6,15 @@
 //
 // A scan creates one and every stage holds it through a shared pointer; it
 // dies with the scan's last step. Stages follow one another, yet the count is
-// atomic, so no stage has to care which queue it runs on.
+// atomic, so no stage has to care which queue it runs on. The walk's
+// outcome is set once, before the stages after the walk are queued, and read
+// by the publication step.
 #include <atomic>
 #include <cstdint>
 #include <functional>
 #include <string>
 
+#include "duplicates/scan_outcome.h"
 #include "model/folder_info.h"
 
 namespace duplicates {
@@ -40,8 +43,12 @@ class ScanReporter {
   // and precision a page adds them up.
   float remainder() const;
 
+  void setOutcome(ScanOutcome outcome) { outcome_ = std::move(outcome); }
+  const ScanOutcome& outcome() const { return outcome_; }
+
  private:
   ScanCallbacks callbacks_;
+  ScanOutcome outcome_;
   float share_;
   std::atomic<int64_t> taken_{0};
 };

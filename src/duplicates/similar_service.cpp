@@ -58,6 +58,12 @@ bool hasPictureName(std::string_view name) {
                      [name](std::string_view ext) { return name.find(ext) != std::string_view::npos; });
 }
 
+// Written and read on the main queue only.
+ScanOutcome& lastScanOutcome() {
+  static ScanOutcome outcome;
+  return outcome;
+}
+
 void publish(std::vector<model::Category> categories) {
   model::AppModuleService::publish(SimilarService::moduleIndex, std::move(categories));
 }
@@ -68,7 +74,11 @@ std::string SimilarService::path() { return settings().folder(); }
 void SimilarService::setPath(std::string folder) { settings().setFolder(std::move(folder)); }
 int64_t SimilarService::threshold() { return settings().value(); }
 void SimilarService::setThreshold(int64_t distance) { settings().setValue(distance); }
-void SimilarService::resetSettingsForTesting() { settings().reset(); }
+const ScanOutcome& SimilarService::lastScan() { return lastScanOutcome(); }
+void SimilarService::resetSettingsForTesting() {
+  settings().reset();
+  lastScanOutcome() = {};
+}
 
 bool SimilarService::similarFilter(const platform::Url& url) {
   return DuplicateService::nameAllowed(url.lastPathComponent());
@@ -132,7 +142,7 @@ void SimilarService::scan(model::FolderInfo::ProgressHandler progress,
     });
   };
   const WalkRules rules{.wantsName = hasPictureName, .sharePerListedItem = true, .batchSize = 64};
-  walk.run(*reporter, rules, [&](CandidateBatch batch) {
+  reporter->setOutcome(walk.run(*reporter, rules, [&](CandidateBatch batch) {
     auto pictures = batch.files();
     std::stable_sort(pictures.begin(), pictures.end(), [](const auto& a, const auto& b) { return a.size > b.size; });
     for (size_t i = 0; i < pictures.size(); i += 2) {
@@ -144,7 +154,7 @@ void SimilarService::scan(model::FolderInfo::ProgressHandler progress,
       }
       updateData(std::move(pair), size);
     }
-  });
+  }));
 
   // One completion run per queue, the insert queue's first; the last of the
   // five hands over, once.
@@ -193,6 +203,7 @@ void SimilarService::organizeData(std::vector<SimilarGroup> result, std::shared_
   if (groups.empty()) groups.push_back(SimilarFolderInfo::emptyCategory());
   dispatch::mainQueue()->async(
       [groups = std::move(groups), reporter, totalSize, text = model::LanguageBundle::localized("Scan Done")]() mutable {
+        lastScanOutcome() = reporter->outcome();
         publish(std::move(groups));
         const auto& callbacks = reporter->callbacks();
         if (callbacks.progress) callbacks.progress(text, totalSize);

@@ -21,6 +21,7 @@
 
 #include "cleaning/clean_protocol.h"
 #include "duplicates/bk_tree_service.h"
+#include "duplicates/scan_outcome.h"
 #include "duplicates/scan_reporter.h"
 #include "duplicates/similar_lookup.h"
 #include "model/catalogue_records.h"
@@ -50,7 +51,10 @@ class SimilarService : public model::Services {
   static int64_t threshold();
   static void setThreshold(int64_t distance);
 
-  // Back to the defaults above. Tests only.
+  // What the last scan to publish its groups could not read. Main queue.
+  static const ScanOutcome& lastScan();
+
+  // Back to the defaults above, and no scan's outcome. Tests only.
   static void resetSettingsForTesting();
 
   // progress, showPercent and done are called on the main queue only; done

@@ -7,6 +7,8 @@
 
 #include "model/app_module_service.h"
 #include "model/page_table.h"
+#include "pages/overview/bottom_overview_page.h"
+#include "pages/overview/top_overview_page.h"
 #include "pages/product_pages.h"
 #include "pages_support/no_status_item.h"
 #include "shell/left_table_view_controller.h"
@@ -101,6 +103,27 @@ pages::SimilarTopDetailController* DupWindow::simTop() const {
 }
 pages::SimilarBottomDetailController* DupWindow::simBar() const {
   return pageOf<pages::SimilarBottomDetailController>(split(), 1, "Similar Detail");
+}
+
+pages::TopOverviewPage* DupWindow::overviewTop(int64_t moduleIndex) const {
+  const std::string name = moduleIndex == 6 ? "Duplicate Overview" : "Similar Overview";
+  return pageOf<pages::TopOverviewPage>(split(), 0, name.c_str());
+}
+
+pages::BottomOverviewPage* DupWindow::overviewBottom(int64_t moduleIndex) const {
+  const std::string name = moduleIndex == 6 ? "Duplicate Overview" : "Similar Overview";
+  return dynamic_cast<pages::BottomOverviewPage*>(
+      split()->childViewController(1)->childViewController(*model::PageTable::childIndex(name)));
+}
+
+QMainWindow* DupWindow::window() const { return app_->windowController->mainWindow(); }
+
+void DupWindow::scanFromOverview(int64_t moduleIndex) {
+  openOverview(moduleIndex);
+  overviewBottom(moduleIndex)->scan();  // after a first scan the button opens the results
+  const std::string detail = moduleIndex == 6 ? "Duplicate Detail" : "Similar Detail";
+  EXPECT_TRUE(waitFor([&] { return shownTop() == detail; }, std::chrono::seconds(60)));
+  settle();
 }
 
 void DupWindow::pressKind(size_t i) {

@@ -20,6 +20,13 @@
 #include "pages_support/page_fixture.h"
 #include "shell/application.h"
 
+class QMainWindow;
+
+namespace pages {
+class BottomOverviewPage;
+class TopOverviewPage;
+}  // namespace pages
+
 namespace shell {
 class LeftTableViewController;
 class RightSplitController;
@@ -60,8 +67,14 @@ class DupWindow : public pagetest::PageFixture {
   pages::DuplicateBottomDetailController* dupBar() const;
   pages::SimilarTopDetailController* simTop() const;
   pages::SimilarBottomDetailController* simBar() const;
+  pages::TopOverviewPage* overviewTop(int64_t moduleIndex) const;
+  pages::BottomOverviewPage* overviewBottom(int64_t moduleIndex) const;
+  QMainWindow* window() const;
   // Presses kind button i (0 All ... 5 Other) as a click does.
   void pressKind(size_t i);
+  // Runs the module's own scan from its overview, as its Scan button does,
+  // up to its Detail pages.
+  void scanFromOverview(int64_t moduleIndex);
 
   // Every copy's mark of the module, in catalogue order.
   std::vector<int64_t> marks(int64_t moduleIndex) const;

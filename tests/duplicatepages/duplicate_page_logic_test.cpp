@@ -1,6 +1,10 @@
 // The result pages' decisions without widgets: kind words, slice values,
-// group titles, the group sort menus and the sheet's size text.
+// group labels, listed groups against the catalogue, the notes of an empty
+// result, the group sort menus and the sheet's size text.
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
 
 #include "duplicates/duplicate_service.h"
 #include "pages/modules/duplicate/duplicate_page_logic.h"
@@ -67,14 +71,98 @@ TEST(DuplicatePageLogic, PlaceholderIsKnownByItsCopyNamingNoFile) {
   EXPECT_FALSE(isPlaceholderGroup(named));
 }
 
-TEST(DuplicatePageLogic, GroupTitlesCutAt22UnitsOnACodePoint) {
-  const std::string exactly22(22, 'a');
-  EXPECT_EQ(groupTitle(exactly22).shown, exactly22);
-  EXPECT_EQ(groupTitle(exactly22 + "b").shown, exactly22 + "...");
-  // 21 units, then a character of two units: it would end at 23, so it goes.
-  const std::string pair = "\xF0\x9F\x98\x80";
-  EXPECT_EQ(groupTitle(std::string(21, 'a') + pair).shown, std::string(21, 'a') + "...");
-  EXPECT_EQ(groupTitle(std::string(20, 'a') + pair).shown, std::string(20, 'a') + pair);
+// Group rows write labels that tell groups apart (distinct_text_test.cpp):
+// a title two groups share gets the part where their first copies' folders
+// differ.
+TEST(DuplicatePageLogic, GroupLabelsComeFromTitlesAndFirstCopies) {
+  std::vector<model::Category> groups = {group("public.jpeg"), group("public.jpeg"), group("public.jpeg", 0)};
+  groups[0].title = groups[1].title = "notes.txt";
+  groups[0].files[0]->url = platform::Url::fileURLWithPath("/home/u/old/notes.txt");
+  groups[1].files[0]->url = platform::Url::fileURLWithPath("/home/u/new/notes.txt");
+  groups[2].title = "No File";
+  const auto labels = groupLabelsOf(groups);
+  ASSERT_EQ(labels.size(), 3u);
+  EXPECT_EQ(labels[0].text, "notes.txt (old)");
+  EXPECT_EQ(labels[1].text, "notes.txt (new)");
+  EXPECT_EQ(labels[2].text, "No File");
+}
+
+// A listed group reaches the catalogue only while the entry at its finder
+// holds the very copies the list shows; one stale group stops the whole
+// Select All.
+TEST(DuplicatePageLogic, ListedGroupsAreTheCataloguesOnlyWithTheSameCopies) {
+  struct Row {
+    const char* name;
+    std::function<void(std::vector<model::Category>&)> change;
+    std::optional<std::vector<int64_t>> finders;
+  };
+  const std::vector<Row> rows = {
+      {"unchanged", [](auto&) {}, std::vector<int64_t>{0, 2}},
+      {"replaced by a new scan", [](auto& c) { c[2] = group("public.jpeg"); c[2].finder = 2; }, std::nullopt},
+      {"a copy taken out", [](auto& c) { c[0].files.pop_back(); }, std::nullopt},
+      {"a copy added", [](auto& c) { c[2].files.push_back(model::FolderInfo::make({.findex = 2})); }, std::nullopt},
+      {"the list shortened", [](auto& c) { c.pop_back(); }, std::nullopt},
+      {"a group not listed changed", [](auto& c) { c[1] = group("public.png"); }, std::vector<int64_t>{0, 2}},
+  };
+  for (const Row& row : rows) {
+    std::vector<model::Category> catalogue = {group("public.jpeg"), group("public.mp3"), group("public.jpeg", 3)};
+    for (size_t i = 0; i < catalogue.size(); ++i) catalogue[i].finder = static_cast<int64_t>(i);
+    const std::vector<model::Category> listed = {catalogue[0], catalogue[2]};  // the Images kind
+    row.change(catalogue);
+    EXPECT_EQ(catalogueFinders(listed, {0, 1}, &catalogue, {}), row.finders) << row.name;
+  }
+  // A search shows only the second; the skipped placeholder is no obstacle.
+  std::vector<model::Category> catalogue = {group("public.jpeg"), group("public.jpeg")};
+  catalogue[0].finder = 0;
+  catalogue[1].finder = 1;
+  EXPECT_EQ(catalogueFinders(catalogue, {1}, &catalogue, {}), (std::vector<int64_t>{1}));
+  const std::vector<model::Category> withPlaceholder = {duplicates::DuplicateFolderInfo::emptyCategory(), catalogue[1]};
+  EXPECT_EQ(catalogueFinders(withPlaceholder, {0, 1}, &catalogue, isPlaceholderGroup), (std::vector<int64_t>{1}));
+  EXPECT_EQ(catalogueFinders(catalogue, {0}, nullptr, {}), std::nullopt);
+}
+
+TEST(DuplicatePageLogic, EmptyResultNotes) {
+  const auto english = [](std::string_view text) { return std::string(text); };
+  auto outcome = [](std::vector<std::string> unreadable, size_t count) {
+    duplicates::ScanOutcome o;
+    o.folder = "/home/u/Documents";
+    for (auto& path : unreadable) o.addUnreadable(path);
+    o.unreadableCount = count;
+    return o;
+  };
+  struct Row {
+    const char* name;
+    duplicates::ScanOutcome outcome;
+    std::string note;
+  };
+  const std::vector<Row> rows = {
+      {"read, nothing found", outcome({}, 0), "Nothing to show: /home/u/Documents holds no duplicate files."},
+      {"the folder unreadable", outcome({"/home/u/Documents"}, 1), "Nothing to show: /home/u/Documents could not be read."},
+      {"one folder in it unreadable", outcome({"/home/u/Documents/locked"}, 1),
+       "Nothing to show: /home/u/Documents holds no duplicate files. One folder in it could not be read: "
+       "/home/u/Documents/locked."},
+      {"many in it unreadable", outcome({"/home/u/Documents/a", "/home/u/Documents/b"}, 12),
+       "Nothing to show: /home/u/Documents holds no duplicate files. 12 folders in it could not be read, such as "
+       "/home/u/Documents/a."},
+      {"no scan yet: the folder set", duplicates::ScanOutcome{}, "Nothing to show: /set holds no duplicate files."},
+  };
+  for (const Row& row : rows) EXPECT_EQ(emptyResultNote(row.outcome, "/set", kNoDuplicatesNote, english), row.note) << row.name;
+  // A folder named like a marker stays as it is.
+  EXPECT_EQ(emptyResultNote(outcome({"/x/%2", "/y"}, 2), "", kNoSimilarNote, english),
+            "Nothing to show: /home/u/Documents holds no similar pictures. 2 folders in it could not be read, such as /x/%2.");
+}
+
+TEST(DuplicatePageLogic, WhatCountsAsAResultAndAsSomethingToClean) {
+  std::vector<model::Category> groups = {duplicates::DuplicateFolderInfo::emptyCategory()};
+  EXPECT_FALSE(hasGroups(nullptr));
+  EXPECT_FALSE(hasGroups(&groups));
+  groups[0].files[0]->checked = 1;
+  EXPECT_FALSE(hasCheckedCopy(&groups)) << "the placeholder names no file";
+  groups.push_back(group("public.jpeg"));
+  EXPECT_TRUE(hasGroups(&groups));
+  EXPECT_FALSE(hasCheckedCopy(&groups));
+  groups[1].files[1]->checked = 1;
+  EXPECT_TRUE(hasCheckedCopy(&groups));
 }
 
 TEST(DuplicatePageLogic, SortMenusAnswerFromTags) {

@@ -2,6 +2,7 @@
 // switches, the chart, the group lists and their boxes, the marks only the
 // user's clicks change, the previews and the bars.
 #include <fstream>
+#include <set>
 
 #include <QAction>
 #include <QPieSeries>
@@ -9,6 +10,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -21,7 +23,11 @@
 #include "pages/framework/detail_dd.h"
 #include "pages/framework/detail_outline_view.h"
 #include "pages/framework/sort_popup.h"
+#include "pages/framework/scan_animation_view.h"
+#include "pages/modules/duplicate/copy_cell_view.h"
+#include "pages/modules/duplicate/group_cell_view.h"
 #include "pages/modules/duplicate/group_table_view.h"
+#include "pages/overview/top_overview_page.h"
 #include "pages/modules/duplicate/kind_chart_view.h"
 #include "pages/modules/duplicate/preview_loader.h"
 #include "pages_support/scripted_scans.h"
@@ -234,15 +240,66 @@ TEST_F(DuplicatePages, BoxesOfAReplacedListChangeNothing) {
   EXPECT_EQ(kinds()->currentGroup()->title, "newer");
 }
 
-TEST_F(DuplicatePages, GroupsSelectAllReachesEveryKind) {
+// The groups' Select All marks the groups the list shows, no other: not the
+// other kinds', not those a search hides.
+TEST_F(DuplicatePages, GroupsSelectAllTakesTheGroupsShown) {
   installKinds();
   openDetail(kDup);
-  pressKind(3);
+  pressKind(3);  // Images: "photo a" (3 copies) and "photo b" (2)
   kinds()->selectCategoryBtn()->click();
-  for (const auto& group : groups(kDup)) EXPECT_EQ(group.state, 1) << group.title;
-  EXPECT_TRUE(dupBar()->selectItemNumberAndSizeLabel()->text().contains("/11 Item Selected"));
+  for (const auto& group : groups(kDup)) EXPECT_EQ(group.state, group.type == "public.mp3" || group.type == "public.mpeg-4" ? 0 : 1) << group.title;
+  EXPECT_TRUE(dupBar()->selectItemNumberAndSizeLabel()->text().contains("/5 Item Selected"));
   kinds()->selectCategoryBtn()->click();
   EXPECT_EQ(marks(kDup), std::vector<int64_t>(11, 0));
+
+  installGroups(kSim, {{"Beach", "public.jpeg", {{"a.jpg"}, {"b.jpg"}}},
+                       {"Mountain", "public.jpeg", {{"c.jpg"}, {"d.jpg"}}}});
+  openDetail(kSim);
+  simTop()->searchBtn()->setText("beach");
+  simTop()->selectCategoryBtn()->click();
+  EXPECT_EQ(marks(kSim), (std::vector<int64_t>{1, 1, 0, 0}));
+}
+
+// A list the catalogue has left behind (a scan of all modules replaced the
+// groups, or a clean took a copy out) marks nothing on Select All: the page
+// shows what the catalogue holds now, and nothing it never showed is
+// cleaned.
+TEST_F(DuplicatePages, GroupsSelectAllOnAStaleListMarksNothing) {
+  struct Row {
+    const char* name;
+    int64_t module;
+    std::function<void()> change;  // behind the page's back
+    std::string shownAfter;        // the first group the page shows then
+  };
+  const std::vector<Row> rows = {
+      {"Duplicate: groups replaced", kDup,
+       [&] { installGroups(kDup, {g("never-shown", "public.jpeg", 2)}); }, "never-shown"},
+      {"Similar: groups replaced", kSim,
+       [&] { installGroups(kSim, {g("never-shown", "public.jpeg", 2)}); }, "never-shown"},
+      {"Duplicate: a copy taken out", kDup,
+       [&] { groups(kDup)[0].files.pop_back(); }, "seen"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    installGroups(row.module, {g("seen", "public.jpeg", 3)});
+    openDetail(row.module);
+    if (row.module == kDup) pressKind(3);
+    auto* top = row.module == kDup ? static_cast<pages::duplicate::GroupListPage*>(kinds()) : simTop();
+    ASSERT_EQ(top->currentGroup()->title, "seen");
+    row.change();
+    top->selectCategoryBtn()->click();
+    for (int64_t mark : marks(row.module)) EXPECT_EQ(mark, 0);
+    EXPECT_FALSE(top->selectCategoryBtn()->isChecked());
+    EXPECT_EQ(top->currentGroup()->title, row.shownAfter);
+    EXPECT_EQ(top->currentGroup()->files.size(), groups(row.module)[0].files.size());
+    auto* bar = row.module == kDup ? static_cast<pages::duplicate::GroupBottomBar*>(dupBar())
+                                   : static_cast<pages::duplicate::GroupBottomBar*>(simBar());
+    EXPECT_FALSE(bar->cleanBtn()->isEnabled());
+    // Pressed again on the list now shown, it marks every copy.
+    top->selectCategoryBtn()->click();
+    for (int64_t mark : marks(row.module)) EXPECT_EQ(mark, 1);
+    top->selectCategoryBtn()->click();
+  }
 }
 
 TEST_F(DuplicatePages, SortsByTagInAnotherLanguage) {
@@ -327,6 +384,133 @@ TEST_F(DuplicatePages, NothingButBoxesChangesMarks) {
     action();
     settle();
     EXPECT_EQ(marks(kDup), before) << name;
+  }
+}
+
+// A scan that finds nothing says so, and says why when its folder could not
+// be read; with groups again the notes go.
+TEST_F(DuplicatePages, AnEmptyScanSaysWhy) {
+  std::filesystem::create_directories(home() / "empty");
+  struct Row {
+    const char* name;
+    int64_t module;
+    std::string folder;
+    std::string note;
+  };
+  const std::string empty = (home() / "empty").string();
+  const std::string missing = (home() / "missing").string();
+  const std::vector<Row> rows = {
+      {"Duplicate, an empty folder", kDup, empty, "Nothing to show: " + empty + " holds no duplicate files."},
+      {"Duplicate, a missing folder", kDup, missing, "Nothing to show: " + missing + " could not be read."},
+      {"Similar, an empty folder", kSim, empty, "Nothing to show: " + empty + " holds no similar pictures."},
+      {"Similar, a missing folder", kSim, missing, "Nothing to show: " + missing + " could not be read."},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    if (row.module == kDup)
+      duplicates::DuplicateService::setPath(row.folder);
+    else
+      duplicates::SimilarService::setPath(row.folder);
+    scanFromOverview(row.module);
+    QLabel* note = row.module == kDup ? dupTop()->chartPage()->emptyNote() : simTop()->emptyNote();
+    EXPECT_TRUE(note->isVisible());
+    EXPECT_EQ(note->text().toStdString(), row.note);
+    if (row.module == kDup) {
+      EXPECT_FALSE(dupTop()->chartPage()->allView()->isVisible());
+    }
+  }
+  // In another language.
+  model::LanguageBundle::set(platform::Bundle(std::string(SWEEPORA_SOURCE_DIR) + "/resources/de.lproj"));
+  simTop()->viewWillAppear();
+  EXPECT_EQ(simTop()->emptyNote()->text().toStdString(), "Nichts anzuzeigen: " + missing + " konnte nicht gelesen werden.");
+  model::LanguageBundle::set(std::nullopt);
+
+  installGroups(kDup, {g("clip", "public.mpeg-4", 2)});
+  installGroups(kSim, {g("beach", "public.jpeg", 2)});
+  openDetail(kDup);
+  EXPECT_FALSE(dupTop()->chartPage()->emptyNote()->isVisible());
+  EXPECT_TRUE(dupTop()->chartPage()->allView()->isVisible());
+  openDetail(kSim);
+  EXPECT_FALSE(simTop()->emptyNote()->isVisible());
+}
+
+// At the window's first size every copy shows its whole name and the part
+// of its folder where the copies differ, and no two group titles read alike.
+TEST_F(DuplicatePages, RowsAtTheFirstWindowSizeTellCopiesAndGroupsApart) {
+  window()->resize(1040, 720);
+  const std::string deep = "projects/clients/reports/quarterly/";
+  installGroups(kDup, {{"summary.pdf", "com.adobe.pdf",
+                        {{deep + "2023/final/summary.pdf"}, {deep + "2024/final/summary.pdf"},
+                         {"archive/" + deep + "2024/final/summary.pdf"}}}});
+  std::vector<GroupShape> pictures;
+  for (int i = 1; i <= 4; ++i) {
+    const std::string name = "IMG_20240501_100" + std::to_string(i) + ".jpg";
+    pictures.push_back({name, "Picture", {{"camera/" + name}, {"camera/" + name.substr(0, 17) + " copy.jpg"}}});
+  }
+  installGroups(kSim, pictures);
+  for (int64_t module : {kDup, kSim})
+    for (auto& group : groups(module))
+      for (auto& copy : group.files) copy->name = std::filesystem::path(copy->url.path()).filename().string();
+
+  for (int64_t module : {kDup, kSim}) {
+    SCOPED_TRACE(module);
+    openDetail(module);
+    if (module == kDup) pressKind(5);
+    auto* top = module == kDup ? static_cast<pages::duplicate::GroupListPage*>(kinds()) : simTop();
+    auto* groupCell = qobject_cast<pages::duplicate::GroupCellView*>(top->categoryView()->itemDelegate());
+    ASSERT_NE(groupCell, nullptr);
+    std::set<QString> titles;
+    for (int row = 0; row < top->groupDD()->rowCount(); ++row) {
+      const QRect rect = top->categoryView()->visualRect(top->groupDD()->index(row, 0));
+      titles.insert(groupCell->shownTitle(*top->groupDD()->labelAt(row), rect));
+      top->selectCategoryRow(row);
+      std::set<std::pair<QString, QString>> copies;
+      for (int c = 0; c < top->detailDD()->rowCount(); ++c) {
+        const QModelIndex index = top->detailDD()->index(c, 0);
+        const model::FolderInfo* node = top->detailDD()->nodeAt(index);
+        const auto lines = top->copyCell()->shownLines(*node, top->detailView()->visualRect(index));
+        EXPECT_EQ(lines.title.toStdString(), node->name);
+        EXPECT_FALSE(lines.path.isEmpty());
+        copies.insert({lines.title, lines.path});
+      }
+      EXPECT_EQ(copies.size(), static_cast<size_t>(top->detailDD()->rowCount())) << "copies of group " << row;
+    }
+    EXPECT_EQ(titles.size(), static_cast<size_t>(top->groupDD()->rowCount()));
+  }
+}
+
+// The overview's scan ring is drawn whole at every window size from the
+// smallest up, and neither it nor the module's picture covers the texts.
+TEST_F(DuplicatePages, ScanRingIsWholeAtEveryWindowSize) {
+  openOverview(kDup);
+  auto* top = overviewTop(kDup);
+  for (const QSize size : {QSize(900, 600), QSize(1040, 720), QSize(1280, 800), QSize(1590, 960)}) {
+    SCOPED_TRACE(size.width());
+    window()->resize(size);
+    top->startScan();
+    top->animationView()->setDurations(std::chrono::milliseconds(0), std::chrono::milliseconds(0));
+    settle();
+    ASSERT_TRUE(top->animationView()->isVisible());
+    const QImage ring = top->animationView()->grab().toImage();
+    const QColor stroke = top->animationView()->strokeColor();
+    QRect drawn;
+    for (int y = 0; y < ring.height(); ++y)
+      for (int x = 0; x < ring.width(); ++x) {
+        const QColor c = ring.pixelColor(x, y);
+        if (std::abs(c.red() - stroke.red()) + std::abs(c.green() - stroke.green()) + std::abs(c.blue() - stroke.blue()) < 40)
+          drawn = drawn.united(QRect(x, y, 1, 1));
+      }
+    ASSERT_FALSE(drawn.isEmpty());
+    // A ring cut by its view's edge is wider than high.
+    EXPECT_LE(std::abs(drawn.width() - drawn.height()), 2) << drawn.width() << " x " << drawn.height();
+    EXPECT_GT(drawn.top(), 0);
+    EXPECT_LT(drawn.bottom(), ring.height() - 1);
+    EXPECT_GE(drawn.height(), 40);
+    // Neither the ring nor the picture it stands in for covers the texts.
+    EXPECT_LE(top->animationView()->geometry().bottom(), top->titleLabel()->geometry().top());
+    top->endScan();
+    settle();
+    EXPECT_LE(top->imageViews()->geometry().bottom(), top->titleLabel()->geometry().top());
   }
 }
 
@@ -434,9 +618,10 @@ TEST_F(Bars, DeclineCleanPruneAndCleanDone) {
     EXPECT_FALSE(bar->reScanBtn()->isEnabled());
     EXPECT_EQ(bar->cleanBtn()->text(), "Cleanning");
     if (!row.moduleShown) openOverview(2);
-    ASSERT_TRUE(waitFor([&] { return bar->cleanBtn()->isEnabled(); }));
+    ASSERT_TRUE(waitFor([&] { return bar->reScanBtn()->isEnabled(); }));
     settle();
     EXPECT_EQ(bar->cleanBtn()->text(), "Clean");
+    EXPECT_FALSE(bar->cleanBtn()->isEnabled()) << "nothing is left checked";
     EXPECT_FALSE(std::filesystem::exists(home() / "g0" / "x0"));
     EXPECT_TRUE(std::filesystem::exists(home() / "g0" / "x1"));
     // "x" kept one copy and "y" none: both went; "z" stays as finder 0.
@@ -477,6 +662,42 @@ TEST_F(Bars, FailuresAreNamedAndKeepTheirMarks) {
   ASSERT_EQ(dialogs_.shown.size(), 2u);
   EXPECT_TRUE(dialogs_.shown[1].text.message.contains("lone"));
   EXPECT_EQ(shownTop(), "Duplicate Detail");  // nothing went: no clean-done
+}
+
+// Clean is offered only while a checked copy names a file.
+TEST_F(Bars, CleanIsOfferedOnlyWithACheckedCopy) {
+  for (int64_t module : {kDup, kSim}) {
+    SCOPED_TRACE(module);
+    installGroups(module, {g("pair", "public.jpeg", 2)});
+    openDetail(module);
+    if (module == kDup) pressKind(3);
+    auto* top = module == kDup ? static_cast<pages::duplicate::GroupListPage*>(kinds()) : simTop();
+    auto* bar = module == kDup ? static_cast<pages::duplicate::GroupBottomBar*>(dupBar())
+                               : static_cast<pages::duplicate::GroupBottomBar*>(simBar());
+    const std::vector<std::pair<std::function<void()>, bool>> steps = {
+        {[] {}, false},
+        {[&] { top->detailUpdateStatus(top->detailDD()->index(0, 0)); }, true},
+        {[&] { top->detailUpdateStatus(top->detailDD()->index(0, 0)); }, false},
+        {[&] { top->selectCategoryBtn()->click(); }, true},
+        {[&] { top->selectCategoryBtn()->click(); }, false},
+    };
+    for (size_t i = 0; i < steps.size(); ++i) {
+      steps[i].first();
+      settle();
+      EXPECT_EQ(bar->cleanBtn()->isEnabled(), steps[i].second) << "step " << i;
+    }
+    dialogs_.answers = {0};
+    bar->cleanBtn()->click();
+    EXPECT_TRUE(dialogs_.shown.empty()) << "a disabled Clean asks nothing";
+  }
+  // Similar's placeholder checked is still nothing to clean.
+  model::AppModuleService::appModules()[kSim].categories =
+      std::vector<model::Category>{duplicates::SimilarFolderInfo::emptyCategory()};
+  openOverview(kSim);
+  openDetail(kSim);
+  simTop()->categoryUpdateStatus(0);
+  EXPECT_EQ(marks(kSim), (std::vector<int64_t>{1}));
+  EXPECT_FALSE(simBar()->cleanBtn()->isEnabled());
 }
 
 TEST_F(Bars, BackAndReScanSlideRightToTheOverview) {

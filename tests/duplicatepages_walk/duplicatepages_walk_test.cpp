@@ -3,14 +3,21 @@
 // in Documents; Scan, the chart with its "image" slice, Images with the
 // picture previewed, one copy checked and cleaned after the real
 // confirmation, the clean-done pages, Back, and Images refused once its
-// group is gone. A screenshot per step.
+// group is gone. Then, at the window's first size (1040 x 720), the copies
+// of a report kept in deep folders and the Similar groups of numbered
+// pictures: no two copies of a group, and no two groups, read alike. Last,
+// scans of an empty folder say so. A screenshot per step.
 #include "pages/product_pages.h"
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <fstream>
+#include <set>
 
 #include <QDialog>
 #include <QImage>
 #include <QLabel>
+#include <QMainWindow>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -25,11 +32,19 @@
 #include "pages/modules/duplicate/duplicate_tab_switch_controller.h"
 #include "pages/modules/duplicate/duplicate_top_all_kind_controller.h"
 #include "pages/modules/duplicate/duplicate_top_detail_controller.h"
+#include "pages/modules/duplicate/copy_cell_view.h"
 #include "pages/modules/duplicate/duplicate_top_kind_controller.h"
+#include "pages/modules/duplicate/group_cell_view.h"
 #include "pages/modules/duplicate/group_dd.h"
+#include "pages/modules/duplicate/group_table_view.h"
 #include "pages/modules/duplicate/kind_chart_view.h"
+#include "pages/modules/duplicate/similar_bottom_detail_controller.h"
 #include "pages/modules/duplicate/similar_top_detail_controller.h"
+#include "duplicates/duplicate_service.h"
+#include "duplicates/similar_service.h"
+#include "pages/framework/scan_animation_view.h"
 #include "pages/overview/bottom_overview_page.h"
+#include "pages/overview/top_overview_page.h"
 #include "pages_support/xvfb_walk.h"
 #include "shell/page_factory.h"
 #include "shell/right_split_controller.h"
@@ -37,6 +52,48 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+// A grey picture whose brightness at (x, y) is `shade`. The walk's looks
+// differ in where brightness falls from left to right (all over, in the left
+// half, in the top half), which is what the picture hash compares, so no two
+// come out similar, nor like the sea's even rows.
+QImage lookOf(const std::function<int(int x, int y)>& shade) {
+  QImage picture(320, 200, QImage::Format_RGB32);
+  for (int x = 0; x < 320; ++x)
+    for (int y = 0; y < 200; ++y) {
+      const int v = std::clamp(shade(x, y), 0, 255);
+      picture.setPixelColor(x, y, QColor(v, v, v));
+    }
+  return picture;
+}
+
+// Every copy of the current group shows its whole name, and no two of them
+// the same lines; the page shows `group`.
+void expectCopiesApart(pages::duplicate::GroupListPage* page, const std::string& group) {
+  SCOPED_TRACE(group);
+  std::set<std::pair<QString, QString>> shown;
+  for (int row = 0; row < page->detailDD()->rowCount(); ++row) {
+    const QModelIndex index = page->detailDD()->index(row, 0);
+    const model::FolderInfo* node = page->detailDD()->nodeAt(index);
+    const auto lines = page->copyCell()->shownLines(*node, page->detailView()->visualRect(index));
+    EXPECT_EQ(lines.title.toStdString(), node->name);
+    EXPECT_FALSE(lines.path.isEmpty()) << node->name;
+    EXPECT_TRUE(shown.insert({lines.title, lines.path}).second)
+        << "two copies read " << lines.title.toStdString() << " / " << lines.path.toStdString();
+  }
+}
+
+// No two rows of the group table read alike.
+void expectGroupsApart(pages::duplicate::GroupListPage* page) {
+  auto* cell = qobject_cast<pages::duplicate::GroupCellView*>(page->categoryView()->itemDelegate());
+  ASSERT_NE(cell, nullptr);
+  std::set<QString> shown;
+  for (int row = 0; row < page->groupDD()->rowCount(); ++row) {
+    const QRect rect = page->categoryView()->visualRect(page->groupDD()->index(row, 0));
+    const QString title = cell->shownTitle(*page->groupDD()->labelAt(row), rect);
+    EXPECT_TRUE(shown.insert(title).second) << "two groups read " << title.toStdString();
+  }
+}
 
 TEST(DuplicatePagesWalk, ScanPreviewCleanAndRefuse) {
   pagetest::XvfbWalk walk(SWEEPORA_WALK_ARTIFACT_DIR);
@@ -55,6 +112,24 @@ TEST(DuplicatePagesWalk, ScanPreviewCleanAndRefuse) {
   fs::copy_file(walk.home() / "Desktop" / "sea.jpg", walk.home() / "Desktop" / "sea again.jpg");
   for (const char* name : {"notes.txt", "notes copy.txt", "notes again.txt"})
     walk.writeFile(std::string("Documents/") + name, "the same words, three times");
+  // A report kept three times, in folders that differ deep inside.
+  const std::string reports = "projects/clients/reports/quarterly/";
+  for (const std::string& folder :
+       {"Documents/" + reports + "2023/final/", "Documents/" + reports + "2024/final/",
+        "Documents/archive/" + reports + "2024/final/"})
+    walk.writeFile(folder + "summary.pdf", "%PDF-1.4 the same report");
+  // Numbered pictures, each of its own look, each kept twice.
+  const std::vector<QImage> looks = {
+      lookOf([](int x, int) { return 255 - x * 255 / 319; }),
+      lookOf([](int x, int) { return x < 160 ? 255 - x * 255 / 160 : (x - 160) * 255 / 160; }),
+      lookOf([](int x, int y) { return y < 100 ? 255 - x * 255 / 319 : 128; })};
+  for (size_t i = 0; i < looks.size(); ++i) {
+    const std::string name = "IMG_20240501_100" + std::to_string(i + 1);
+    const fs::path path = walk.home() / "Desktop" / (name + ".jpg");
+    ASSERT_TRUE(looks[i].save(QString::fromStdString(path.string()), "JPG"));
+    fs::create_directories(walk.home() / "Desktop" / "old");
+    fs::copy_file(path, walk.home() / "Desktop" / "old" / (name + ".jpg"));
+  }
 
   walk.launch();
   auto page = [&](int half, const char* name) {
@@ -67,6 +142,21 @@ TEST(DuplicatePagesWalk, ScanPreviewCleanAndRefuse) {
   walk.clickSidebarRow(6);
   ASSERT_TRUE(shows("Duplicate Overview"));
   walk.shot("duplicate_01_overview");
+  // The scan ring, still and full, as a scan shows it.
+  auto* overview = qobject_cast<pages::TopOverviewPage*>(page(0, "Duplicate Overview"));
+  ASSERT_NE(overview, nullptr);
+  overview->startScan();
+  overview->animationView()->setDurations(std::chrono::milliseconds(0), std::chrono::milliseconds(0));
+  walk.pump();
+  walk.shot("duplicate_01_ring");
+  walk.window()->resize(walk.window()->minimumSize());
+  walk.pump(std::chrono::milliseconds(200));
+  walk.shot("duplicate_01_ring_smallest");
+  overview->endScan();
+  walk.pump(std::chrono::milliseconds(200));
+  walk.shot("duplicate_01_overview_smallest");
+  walk.window()->resize(1040, 720);
+  walk.pump(std::chrono::milliseconds(200));
   walk.click(dynamic_cast<pages::BottomOverviewPage*>(page(1, "Duplicate Overview"))->scanBtn());
   ASSERT_TRUE(shows("Duplicate Detail"));
   auto* top = qobject_cast<pages::DuplicateTopDetailController*>(page(0, "Duplicate Detail"));
@@ -77,7 +167,7 @@ TEST(DuplicatePagesWalk, ScanPreviewCleanAndRefuse) {
   const auto& slices = top->chartPage()->allView()->slices();
   ASSERT_EQ(slices.size(), 2u);
   EXPECT_EQ(slices[0].label, "image");
-  EXPECT_EQ(slices[1].label, "other");
+  EXPECT_EQ(slices[1].label, "other");  // the notes and the report
   walk.shot("duplicate_02_chart");
 
   // Images: the group of the two pictures, previewed.
@@ -135,12 +225,66 @@ TEST(DuplicatePagesWalk, ScanPreviewCleanAndRefuse) {
   EXPECT_EQ(similar->detailDD()->rowCount(), 2);
   walk.shot("duplicate_10_similar");
 
+  // At 1040 x 720 every Similar group and every picture of one reads apart.
+  ASSERT_EQ(walk.window()->size(), QSize(1040, 720));
+  ASSERT_EQ(similar->groupDD()->rowCount(), 4) << "the sea and three numbered pictures";
+  expectGroupsApart(similar);
+  for (int row = 0; row < similar->groupDD()->rowCount(); ++row) {
+    walk.clickItem(similar->categoryView(), similar->groupDD()->index(row, 0));
+    expectCopiesApart(similar, similar->currentGroup()->title);
+    if (row == 0) walk.shot("duplicate_10_similar_groups");
+  }
+
+  // The Duplicate copies of the notes and of the report, under Other.
+  walk.clickSidebarRow(6);
+  ASSERT_TRUE(shows("Duplicate Detail"));
+  walk.click(top->kindButton(5));
+  ASSERT_TRUE(walk.waitFor([&] { return kinds->isVisible() && !top->childSwitchController()->isAnimating(); }));
+  ASSERT_EQ(kinds->groupDD()->rowCount(), 2);
+  expectGroupsApart(kinds);
+  for (int row = 0; row < kinds->groupDD()->rowCount(); ++row) {
+    walk.clickItem(kinds->categoryView(), kinds->groupDD()->index(row, 0));
+    expectCopiesApart(kinds, kinds->currentGroup()->title);
+    walk.shot("duplicate_10_other_group_" + std::to_string(row));
+  }
+  // And at the smallest window.
+  walk.window()->resize(walk.window()->minimumSize());
+  walk.pump(std::chrono::milliseconds(200));
+  expectGroupsApart(kinds);
+  expectCopiesApart(kinds, kinds->currentGroup()->title);
+  walk.shot("duplicate_10_other_smallest");
+  walk.window()->resize(1040, 720);
+  walk.pump(std::chrono::milliseconds(200));
+
   // The Configure window: the settings sheet over the language choice.
   std::unique_ptr<QDialog> configure(pages::productPages().configureWindow());
   configure->show();
   walk.pump();
   walk.shot("duplicate_11_configure", configure.get());
   configure->close();
+
+  // A scan of an empty folder says there is nothing to show, on the kind
+  // page left open and on the chart; the Similar page likewise.
+  walk.makeDir("Nothing here");
+  duplicates::DuplicateService::setPath((walk.home() / "Nothing here").string());
+  duplicates::SimilarService::setPath((walk.home() / "Nothing here").string());
+  walk.click(bar->reScanBtn());
+  ASSERT_TRUE(shows("Duplicate Detail"));
+  walk.pump();
+  EXPECT_TRUE(kinds->emptyNote()->isVisible());
+  EXPECT_FALSE(bar->cleanBtn()->isEnabled());
+  walk.shot("duplicate_12_empty_kind");
+  walk.click(top->kindButton(0));
+  ASSERT_TRUE(walk.waitFor([&] { return !top->childSwitchController()->isAnimating(); }));
+  EXPECT_TRUE(top->chartPage()->emptyNote()->isVisible());
+  walk.shot("duplicate_13_empty_chart");
+  walk.clickSidebarRow(7);
+  ASSERT_TRUE(shows("Similar Detail"));
+  walk.click(qobject_cast<pages::SimilarBottomDetailController*>(page(1, "Similar Detail"))->reScanBtn());
+  ASSERT_TRUE(shows("Similar Detail"));
+  walk.pump();
+  EXPECT_TRUE(similar->emptyNote()->isVisible());
+  walk.shot("duplicate_14_empty_similar");
 }
 
 }  // namespace

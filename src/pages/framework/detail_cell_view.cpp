@@ -34,7 +34,7 @@ int DetailCellView::dateColumnWidth() {
   return width;
 }
 
-DetailCellView::Layout DetailCellView::layoutOf(const QRect& row) {
+DetailCellView::Layout DetailCellView::layoutOf(const QRect& row, int compactBelow) {
   const int h = row.height();
   const int mid = row.top() + h / 2;
   Layout l;
@@ -43,7 +43,7 @@ DetailCellView::Layout DetailCellView::layoutOf(const QRect& row) {
   const int textLeft = l.icon.right() + 8;
   l.reveal = QRect(row.right() - 30, mid - 12, 24, 24);
   const int column = dateColumnWidth();
-  if (row.width() < kCompactBelow) {
+  if (row.width() < compactBelow) {
     // A narrow list (the copies beside a preview): the name takes the whole
     // line, the size shares the path's, and the date is left to the tool tip.
     const int sizeWidth = column * 3 / 4;
@@ -80,9 +80,9 @@ void DetailCellView::paint(QPainter* painter, const QStyleOptionViewItem& option
   }
   icon.paint(painter, l.icon);
 
-  const std::string path = node->url.path();
-  drawPathLine(*painter, l.title, titleOf(*node), title_);
-  drawPathLine(*painter, l.path, QString::fromStdString(path), path_);
+  const ShownLines lines = shownLines(*node, option.rect);
+  drawLine(*painter, l.title, lines.title, title_);
+  drawLine(*painter, l.path, lines.path, path_);
   drawLine(*painter, l.size, QString::fromStdString(byteCountText(node->size)), size_, Qt::AlignRight | Qt::AlignVCenter);
   drawLine(*painter, l.date, listDateText(node->date), date_, Qt::AlignRight | Qt::AlignVCenter);
 
@@ -109,7 +109,16 @@ bool DetailCellView::helpEvent(QHelpEvent* event, QAbstractItemView* view, const
   return true;
 }
 
+DetailCellView::ShownLines DetailCellView::shownLines(const model::FolderInfo& node, const QRect& row) const {
+  const Layout l = rowLayout(row);
+  return {middleElided(titleOf(node), title_.font, l.title.width()), pathLineOf(node, l.path.width(), path_.font)};
+}
+
 QString DetailCellView::titleOf(const model::FolderInfo& node) const { return QString::fromStdString(node.name); }
+
+QString DetailCellView::pathLineOf(const model::FolderInfo& node, int width, const QFont& font) const {
+  return middleElided(QString::fromStdString(node.url.path()), font, width);
+}
 
 QString DetailCellView::tipOf(const model::FolderInfo& node) const {
   const std::string path = node.url.path();

@@ -38,7 +38,9 @@ class DetailCellView : public QStyledItemDelegate {
   };
   // Rows narrower than this leave the date out (kept in the tool tip).
   static constexpr int kCompactBelow = 440;
-  static Layout layoutOf(const QRect& row);
+  // A cell whose names need more room may leave the date out up to a wider
+  // row; the check box and the reveal button stay where they are.
+  static Layout layoutOf(const QRect& row, int compactBelow = kCompactBelow);
   // The width of the date and size column.
   static int dateColumnWidth();
 
@@ -50,6 +52,12 @@ class DetailCellView : public QStyledItemDelegate {
   const QPersistentModelIndex& hoveredRow() const { return hovered_; }
 
   virtual void showFolder(const std::string& path, QWidget* parent);
+
+  // The title and path lines a row in `row` paints, cut to their places.
+  struct ShownLines {
+    QString title, path;
+  };
+  ShownLines shownLines(const model::FolderInfo& node, const QRect& row) const;
 
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
@@ -63,6 +71,9 @@ class DetailCellView : public QStyledItemDelegate {
   // address), else its title.
   virtual QString tipOf(const model::FolderInfo& node) const;
   QString tipOf(const model::FolderInfo& node, const Layout& layout) const;
+  // The path line as it fits `width` in `font`: the node's path cut in its
+  // middle here.
+  virtual QString pathLineOf(const model::FolderInfo& node, int width, const QFont& font) const;
   // Where the painted parts of a row lie: layoutOf() here. The check box and
   // the reveal button stay where layoutOf() puts them (clicks are found there).
   virtual Layout rowLayout(const QRect& row) const { return layoutOf(row); }

@@ -1,5 +1,6 @@
 #include "pages/framework/scan_animation_view.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <QPainter>
@@ -18,6 +19,19 @@ ScanAnimationView::ScanAnimationView(QWidget* parent) : QWidget(parent) {
 QSize ScanAnimationView::sizeHint() const {
   const int side = 2 * radius + lineWidth;
   return {side, side};
+}
+
+QSize ScanAnimationView::minimumSizeHint() const {
+  // Small, but still a ring.
+  const int side = radius / 2 + lineWidth;
+  return {side, side};
+}
+
+int ScanAnimationView::fittedRadius(QSize size, int radius, int lineWidth) {
+  // The stroke is centred on the circle: half of it lies outside, and the
+  // antialiased edge takes one more pixel.
+  const int room = (std::min(size.width(), size.height()) - lineWidth) / 2 - 1;
+  return std::max(0, std::min(radius, room));
 }
 
 QColor ScanAnimationView::strokeColor() const {
@@ -65,7 +79,8 @@ void ScanAnimationView::paintEvent(QPaintEvent*) {
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setPen(QPen(strokeColor(), lineWidth, Qt::SolidLine, Qt::FlatCap));
   const QPointF centre = QRectF(rect()).center();
-  const QRectF circle(centre.x() - radius, centre.y() - radius, 2.0 * radius, 2.0 * radius);
+  const double drawn = fittedRadius(size(), radius, lineWidth);
+  const QRectF circle(centre.x() - drawn, centre.y() - drawn, 2.0 * drawn, 2.0 * drawn);
   const qint64 now = clock_.elapsed();
   for (qint64 start : rings_) {
     const qint64 age = now - start;

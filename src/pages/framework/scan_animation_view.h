@@ -7,7 +7,8 @@
 // loading() adds a ring (a second call adds another on top, as the rings of
 // repeated calls pile up until reset()); reset() removes them all. The ring
 // moves only while the view is shown: hidden, it keeps its rings and stops
-// its timer, so a page in the other half of the split costs nothing.
+// its timer, so a page in the other half of the split costs nothing. A view
+// given less room than the ring asks for draws it smaller, never cut.
 // Durations are set per view (tests use zero: a still, full ring). Owned by
 // its page's widget tree; GUI thread only.
 #include <chrono>
@@ -43,6 +44,10 @@ class ScanAnimationView : public QWidget {
   void setDurations(std::chrono::milliseconds stroke, std::chrono::milliseconds turn);
 
   QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
+  // The radius drawn in a view of `size`: `radius`, or less so that the
+  // stroke stays inside the view; never below 0.
+  static int fittedRadius(QSize size, int radius, int lineWidth);
 
  protected:
   void paintEvent(QPaintEvent* event) override;

@@ -42,8 +42,17 @@ TopOverviewPage::TopOverviewPage(const OverviewMember& member, QWidget* parent)
   imageViews_->setAlignment(Qt::AlignHCenter | Qt::AlignBottom);
   animationView_ = new ScanAnimationView(this);
   animationView_->hide();
-  // Picture and ring take turns in one place: the texts do not jump.
-  imageViews_->setMinimumHeight(animationView_->sizeHint().height());
+  // Picture and ring take turns in one place of one height, the ring's
+  // when there is room, less in a small window: the texts neither jump nor
+  // get covered.
+  auto* place = new QWidget(this);
+  place->setMinimumHeight(animationView_->minimumSizeHint().height());
+  place->setMaximumHeight(animationView_->sizeHint().height());
+  place->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+  auto* turns = new QVBoxLayout(place);
+  turns->setContentsMargins(0, 0, 0, 0);
+  turns->addWidget(imageViews_, 0, Qt::AlignHCenter);
+  turns->addWidget(animationView_, 0, Qt::AlignHCenter);
   percentLabel_ = new QLabel(this);
   percentLabel_->hide();
 
@@ -63,8 +72,7 @@ TopOverviewPage::TopOverviewPage(const OverviewMember& member, QWidget* parent)
     layout->addLayout(bar);
   }
   layout->addStretch();
-  layout->addWidget(imageViews_, 0, Qt::AlignHCenter);
-  layout->addWidget(animationView_, 0, Qt::AlignHCenter);
+  layout->addWidget(place, 1);  // before the stretches take what is left
   layout->addWidget(percentLabel_);
   layout->addWidget(titleLabel_);
   layout->addWidget(descLabel_);

@@ -1,9 +1,13 @@
 #include "pages/modules/duplicate/duplicate_page_logic.h"
 
+#include <algorithm>
 #include <charconv>
 #include <limits>
 
+#include "duplicates/duplicate_service.h"
 #include "duplicates/group_nodes.h"
+#include "duplicates/similar_service.h"
+#include "model/language_bundle.h"
 
 namespace pages::duplicate {
 
@@ -36,6 +40,52 @@ bool isPlaceholderGroup(const model::Category& group) {
   return first == nullptr || duplicates::namesNoFile(*first);
 }
 
+bool hasGroups(const std::vector<model::Category>* groups) {
+  if (groups == nullptr) return false;
+  return std::any_of(groups->begin(), groups->end(), [](const auto& group) { return !isPlaceholderGroup(group); });
+}
+
+bool hasCheckedCopy(const std::vector<model::Category>* groups) {
+  if (groups == nullptr) return false;
+  for (const auto& group : *groups)
+    for (const auto& copy : group.files)
+      if (copy != nullptr && copy->checked == model::kChecked && !duplicates::namesNoFile(*copy)) return true;
+  return false;
+}
+
+namespace {
+
+// `text` with "%<n>" replaced by `value`, once.
+std::string filled(std::string text, std::string_view marker, std::string_view value) {
+  const size_t at = text.find(marker);
+  if (at != std::string::npos) text.replace(at, marker.size(), value);
+  return text;
+}
+
+}  // namespace
+
+std::string emptyResultNote(const duplicates::ScanOutcome& outcome, const std::string& folder,
+                            std::string_view nothingFound,
+                            const std::function<std::string(std::string_view)>& translate) {
+  const std::string& scanned = outcome.folder.empty() ? folder : outcome.folder;
+  if (outcome.folderUnreadable()) return filled(translate(kFolderUnreadableNote), "%1", scanned);
+  std::string note = filled(translate(nothingFound), "%1", scanned);
+  if (outcome.unreadable.empty()) return note;
+  if (outcome.unreadableCount == 1) return note + " " + filled(translate(kOneUnreadableNote), "%1", outcome.unreadable.front());
+  return note + " " +
+         filled(filled(translate(kUnreadableNote), "%1", std::to_string(outcome.unreadableCount)), "%2",
+                outcome.unreadable.front());
+}
+
+std::string moduleEmptyNote(int64_t moduleIndex) {
+  const auto translate = [](std::string_view text) { return model::LanguageBundle::localized(text); };
+  if (moduleIndex == duplicates::SimilarService::moduleIndex)
+    return emptyResultNote(duplicates::SimilarService::lastScan(), duplicates::SimilarService::path(), kNoSimilarNote,
+                           translate);
+  return emptyResultNote(duplicates::DuplicateService::lastScan(), duplicates::DuplicateService::path(),
+                         kNoDuplicatesNote, translate);
+}
+
 int64_t sliceValue(const std::vector<model::Category>& answer) {
   if (answer.size() == 1 && isPlaceholderGroup(answer.front())) return 0;
   return static_cast<int64_t>(answer.size());
@@ -59,7 +109,49 @@ std::vector<KindSlice> shownSlices(const std::array<KindSlice, 5>& slices) {
   return shown;
 }
 
-ListText groupTitle(std::string_view title) { return listText(title, kGroupTitleLimit); }
+std::vector<GroupLabel> groupLabelsOf(const std::vector<model::Category>& groups) {
+  std::vector<std::string> paths;  // the views below point into these
+  paths.reserve(groups.size());
+  for (const auto& group : groups)
+    paths.push_back(group.files.empty() || group.files.front() == nullptr ? std::string() : group.files.front()->url.path());
+  std::vector<std::string_view> titles;
+  std::vector<std::string_view> folders;
+  titles.reserve(groups.size());
+  folders.reserve(groups.size());
+  for (size_t i = 0; i < groups.size(); ++i) {
+    titles.emplace_back(groups[i].title);
+    folders.push_back(folderOf(paths[i]));
+  }
+  return groupLabels(titles, folders);
+}
+
+bool holdsSameCopies(const model::Category& group, const model::Category& entry) {
+  return !entry.files.empty() && entry.files == group.files;
+}
+
+model::Category* catalogueEntryOf(const model::Category& group, std::vector<model::Category>* catalogue) {
+  if (catalogue == nullptr || !group.finder || *group.finder < 0 ||
+      static_cast<size_t>(*group.finder) >= catalogue->size())
+    return nullptr;
+  model::Category& entry = (*catalogue)[static_cast<size_t>(*group.finder)];
+  return holdsSameCopies(group, entry) ? &entry : nullptr;
+}
+
+std::optional<std::vector<int64_t>> catalogueFinders(const std::vector<model::Category>& groups,
+                                                     const std::vector<size_t>& rows,
+                                                     std::vector<model::Category>* catalogue,
+                                                     const std::function<bool(const model::Category&)>& skip) {
+  std::vector<int64_t> finders;
+  finders.reserve(rows.size());
+  for (size_t row : rows) {
+    if (row >= groups.size()) return std::nullopt;
+    const model::Category& group = groups[row];
+    if (skip && skip(group)) continue;
+    if (catalogueEntryOf(group, catalogue) == nullptr) return std::nullopt;
+    finders.push_back(*group.finder);
+  }
+  return finders;
+}
 
 std::vector<SortMenuItem> initialSortItems(const GroupSortTags& tags) {
   return {{0, true}, {1, false}, {tags.ascending, true}, {tags.descending, false}};

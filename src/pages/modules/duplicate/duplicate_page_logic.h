@@ -1,19 +1,22 @@
 #pragma once
 // What the Duplicate and Similar result pages decide apart from any widget:
 // the kind buttons and their words, the chart's slice values, the
-// placeholder group, the group titles, the group sort menus, and the
+// placeholder group, the note on an empty result, the group titles, which listed groups are still the
+// catalogue's, the group sort menus, and the
 // settings sheet's size and threshold values. Pure functions over values;
 // the ones that read the catalogue say so and run on the main queue.
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "duplicates/duplicate_kind.h"
+#include "duplicates/scan_outcome.h"
 #include "model/catalogue_records.h"
-#include "pages/framework/list_text.h"
+#include "pages/modules/duplicate/distinct_text.h"
 #include "pages/framework/row_order.h"
 #include "shell/transition_option.h"
 
@@ -42,6 +45,30 @@ duplicates::DuplicateKind kindOfWord(std::string_view word);
 // copy naming no file; so is a group without copies. Its boxes are refused.
 bool isPlaceholderGroup(const model::Category& group);
 
+// ---- an empty result ----
+// Whether the module's groups hold one that is no placeholder.
+bool hasGroups(const std::vector<model::Category>* groups);
+// Whether a checked copy of the groups names a file (a clean has something
+// to remove).
+bool hasCheckedCopy(const std::vector<model::Category>* groups);
+// The sentences a page shows while its module has no group; they are
+// looked up in the language bundle, then %1 (and %2) are filled in.
+inline constexpr std::string_view kNoDuplicatesNote = "Nothing to show: %1 holds no duplicate files.";
+inline constexpr std::string_view kNoSimilarNote = "Nothing to show: %1 holds no similar pictures.";
+inline constexpr std::string_view kFolderUnreadableNote = "Nothing to show: %1 could not be read.";
+inline constexpr std::string_view kOneUnreadableNote = "One folder in it could not be read: %1.";
+inline constexpr std::string_view kUnreadableNote = "%1 folders in it could not be read, such as %2.";
+// The note from the last scan's outcome: `nothingFound` for a folder that
+// was read, with a sentence on the folders in it that could not be, or
+// kFolderUnreadableNote for one that could not be listed. `folder` stands
+// in for an outcome that names none (no scan has published yet).
+std::string emptyResultNote(const duplicates::ScanOutcome& outcome, const std::string& folder,
+                            std::string_view nothingFound,
+                            const std::function<std::string(std::string_view)>& translate);
+// The note of the Duplicate or Similar module from its engine's last scan,
+// in the chosen language. Main queue.
+std::string moduleEmptyNote(int64_t moduleIndex);
+
 // ---- chart ----
 struct KindSlice {
   std::string_view label;  // lower-case key, shown translated
@@ -56,8 +83,25 @@ std::array<KindSlice, 5> kindSlices(const std::vector<model::Category>* groups);
 std::vector<KindSlice> shownSlices(const std::array<KindSlice, 5>& slices);
 
 // ---- group rows ----
-inline constexpr size_t kGroupTitleLimit = 22;
-ListText groupTitle(std::string_view title);
+// What each group's row writes (distinct_text.h), in order: its title, or
+// with the first part of its place that differs when another group has the
+// same title.
+std::vector<GroupLabel> groupLabelsOf(const std::vector<model::Category>& groups);
+
+// ---- groups and the catalogue ----
+// Whether `entry`, the catalogue's category at a listed group's finder, is
+// still that group: the very same copies, in the same order. A scan that
+// replaced the list, or a clean that took copies out, makes it another.
+bool holdsSameCopies(const model::Category& group, const model::Category& entry);
+// The catalogue entry of a listed group; nullptr when none is that group.
+model::Category* catalogueEntryOf(const model::Category& group, std::vector<model::Category>* catalogue);
+// The finders of the groups at `rows` (positions into `groups`), for one
+// step over every group a list shows; groups `skip` says are left out. None
+// when any other of them is no longer the catalogue's.
+std::optional<std::vector<int64_t>> catalogueFinders(const std::vector<model::Category>& groups,
+                                                     const std::vector<size_t>& rows,
+                                                     std::vector<model::Category>* catalogue,
+                                                     const std::function<bool(const model::Category&)>& skip);
 
 // ---- group sort menus ----
 // Keys "Name" (tag 0) and "Size" (tag 1); directions "Ascending" and

@@ -12,6 +12,7 @@
 #include "model/page_table.h"
 #include "pages/framework/catalogue_edits.h"
 #include "pages/framework/dialogs.h"
+#include "pages/modules/duplicate/duplicate_page_logic.h"
 #include "pages/modules/duplicate/group_list_page.h"
 #include "pages/overview/bottom_overview_page.h"
 #include "settings/ui_info.h"
@@ -83,7 +84,9 @@ void GroupBottomBar::backClick() {
 }
 
 void GroupBottomBar::CleanClick() {
+  if (cleaning_) return;
   if (cleanModule(traits_.moduleIndex)) {
+    cleaning_ = true;
     cleanBtn_->setEnabled(false);
     reScanBtn_->setEnabled(false);
     cleanBtn_->setText(L("Cleanning"));
@@ -106,6 +109,7 @@ void GroupBottomBar::reScanAction() {
 
 void GroupBottomBar::cleanDidEnd(const CleanEnd& end) {
   const int64_t module = traits_.moduleIndex;
+  cleaning_ = false;
   cleanDone(reScanBtn_, cleanBtn_, totalSize_);
   // The clean takes removed copies out of their groups and leaves the groups'
   // boxes as they were; they must show what is left.
@@ -148,6 +152,8 @@ void GroupBottomBar::updateSizeView() { RightBottomViewController::updateSizeVie
 
 void GroupBottomBar::updateSelectItemNumberAndSize() {
   RightBottomViewController::updateSelectItemNumberAndSize(traits_.moduleIndex, selectItemNumberAndSizeLabel_);
+  // A clean of nothing would only report "Clean Done" for nothing.
+  cleanBtn_->setEnabled(!cleaning_ && hasCheckedCopy(model::AppModuleService::categories(traits_.moduleIndex)));
 }
 
 }  // namespace pages::duplicate

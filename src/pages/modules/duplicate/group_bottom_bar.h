@@ -7,8 +7,9 @@
 // clean-done pages for what was removed. A clean that failed for some copies
 // ends with an alert giving their count and paths (or the helper's message)
 // and the groups pruning took off the list; the copies that stayed keep
-// their marks. The two bars differ only by their BarTraits and by the top
-// page they refresh.
+// their marks. Clean is offered only while a copy is checked and no clean
+// runs. The two bars differ only by their BarTraits and by the top page
+// they refresh.
 //
 // Made by the page factory, owned by the bottom half; lives with the window.
 // GUI thread only.
@@ -69,6 +70,7 @@ class GroupBottomBar : public RightBottomViewController {
   QPushButton* cleanBtn_;
   QLabel* selectItemNumberAndSizeLabel_;
   QPushButton* reScanBtn_;
+  bool cleaning_ = false;
 };
 
 }  // namespace pages::duplicate

@@ -3,6 +3,7 @@
 #include <QPainter>
 
 #include "pages/framework/byte_count_text.h"
+#include "pages/modules/duplicate/font_width.h"
 #include "pages/modules/duplicate/group_dd.h"
 
 namespace pages::duplicate {
@@ -21,6 +22,11 @@ GroupCellView::Layout GroupCellView::layoutOf(const QRect& row) {
   return l;
 }
 
+QString GroupCellView::shownTitle(const GroupLabel& label, const QRect& row) const {
+  return QString::fromStdString(
+      fitKeeping(label.text, label.keepFrom, layoutOf(row).title.width(), widthInFont(titleStyle().font)));
+}
+
 int GroupCellView::rowHeight() const { return GroupDD::kRowHeight; }
 
 void GroupCellView::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
@@ -31,7 +37,7 @@ void GroupCellView::paint(QPainter* painter, const QStyleOptionViewItem& option,
   const Layout l = layoutOf(option.rect);
   paintCheckBox(*painter, l.check, dd->liveState(*group), option.widget);
   dd->imageOf(*group).paint(painter, l.image);
-  drawLine(*painter, l.title, index.data(Qt::DisplayRole).toString(), titleStyle());
+  if (const GroupLabel* label = dd->labelAt(index.row())) drawLine(*painter, l.title, shownTitle(*label, option.rect), titleStyle());
   paintBadge(*painter, l.size, QString::fromStdString(byteCountText(group->size)));
   paintBadge(*painter, l.childNumber, QString::number(group->files.size()));
   painter->restore();

@@ -12,6 +12,7 @@ GroupDD::GroupDD(int64_t moduleIndex, bool refusesPlaceholder, QObject* parent)
 void GroupDD::reloadData(std::vector<model::Category> groups) {
   beginResetModel();
   groups_ = std::move(groups);
+  labels_ = groupLabelsOf(groups_);
   filter();
   endResetModel();
 }
@@ -36,14 +37,19 @@ const model::Category* GroupDD::groupAt(int row) const {
   return &groups_[rows_[static_cast<size_t>(row)]];
 }
 
+const GroupLabel* GroupDD::labelAt(int row) const {
+  if (row < 0 || static_cast<size_t>(row) >= rows_.size()) return nullptr;
+  return &labels_[rows_[static_cast<size_t>(row)]];
+}
+
 model::Category* GroupDD::catalogueGroup(const model::Category& group) const {
-  if (refused(group) || !group.finder || *group.finder < 0) return nullptr;
-  auto* categories = model::AppModuleService::categories(moduleIndex_);
-  if (categories == nullptr || static_cast<size_t>(*group.finder) >= categories->size()) return nullptr;
-  model::Category& entry = (*categories)[static_cast<size_t>(*group.finder)];
-  // Copies are shared nodes: the same first node means the same group.
-  if (entry.files.empty() || entry.files.front() != group.files.front()) return nullptr;
-  return &entry;
+  if (refused(group)) return nullptr;
+  return catalogueEntryOf(group, model::AppModuleService::categories(moduleIndex_));
+}
+
+std::optional<std::vector<int64_t>> GroupDD::shownFinders() const {
+  return catalogueFinders(groups_, rows_, model::AppModuleService::categories(moduleIndex_),
+                          [this](const model::Category& group) { return refused(group); });
 }
 
 int64_t GroupDD::liveState(const model::Category& group) const {
@@ -81,7 +87,7 @@ QVariant GroupDD::data(const QModelIndex& index, int role) const {
   if (group == nullptr) return {};
   switch (role) {
     case Qt::DisplayRole:
-      return QString::fromStdString(groupTitle(group->title).shown);
+      return QString::fromStdString(labelAt(index.row())->text);
     case Qt::ToolTipRole:
       return QString::fromStdString(group->title);
     case Qt::CheckStateRole: {

@@ -11,11 +11,13 @@
 #include "pages/framework/detail_dd.h"
 #include "pages/framework/detail_outline_view.h"
 #include "pages/framework/sort_popup.h"
+#include "pages/modules/duplicate/copy_cell_view.h"
 #include "pages/modules/duplicate/group_bottom_bar.h"
 #include "pages/modules/duplicate/group_dd.h"
 #include "pages/modules/duplicate/group_table_view.h"
 #include "pages/modules/duplicate/preview_loader.h"
 #include "settings/setting_info.h"
+#include "settings/ui_info.h"
 #include "settings/usage_event.h"
 #include "settings/widgets/localized_text.h"
 #include "settings/widgets/ui_util.h"
@@ -35,6 +37,7 @@ void titleSelectAll(QCheckBox* cb) {
 int64_t stateOf(const QCheckBox* cb) { return cb->isChecked() ? model::kChecked : model::kUnchecked; }
 
 const QSize kDefaultPreview(240, 180);
+constexpr int kPreviewHeight = 140;
 
 }  // namespace
 
@@ -49,16 +52,23 @@ GroupListPage::GroupListPage(const Setup& setup, QWidget* parent)
       sortBtn_(new SortPopup(false, this, setup.sortTags)),
       searchBtn_(new QLineEdit(this)),
       groupDD_(new GroupDD(setup.moduleIndex, setup.refusesPlaceholder, this)),
+      copyCell_(new CopyCellView()),
+      emptyNote_(new QLabel(this)),
       preview_(new PreviewLoader(setup.iconsForOtherFiles, this)) {
   sortBtn_->setItems(initialSortItems(setup.sortTags));
   categoryView_->setGroupDD(groupDD_);
   detailDD_ = new DetailDD({}, this);
   detailDD_->selectDetailEvent = [this](const platform::Url& url) { reloadShowImageView(url); };
   detailView_->setDetailDD(detailDD_);
+  detailView_->setCellView(copyCell_);
+  emptyNote_->setObjectName("emptyNote");
+  emptyNote_->setWordWrap(true);
+  emptyNote_->setTextFormat(Qt::PlainText);
+  emptyNote_->hide();
   showImageView_->setAlignment(Qt::AlignCenter);
-  showImageView_->setFixedWidth(160);
-  showImageView_->setMinimumHeight(100);
-  showImageView_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Ignored);
+  showImageView_->setFixedHeight(kPreviewHeight);
+  showImageView_->setMinimumWidth(kPreviewHeight);
+  showImageView_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
   searchBtn_->setClearButtonEnabled(true);
   searchBtn_->setMaximumWidth(200);
 
@@ -77,18 +87,19 @@ GroupListPage::GroupListPage(const Setup& setup, QWidget* parent)
   rightHead->addStretch(1);
   if (!setup_.searchGroups) rightHead->addWidget(searchBtn_);
   right->addLayout(rightHead);
-  // The copies beside their preview: the lists keep the half's whole height.
-  auto* copies = new QHBoxLayout();
-  copies->addWidget(detailView_, 1);
-  copies->addWidget(showImageView_);
-  right->addLayout(copies, 1);
+  // The copies above their preview: a copy's row keeps the column's whole
+  // width for its name and folder.
+  right->addWidget(detailView_, 1);
+  right->addWidget(showImageView_);
 
-  auto* layout = new QHBoxLayout(this);
+  auto* lists = new QHBoxLayout();
+  // The copies' names and folders need the room more than the group titles.
+  lists->addLayout(left, 2);
+  lists->addLayout(right, 3);
+  auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(12, 8, 12, 8);
-  // The copies' names and paths need the room more than the group titles,
-  // which are cut short anyway.
-  layout->addLayout(left, 3);
-  layout->addLayout(right, 5);
+  layout->addWidget(emptyNote_);
+  layout->addLayout(lists, 1);
 
   categoryView_->selectGroupRow = [this](int row) { selectCategoryRow(row); };
   connect(categoryView_, &GroupTableView::checkBoxClicked, this, &GroupListPage::categoryUpdateStatus);
@@ -133,6 +144,17 @@ void GroupListPage::reloadData() {
   if (categoryRow < 0) categoryRow = 0;
   reloadCategory();
   selectCategoryRow(static_cast<int>(categoryRow));
+  updateEmptyNote();
+}
+
+void GroupListPage::updateEmptyNote() {
+  const bool empty = !hasGroups(model::AppModuleService::categories(setup_.moduleIndex));
+  if (empty) {
+    emptyNote_->setText(QString::fromStdString(moduleEmptyNote(setup_.moduleIndex)));
+    settings::UIUtil::setTextAttribute(emptyNote_, settings::UIInfo::nsMyUI("module_header_font"),
+                                       Qt::AlignLeft | Qt::AlignVCenter);
+  }
+  emptyNote_->setVisible(empty);
 }
 
 void GroupListPage::reloadCategory() { categoryView_->selectRowInCode(static_cast<int>(categoryRow)); }
@@ -145,10 +167,12 @@ void GroupListPage::selectCategoryRow(int row) {
 void GroupListPage::reloadDetail() {
   const model::Category* group = currentGroup();
   if (group == nullptr) {
+    copyCell_->setCopies({});
     detailDD_->reloadData({});
     return;
   }
   if (!group->files.empty() && group->files.front() != nullptr) reloadShowImageView(group->files.front()->url);
+  copyCell_->setCopies(group->files);
   detailDD_->reloadData(group->files);
 }
 
@@ -219,12 +243,12 @@ bool onlyRefused(const GroupDD& dd) { return !dd.groups().empty() && dd.refused(
 
 }  // namespace
 
-void GroupListPage::applyToEveryGroup(int64_t state) {
+void GroupListPage::clearEveryGroup() {
   auto* categories = model::AppModuleService::categories(setup_.moduleIndex);
   if (categories == nullptr) return;
   for (size_t i = 0; i < categories->size(); ++i)
     if (!groupDD_->refused((*categories)[i]))
-      model::AppModuleService::updateState(state, setup_.moduleIndex, static_cast<int64_t>(i), -1, -1);
+      model::AppModuleService::updateState(model::kUnchecked, setup_.moduleIndex, static_cast<int64_t>(i), -1, -1);
 }
 
 void GroupListPage::selectAllCategoryAction() {
@@ -232,8 +256,18 @@ void GroupListPage::selectAllCategoryAction() {
     selectCategoryBtn_->setChecked(!selectCategoryBtn_->isChecked());  // the click changes nothing
     return;
   }
+  // Only what the list shows, and only while it is what the catalogue holds.
+  const std::optional<std::vector<int64_t>> finders = groupDD_->shownFinders();
+  if (!finders) {
+    selectCategoryBtn_->setChecked(!selectCategoryBtn_->isChecked());
+    reloadCateData();
+    reloadData();
+    updateBottomBar();
+    return;
+  }
   titleSelectAll(selectCategoryBtn_);
-  applyToEveryGroup(stateOf(selectCategoryBtn_));
+  const int64_t state = stateOf(selectCategoryBtn_);
+  for (int64_t finder : *finders) model::AppModuleService::updateState(state, setup_.moduleIndex, finder, -1, -1);
   groupDD_->refreshAll();
   reloadData();
   updateBottomBar();
@@ -281,7 +315,7 @@ void GroupListPage::selectFiles(const QString& text) {
 void GroupListPage::cannelSelectAllDetail() {
   selectCategoryBtn_->setChecked(false);
   titleSelectAll(selectCategoryBtn_);
-  applyToEveryGroup(model::kUnchecked);
+  clearEveryGroup();
   reloadCateData();
   reloadData();
   updateBottomBar();

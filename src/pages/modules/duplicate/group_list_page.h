@@ -9,7 +9,13 @@
 // `finder` and a copy by its `findex`, never by a row number; then the rows
 // concerned are repainted, and the bottom bar's totals refreshed. The
 // placeholder group (a copy naming no file) refuses its boxes with an alert,
-// and the Select All boxes do nothing while it is the only group.
+// and the Select All boxes do nothing while it is the only group. The
+// groups' Select All reaches the groups the list shows, and only while each
+// of them is still the catalogue's; a press on a list the catalogue has
+// left behind marks nothing and shows what the catalogue holds now.
+//
+// While the module has no group at all, a note above the lists says so, and
+// why when the scan could not read a folder.
 //
 // Made by the page factory, owned by its parent controller; lives with the
 // window. GUI thread only.
@@ -37,6 +43,7 @@ class SortPopup;
 
 namespace pages::duplicate {
 
+class CopyCellView;
 class GroupBottomBar;
 class GroupDD;
 class GroupTableView;
@@ -100,6 +107,9 @@ class GroupListPage : public RightTopViewController {
   QLineEdit* searchBtn() const { return searchBtn_; }
   GroupDD* groupDD() const { return groupDD_; }
   DetailDD* detailDD() const { return detailDD_; }
+  CopyCellView* copyCell() const { return copyCell_; }
+  // Shown while the module has no group.
+  QLabel* emptyNote() const { return emptyNote_; }
   PreviewLoader* previewLoader() const { return preview_; }
   // The preview shown last (also while a decode runs).
   const QPixmap& shownPreview() const { return shownPreview_; }
@@ -108,12 +118,12 @@ class GroupListPage : public RightTopViewController {
   // The module's bottom bar, nullptr when it cannot be found.
   virtual GroupBottomBar* bottomBar() const = 0;
   void updateBottomBar();
-  // Every group of the module but the placeholder takes `state`.
-  void applyToEveryGroup(int64_t state);
+  // Every group of the module but a refused placeholder is cleared.
+  void clearEveryGroup();
 
  private:
   void refuseEmpty(bool translated);
-  void copiesChanged();
+  void updateEmptyNote();
 
   Setup setup_;
   GroupTableView* categoryView_;
@@ -125,6 +135,8 @@ class GroupListPage : public RightTopViewController {
   QLineEdit* searchBtn_;
   GroupDD* groupDD_;
   DetailDD* detailDD_ = nullptr;
+  CopyCellView* copyCell_;
+  QLabel* emptyNote_;
   PreviewLoader* preview_;
   QPixmap shownPreview_;
 };

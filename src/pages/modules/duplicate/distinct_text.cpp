@@ -1,0 +1,183 @@
+#include "pages/modules/duplicate/distinct_text.h"
+
+#include <algorithm>
+#include <numeric>
+#include <optional>
+
+namespace pages::duplicate {
+namespace {
+
+// Bytes of the character starting at text[i]; 1 for a byte that is no UTF-8.
+size_t charLength(std::string_view text, size_t i) {
+  const auto lead = static_cast<unsigned char>(text[i]);
+  const size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
+  if (length == 0 || i + length > text.size()) return 1;
+  for (size_t k = 1; k < length; ++k)
+    if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return 1;
+  return length;
+}
+
+// Where the characters of `text` start, and its size last.
+std::vector<size_t> boundaries(std::string_view text) {
+  std::vector<size_t> starts;
+  for (size_t i = 0; i < text.size(); i += charLength(text, i)) starts.push_back(i);
+  starts.push_back(text.size());
+  return starts;
+}
+
+// `region` cut to `kept` of its characters (half of them, rounded up, from
+// its start, the rest from its end), then `after` whole.
+std::string cut(std::string_view region, const std::vector<size_t>& starts, size_t kept, std::string_view after) {
+  const size_t chars = starts.size() - 1;
+  const size_t head = (kept + 1) / 2;
+  const size_t tailStart = starts[chars - (kept - head)];
+  std::string out(region.substr(0, starts[head]));
+  out += kCutMark;
+  out += region.substr(tailStart);
+  out += after;
+  return out;
+}
+
+// The cut of `region` that keeps the most of it in `width`, after `before`
+// and before `after`; none when the region is empty or not even the
+// ellipsis fits with them.
+std::optional<std::string> widestCut(std::string_view before, std::string_view region, std::string_view after,
+                                     int width, const TextWidth& widthOf) {
+  const std::vector<size_t> starts = boundaries(region);
+  const size_t chars = starts.size() - 1;
+  auto shown = [&](size_t kept) { return std::string(before) + cut(region, starts, kept, after); };
+  if (chars == 0 || widthOf(shown(0)) > width) return std::nullopt;
+  size_t fits = 0;
+  size_t tooWide = chars;  // keeping every character would be no cut at all
+  while (tooWide - fits > 1) {
+    const size_t kept = fits + (tooWide - fits) / 2;
+    if (widthOf(shown(kept)) <= width)
+      fits = kept;
+    else
+      tooWide = kept;
+  }
+  return shown(fits);
+}
+
+// The length of the start `a` and `b` share, whole components only.
+size_t sharedComponents(std::string_view a, std::string_view b) {
+  const size_t limit = std::min(a.size(), b.size());
+  size_t same = 0;
+  while (same < limit && a[same] == b[same]) ++same;
+  const bool endsA = same == a.size() || a[same] == '/';
+  const bool endsB = same == b.size() || b[same] == '/';
+  if (endsA && endsB) return same;
+  if (same == 0) return 0;
+  const size_t slash = a.rfind('/', same - 1);
+  return slash == std::string_view::npos ? 0 : slash;
+}
+
+// The component of `folder` right after its first `shared` bytes; its last
+// component when nothing follows them, "/" for the root.
+std::string_view componentAfter(std::string_view folder, size_t shared) {
+  std::string_view rest = folder.substr(std::min(shared, folder.size()));
+  while (!rest.empty() && rest.front() == '/') rest.remove_prefix(1);
+  if (rest.empty()) {
+    rest = folder;
+    while (!rest.empty() && rest.back() == '/') rest.remove_suffix(1);
+    const size_t slash = rest.rfind('/');
+    if (slash != std::string_view::npos) rest.remove_prefix(slash + 1);
+    return rest.empty() ? std::string_view("/") : rest;
+  }
+  return rest.substr(0, rest.find('/'));
+}
+
+// The longest start of `a` and `b`, in bytes, ending on a character of `a`.
+size_t sharedStart(std::string_view a, std::string_view b) {
+  const size_t limit = std::min(a.size(), b.size());
+  size_t same = 0;
+  while (same < limit && a[same] == b[same]) ++same;
+  size_t start = 0;
+  for (size_t i = 0; i < same;) {
+    const size_t next = i + charLength(a, i);
+    if (next > same) break;
+    start = i = next;
+  }
+  return start;
+}
+
+}  // namespace
+
+std::string fitKeeping(std::string_view text, size_t keepFrom, int width, const TextWidth& widthOf) {
+  if (widthOf(text) <= width) return std::string(text);
+  const std::vector<size_t> starts = boundaries(text);
+  keepFrom = *std::prev(std::upper_bound(starts.begin(), starts.end(), std::min(keepFrom, text.size())));
+  if (auto kept = widestCut({}, text.substr(0, keepFrom), text.substr(keepFrom), width, widthOf)) return *kept;
+  if (keepFrom > 0)
+    if (auto rest = widestCut(kCutMark, text.substr(keepFrom), {}, width, widthOf)) return *rest;
+  if (auto whole = widestCut({}, text, {}, width, widthOf)) return *whole;
+  return {};
+}
+
+std::string_view folderOf(std::string_view path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string_view::npos) return {};
+  return path.substr(0, slash == 0 ? 1 : slash);
+}
+
+std::vector<size_t> distinctFolderStarts(const std::vector<std::string_view>& folders) {
+  const size_t n = folders.size();
+  std::vector<size_t> starts(n);
+  if (n == 1) starts[0] = folders[0].size();
+  // The longest start shared with any other lies with a neighbour in order.
+  std::vector<size_t> order(n);
+  std::iota(order.begin(), order.end(), 0);
+  std::stable_sort(order.begin(), order.end(), [&folders](size_t a, size_t b) { return folders[a] < folders[b]; });
+  for (size_t k = 0; k < n; ++k) {
+    const std::string_view folder = folders[order[k]];
+    if (k > 0) starts[order[k]] = std::max(starts[order[k]], sharedComponents(folder, folders[order[k - 1]]));
+    if (k + 1 < n) starts[order[k]] = std::max(starts[order[k]], sharedComponents(folder, folders[order[k + 1]]));
+  }
+  return starts;
+}
+
+std::vector<GroupLabel> groupLabels(const std::vector<std::string_view>& titles,
+                                    const std::vector<std::string_view>& folders) {
+  const size_t n = titles.size();
+  std::vector<GroupLabel> labels(n);
+  for (size_t i = 0; i < n; ++i) labels[i].text = titles[i];
+  auto folderAt = [&folders](size_t i) { return i < folders.size() ? folders[i] : std::string_view(); };
+
+  // Titles several groups share: each gets the first component in which its
+  // folder differs from the folders nearest to it.
+  std::vector<size_t> order(n);
+  std::iota(order.begin(), order.end(), 0);
+  std::stable_sort(order.begin(), order.end(), [&titles](size_t a, size_t b) { return titles[a] < titles[b]; });
+  for (size_t first = 0; first < n;) {
+    size_t end = first + 1;
+    while (end < n && titles[order[end]] == titles[order[first]]) ++end;
+    if (end - first > 1) {
+      std::vector<size_t> run(order.begin() + static_cast<std::ptrdiff_t>(first),
+                              order.begin() + static_cast<std::ptrdiff_t>(end));
+      std::stable_sort(run.begin(), run.end(), [&](size_t a, size_t b) { return folderAt(a) < folderAt(b); });
+      for (size_t k = 0; k < run.size(); ++k) {
+        const std::string_view folder = folderAt(run[k]);
+        size_t shared = 0;
+        if (k > 0) shared = std::max(shared, sharedComponents(folder, folderAt(run[k - 1])));
+        if (k + 1 < run.size()) shared = std::max(shared, sharedComponents(folder, folderAt(run[k + 1])));
+        labels[run[k]].text += " (" + std::string(componentAfter(folder, shared)) + ")";
+      }
+    }
+    first = end;
+  }
+
+  // Each label differs from its nearest ones in byte order from its longest
+  // start shared with either of them on.
+  std::stable_sort(order.begin(), order.end(),
+                   [&labels](size_t a, size_t b) { return labels[a].text < labels[b].text; });
+  for (size_t k = 0; k < n; ++k) {
+    const std::string& text = labels[order[k]].text;
+    size_t keepFrom = 0;
+    if (k > 0) keepFrom = std::max(keepFrom, sharedStart(text, labels[order[k - 1]].text));
+    if (k + 1 < n) keepFrom = std::max(keepFrom, sharedStart(text, labels[order[k + 1]].text));
+    labels[order[k]].keepFrom = keepFrom;
+  }
+  return labels;
+}
+
+}  // namespace pages::duplicate
