@@ -3,7 +3,10 @@
 // keeps its profile where its platform tells it to, while the file names
 // inside a profile are the same everywhere; this is the one place that knows
 // those per-platform folders. Every folder is below platform::homeDirectory(),
-// or below $XDG_CONFIG_HOME where the Linux browsers honour it.
+// or below $XDG_CONFIG_HOME where the Linux browsers honour it; a profile
+// folder found there is given by its real path, which links on the way (a
+// linked ~/.config, a profile kept elsewhere or in memory) may lead anywhere
+// the user owns a folder.
 //
 // The answer is computed afresh on every call (it is cheap and looks at the
 // disk); callers that need a fixed answer for a run keep their own copy. Any
