@@ -226,7 +226,7 @@ def chromium_crash(site):
 
     tools, session = start()
     pid = tools.proc.pid
-    for attempt in range(12):
+    for attempt in range(8):  # about 16 writes of its history, within the test's time
         visit(tools, session, names[attempt % 3:] + names[:attempt % 3])
         # The browser writes its history out every few seconds: watched closely
         # for one write, no call to the browser meanwhile.
