@@ -415,7 +415,9 @@ std::optional<int64_t> SQLiteUtil::Statement::run(const std::vector<Value>& bind
   return changed;
 }
 
-std::vector<SQLiteUtil::Row> SQLiteUtil::queryDBData(const std::string& querySQL) { return query(querySQL).rows; }
+std::vector<SQLiteUtil::Row> SQLiteUtil::queryDBData(const std::string& querySQL) {
+  return query(querySQL).rows;
+}
 
 SQLiteUtil::QueryResult SQLiteUtil::query(const std::string& querySQL, const std::vector<Value>& bindings) {
   QueryResult result;

@@ -112,8 +112,8 @@ bool PrivacyFolderInfo::getDBInfo(const std::string& path, const std::string& sq
   return true;
 }
 
-bool PrivacyFolderInfo::readDBRows(const std::string& path, const std::string& sql, const SQLiteUtil::RowHandler& onRow,
-                                   const Progress& progress) {
+bool PrivacyFolderInfo::readDBRows(const std::string& path, const std::string& sql,
+                                   const SQLiteUtil::RowHandler& onRow, const Progress& progress) {
   SQLiteUtil& db = SQLiteUtil::shareInstance();
   if (!db.openDB(path, SQLiteUtil::OpenMode::ReadOnly)) return unread(path, SQLiteUtil::lastFailure());
   SQLiteUtil::QueryStatus status = SQLiteUtil::QueryStatus::StoreUnreadable;
