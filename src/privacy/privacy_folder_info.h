@@ -54,9 +54,9 @@ struct PrivacyFolderInfo : model::FolderInfo {
 
   // Reads every row of `sql` from the store at `path`, opened read-only, into
   // `object`, and reports the path when the store opened. False, with
-  // `object` untouched and the reason logged, when the store is missing,
-  // locked or damaged. A statement that does not fit the store (no such
-  // table) reads no rows.
+  // `object` untouched, when the store is missing, locked or damaged (each
+  // but a missing one logged with its reason). A statement that does not fit
+  // the store (no such table) reads no rows.
   static bool getDBInfo(const std::string& path, const std::string& sql, std::vector<Row>& object,
                         const Progress& progress);
 
