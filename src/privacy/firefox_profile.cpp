@@ -2,8 +2,8 @@
 // the ini files of Firefox's folders, asked in turn, else the last
 // ".default" folder of a profiles folder.
 #include <algorithm>
-#include <filesystem>
-#include <system_error>
+#include <functional>
+#include <vector>
 
 #include "platform/fs/fs.h"
 #include "platform/services/browser_profiles.h"
@@ -57,23 +57,15 @@ std::vector<IniSection> readIni(const std::string& path) {
 
 bool startsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
 
-// The profile folder with one closing "/", when it is a directory. Firefox
-// opens a profile through a link as through the folder it names, so a link
-// to a directory is followed, once, here: the folder's real path is kept and
-// everything below it is reached without following further links.
+// The profile folder's real path with one closing "/", when it is a folder
+// of the user's. Firefox opens a profile through links as through the folder
+// they name (a linked profile, a profiles folder linked elsewhere or into
+// memory), so the links on the way are followed, once, here; everything
+// below the real folder is reached without following further links.
 std::string usableProfile(const std::string& folder) {
   // A path with a NUL in it (a damaged ini line) names no folder.
   if (folder.empty() || folder.front() != '/' || folder.find('\0') != std::string::npos) return {};
-  std::string path = folder;
-  while (path.size() > 1 && path.back() == '/') path.pop_back();
-  const auto entry = platform::fs::entryAt(path);
-  if (!entry) return {};
-  if (entry->isDirectory) return path + "/";
-  if (!entry->isSymbolicLink) return {};
-  std::error_code error;
-  const std::filesystem::path target = std::filesystem::canonical(path, error);
-  if (error || !std::filesystem::is_directory(target, error) || error) return {};
-  return target.string() + "/";
+  return platform::userProfileFolder(folder);
 }
 
 std::string resolve(const std::string& root, const std::string& path, bool isRelative) {
@@ -116,14 +108,19 @@ std::string defaultFromProfiles(const std::string& root, const std::vector<IniSe
   return {};
 }
 
-// The last, by name, of the visible folders whose name holds ".default".
+// The last, by name, of the visible folders (or links to folders) whose name
+// holds ".default".
 std::string defaultByName(const std::string& profilesFolder) {
   auto children = platform::fs::contentsOfDirectory(profilesFolder, /*skipsHiddenFiles=*/true);
   if (!children) return {};
-  std::string best;
+  std::vector<std::string> names;
   for (const auto& child : *children)
-    if (child.isDirectory && child.name.find(".default") != std::string::npos && child.name > best) best = child.name;
-  return best.empty() ? std::string() : usableProfile(profilesFolder + best);
+    if ((child.isDirectory || child.isSymbolicLink) && child.name.find(".default") != std::string::npos)
+      names.push_back(child.name);
+  std::sort(names.begin(), names.end(), std::greater<>());
+  for (const auto& name : names)
+    if (auto folder = usableProfile(profilesFolder + name); !folder.empty()) return folder;
+  return {};
 }
 
 // The default profile one Firefox folder's own ini files name.

@@ -51,11 +51,15 @@ std::optional<PrivacyFolderInfo::Entries> loginEntries(const std::string& path) 
   const auto text = readProfileFile(path, kMaxLoginsBytes);
   if (!text) return std::nullopt;
   const auto document = nlohmann::json::parse(*text, nullptr, /*allow_exceptions=*/false);
-  if (!document.is_object()) return std::nullopt;
+  auto damaged = [&path] {
+    logRefused(path, "damaged: not a logins file");
+    return std::nullopt;
+  };
+  if (!document.is_object()) return damaged();
   PrivacyFolderInfo::Entries out;
   auto logins = document.find("logins");
   if (logins == document.end()) return out;
-  if (!logins->is_array()) return std::nullopt;
+  if (!logins->is_array()) return damaged();
   const platform::IconRef icon = platform::Bundle::imageNamed(kIcon);
   for (size_t i = 0; i < logins->size(); ++i) {
     const auto& login = (*logins)[i];

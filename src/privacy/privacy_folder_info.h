@@ -5,12 +5,15 @@
 // A reader turns one browser's stores into a PrivacyTree: one kind node per
 // kind it could read, whose children are the entries (one per row, saved
 // login, cookie, downloaded file or storage item) with the key a cleaner needs
-// in dbNumber (see trace_key.h). A store that is missing, locked or damaged,
-// or that is not a regular file (a link, a pipe, a folder: see
-// profile_files.h), gives no node; one that opens and has no rows gives a
-// node without entries. Readers only read: they never change or create a
-// browser's file, nor write a byte beside one. No exception leaves a reader:
-// what a store's read throws costs that store its nodes (one log line).
+// in dbNumber (see trace_key.h). A store that is missing, locked, damaged or
+// cut short, or that is not a regular file (a link, a pipe, a folder: see
+// profile_files.h), gives no node, and one log line that says which store
+// and why (none for a store that is not there); one that opens and has no
+// rows gives a node without entries. A store a crashed browser left with a
+// hot journal is read as the browser will show it (see sqlite_util.h).
+// Readers only read: they never change or create a browser's file, nor write
+// a byte beside one. No exception leaves a reader: what a store's read throws
+// costs that store its nodes (one log line).
 //
 // What each reader reads, and in which order its kinds are filed, is its
 // browser's table in kind_reads.h.
@@ -51,8 +54,9 @@ struct PrivacyFolderInfo : model::FolderInfo {
 
   // Reads every row of `sql` from the store at `path`, opened read-only, into
   // `object`, and reports the path when the store opened. False, with
-  // `object` untouched, when the store is missing, locked or damaged. A
-  // statement that does not fit the store (no such table) reads no rows.
+  // `object` untouched, when the store is missing, locked or damaged (each
+  // but a missing one logged with its reason). A statement that does not fit
+  // the store (no such table) reads no rows.
   static bool getDBInfo(const std::string& path, const std::string& sql, std::vector<Row>& object,
                         const Progress& progress);
 

@@ -2,6 +2,7 @@
 // main-queue step that publishes their trees.
 #include "model/app_module_service.h"
 #include "platform/core/dispatch.h"
+#include "platform/core/memory_return.h"
 #include "privacy/privacy_activity.h"
 #include "privacy/privacy_folder_info.h"
 #include "privacy/privacy_service.h"
@@ -57,6 +58,8 @@ void PrivacyService::scan(Progress progress, ShowPercent showPercent, Done done)
     updateModule(firefox, "firefox");
     updateModule(safari, "safari");
     turn.reset();
+    // What the old trees held is free now, unless a page still shows them.
+    platform::returnFreedMemory();
   });
   onMain([done = std::move(done)] {
     if (done) done();

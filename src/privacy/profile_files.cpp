@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/core/log_util.h"
@@ -22,41 +24,89 @@ std::string kindOf(mode_t mode) {
   return "not a file";
 }
 
+bool isMissing(int error) { return error == ENOENT || error == ENOTDIR; }
+
+bool isPath(const std::string& path) { return !path.empty() && path.find('\0') == std::string::npos; }
+
+bool isOneName(const std::string& name) {
+  return isPath(name) && name != "." && name != ".." && name.find('/') == std::string::npos;
+}
+
 }  // namespace
 
 void logRefused(const std::string& path, const std::string& why) {
   platform::LogUtil::log("left alone: " + path + " (" + why + ")", __FILE__, __func__, __LINE__);
 }
 
-ProfileFile openProfileFile(const std::string& path) {
-  ProfileFile file;
-  if (path.empty() || path.find('\0') != std::string::npos) {
-    file.state = ProfileFileState::Refused;
-    logRefused(path, "not a path");
-    return file;
+ProfileFolder openProfileFolder(const std::string& folder) {
+  ProfileFolder out;
+  auto refuse = [&out](std::string why) {
+    out.state = ProfileFileState::Refused;
+    out.why = std::move(why);
+    return std::move(out);
+  };
+  if (!isPath(folder) || folder.front() != '/') return refuse("not a path");
+  char buffer[PATH_MAX];
+  if (::realpath(folder.c_str(), buffer) == nullptr) {
+    if (isMissing(errno)) return out;
+    return refuse(std::strerror(errno));
   }
-  // O_NONBLOCK: opening a pipe returns at once instead of waiting for a writer.
-  platform::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+  // O_PATH: a folder the user may pass through but not list still opens, as
+  // it would on the way to a file.
+  platform::UniqueFd fd(::open(buffer, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
   if (!fd.valid()) {
     const int error = errno;
-    if (error == ENOENT || error == ENOTDIR) return file;
-    file.state = ProfileFileState::Refused;
     struct stat st {};
-    if (::lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
-      logRefused(path, kindOf(st.st_mode));
-    else
-      logRefused(path, std::strerror(error));
-    return file;
+    if (error == ENOTDIR && ::lstat(buffer, &st) == 0) return refuse(kindOf(st.st_mode) + ", not a folder");
+    if (isMissing(error)) return out;
+    return refuse(std::strerror(error));
   }
-  struct stat st {};
-  if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
+  out.state = ProfileFileState::Regular;
+  out.fd = std::move(fd);
+  out.path = buffer;
+  return out;
+}
+
+ProfileFile openFileAt(int folderFd, const std::string& name) {
+  ProfileFile file;
+  auto refuse = [&file](std::string why) {
     file.state = ProfileFileState::Refused;
-    logRefused(path, kindOf(st.st_mode));
-    return file;
+    file.why = std::move(why);
+    return std::move(file);
+  };
+  if (!isOneName(name)) return refuse("not a file name");
+  // O_NONBLOCK: opening a pipe returns at once instead of waiting for a writer.
+  platform::UniqueFd fd(::openat(folderFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+  struct stat st {};
+  if (!fd.valid()) {
+    const int error = errno;
+    if (isMissing(error)) return file;
+    if (::fstatat(folderFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISREG(st.st_mode))
+      return refuse(kindOf(st.st_mode));
+    return refuse(std::strerror(error));
   }
+  if (::fstat(fd.get(), &st) != 0) return refuse(std::strerror(errno));
+  if (!S_ISREG(st.st_mode)) return refuse(kindOf(st.st_mode));
   file.state = ProfileFileState::Regular;
   file.size = st.st_size;
   file.fd = std::move(fd);
+  return file;
+}
+
+ProfileFile openProfileFile(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  if (!isPath(path) || slash == std::string::npos) {
+    logRefused(path, "not a path");
+    return {.state = ProfileFileState::Refused, .why = "not a path"};
+  }
+  ProfileFolder folder = openProfileFolder(slash == 0 ? std::string("/") : path.substr(0, slash));
+  if (folder.state == ProfileFileState::Missing) return {};
+  if (folder.state == ProfileFileState::Refused) {
+    logRefused(path, "its folder: " + folder.why);
+    return {.state = ProfileFileState::Refused, .why = "its folder: " + folder.why};
+  }
+  ProfileFile file = openFileAt(folder.fd.get(), path.substr(slash + 1));
+  if (file.state == ProfileFileState::Refused) logRefused(path, file.why);
   return file;
 }
 
@@ -91,7 +141,7 @@ std::optional<std::string> readProfileFile(const std::string& path, int64_t maxB
 
 bool isProfileFolder(const std::string& path) {
   struct stat st {};
-  if (path.empty() || path.find('\0') != std::string::npos) return false;
+  if (!isPath(path)) return false;
   if (::lstat(path.c_str(), &st) != 0) return false;
   if (S_ISDIR(st.st_mode)) return true;
   logRefused(path, kindOf(st.st_mode));

@@ -1,11 +1,14 @@
 #pragma once
 // How the Privacy module opens a file in a browser's profile folder. The
 // folder belongs to another program and may hold anything: a link, a pipe
-// that never answers, a folder or socket where a file should be. A file is
-// opened without following a link at its end and without waiting on a pipe,
-// checked to be a regular file by its open descriptor, and only then read;
-// anything else at the path is refused with one log line and never read.
-// Nothing here writes or creates a file.
+// that never answers, a folder or socket where a file should be. The folders
+// above a file are followed as the browser follows them (a linked ~/.config,
+// a browser folder linked into memory, a linked profile): the file's folder is
+// resolved to its real path and opened once. The file itself is opened
+// relative to that folder, without following a link in its own name and
+// without waiting on a pipe, checked to be a regular file by its open
+// descriptor, and only then read; anything else there is refused with the
+// reason and never read. Nothing here writes or creates a file.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -16,17 +19,36 @@ namespace privacy {
 
 enum class ProfileFileState {
   Missing,  // nothing at the path (or its folder is missing)
-  Regular,  // a regular file, open for reading
-  Refused,  // something else, or it could not be opened: logged
+  Regular,  // a regular file (or, for a folder, a real folder), open for reading
+  Refused,  // something else, or it could not be opened: `why` says which
 };
 
 struct ProfileFile {
   ProfileFileState state = ProfileFileState::Missing;
-  platform::UniqueFd fd;  // open when Regular
-  int64_t size = 0;       // when Regular
+  platform::UniqueFd fd{};  // open when Regular
+  int64_t size = 0;         // when Regular
+  std::string why{};        // when Refused: "a pipe", "Permission denied", ...
 };
 
-// Opens `path` read-only as described above. Refusals are logged, once per call.
+// A folder opened by its real path: every link on the way to it followed.
+struct ProfileFolder {
+  ProfileFileState state = ProfileFileState::Missing;
+  platform::UniqueFd fd{};  // open (O_DIRECTORY) when Regular
+  std::string path{};       // its real path when Regular, without a closing "/" (but "/" itself)
+  std::string why{};        // when Refused
+};
+
+// Resolves `folder` (absolute) and opens it; nothing is logged.
+ProfileFolder openProfileFolder(const std::string& folder);
+
+// Opens `name`, one component of a path, in the folder open at `folderFd`,
+// read-only, without following a link at `name`, without waiting on a pipe,
+// and checks that it is a regular file. Nothing is logged. This is the door
+// every file of a profile goes through.
+ProfileFile openFileAt(int folderFd, const std::string& name);
+
+// openProfileFolder of the path's folder, then openFileAt of its last
+// component. Refusals are logged, once per call.
 ProfileFile openProfileFile(const std::string& path);
 
 // The whole content of the regular file at `path`, at most `maxBytes`;

@@ -23,53 +23,117 @@ std::string uriPath(const std::string& path) {
   out.reserve(path.size());
   for (char c : path) {
     switch (c) {
-      case '%': out += "%25"; break;
-      case '?': out += "%3F"; break;
-      case '#': out += "%23"; break;
-      default: out.push_back(c);
+      case '%':
+        out += "%25";
+        break;
+      case '?':
+        out += "%3F";
+        break;
+      case '#':
+        out += "%23";
+        break;
+      default:
+        out.push_back(c);
     }
   }
   return out;
 }
 
-// A store in WAL mode says so in its header (file format versions 2).
-bool isWalStore(int fd) {
-  std::array<unsigned char, 20> header{};
+constexpr unsigned char kMagic[] = "SQLite format 3";  // and its NUL
+
+uint32_t bigEndian32(const unsigned char* bytes) {
+  return (uint32_t{bytes[0]} << 24) | (uint32_t{bytes[1]} << 16) | (uint32_t{bytes[2]} << 8) | uint32_t{bytes[3]};
+}
+
+// What a store's first page says of it: whether it is in WAL mode (file
+// format versions 2), and how long it should be when its page count holds.
+struct StoreHeader {
+  bool wal = false;
+  int64_t expectedBytes = 0;  // 0: not known
+};
+
+StoreHeader readHeader(int fd) {
+  std::array<unsigned char, 100> header{};
   const ssize_t n = ::pread(fd, header.data(), header.size(), 0);
-  static constexpr char kMagic[] = "SQLite format 3";  // and its NUL
-  return n == static_cast<ssize_t>(header.size()) && std::memcmp(header.data(), kMagic, sizeof kMagic) == 0 &&
-         header[18] == 2;
+  StoreHeader out;
+  if (n < 20 || std::memcmp(header.data(), kMagic, sizeof kMagic) != 0) return out;
+  out.wal = header[18] == 2;
+  if (n < static_cast<ssize_t>(header.size())) return out;
+  const uint32_t pageSize = header[16] == 0 && header[17] == 1 ? 65536 : (uint32_t{header[16]} << 8) | header[17];
+  const uint32_t pages = bigEndian32(&header[28]);
+  // The count holds only when the change counter it was written with is current.
+  if (pages != 0 && bigEndian32(&header[92]) == bigEndian32(&header[24])) out.expectedBytes = int64_t{pages} * pageSize;
+  return out;
 }
 
 // How a read-only open reaches a store without creating or changing a byte
 // beside it. SQLite opening a WAL store the normal way creates a "-shm" and a
 // "-wal", or rewrites an existing index, so a WAL store is never opened in
 // place for reading: as an immutable file when its log holds no frame, else
-// through a private copy of the store and its log.
+// through a private copy of the store and its log. A store a crashed writer
+// left with a hot journal would be rolled back in place, which a read-only
+// open refuses: it is read through a private copy with its journal.
 enum class ReadAccess { Direct, Immutable, PrivateCopy, Refused };
 
 // A log without a frame: its header alone, or nothing (a cleanly closed browser
 // leaves it empty).
 constexpr off_t kWalHeaderBytes = 32;
 
-// A file SQLite may open beside the store (its log, index or journal): nothing
-// there, or a regular file. Anything else would be opened by SQLite itself,
-// links followed and pipes waited on.
-bool besideIsUsable(const std::string& path) { return openProfileFile(path).state != ProfileFileState::Refused; }
+// Where SQLite keeps its locks in a store file: the pending, reserved and
+// shared bytes above the first gigabyte.
+constexpr off_t kLockBytesStart = 0x40000000;
+constexpr off_t kLockBytesLength = 2 + 510;
 
-ReadAccess readAccess(const std::string& path, int storeFd) {
-  if (!isWalStore(storeFd)) return besideIsUsable(path + "-journal") ? ReadAccess::Direct : ReadAccess::Refused;
-  const ProfileFile wal = openProfileFile(path + "-wal");
-  switch (wal.state) {
-    case ProfileFileState::Missing:  // every page is in the store itself
-      return ReadAccess::Immutable;
-    case ProfileFileState::Refused:
-      return ReadAccess::Refused;
-    case ProfileFileState::Regular:
-      break;
+// Whether another process holds a lock on the store (asked, never taken).
+bool lockedByAnother(int fd) {
+  struct flock lock {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = kLockBytesStart;
+  lock.l_len = kLockBytesLength;
+  if (::fcntl(fd, F_GETLK, &lock) != 0) return true;  // not known: leave it to SQLite
+  return lock.l_type != F_UNLCK;
+}
+
+// A journal that SQLite would roll back: it has content and its header is
+// set (the writer synced it, then changed the store). A journal with a zeroed
+// header belongs to a write that never reached the store.
+bool isHotJournal(const ProfileFile& journal) {
+  if (journal.size <= 0) return false;
+  unsigned char first = 0;
+  return ::pread(journal.fd.get(), &first, 1, 0) == 1 && first != 0;
+}
+
+const char* besideName(const std::string& suffix) {
+  if (suffix == "-wal") return "its log";
+  if (suffix == "-shm") return "its index";
+  return "its journal";
+}
+
+struct ReadPlan {
+  ReadAccess access = ReadAccess::Direct;
+  std::string why{};     // Refused: the reason; PrivateCopy: why a copy is read
+  ProfileFile beside{};  // PrivateCopy: the file copied with the store
+  std::string suffix{};
+};
+
+ReadPlan readPlan(int folderFd, const std::string& name, const ProfileFile& store, const StoreHeader& header) {
+  const std::string suffix = header.wal ? "-wal" : "-journal";
+  ProfileFile beside = openFileAt(folderFd, name + suffix);
+  if (beside.state == ProfileFileState::Refused)
+    return {.access = ReadAccess::Refused, .why = std::string(besideName(suffix)) + ": " + beside.why};
+  const bool there = beside.state == ProfileFileState::Regular;
+  if (!header.wal) {
+    // A journal that is hot while another program holds the store is that
+    // program's write in progress: SQLite reads around it in place.
+    if (there && store.size > 0 && isHotJournal(beside) && !lockedByAnother(store.fd.get()))
+      return {.access = ReadAccess::PrivateCopy, .why = "hot journal", .beside = std::move(beside), .suffix = suffix};
+    return {};
   }
-  // Pages only the log holds are read from a private copy of both.
-  return wal.size <= kWalHeaderBytes ? ReadAccess::Immutable : ReadAccess::PrivateCopy;
+  // Without frames in its log every page is in the store itself; pages only
+  // the log holds are read from a private copy of both.
+  if (!there || beside.size <= kWalHeaderBytes) return {.access = ReadAccess::Immutable};
+  return {.access = ReadAccess::PrivateCopy, .why = "pages in its log", .beside = std::move(beside), .suffix = suffix};
 }
 
 std::string fileURI(const std::string& path, bool immutable) {
@@ -186,51 +250,106 @@ bool SQLiteUtil::openDB(const std::string& dbPath, OpenMode mode) {
   beginSession();
   db_.reset();
   copy_.reset();
-  auto refuse = [this] {
+  storeBytes_ = expectedBytes_ = 0;
+  lastFailureText().clear();
+  auto refuse = [this](std::string why) {
     copy_.reset();
+    lastFailureText() = std::move(why);
     endSession();
     return false;
   };
-  if (dbPath.empty() || dbPath.front() != '/' || dbPath.find('\0') != std::string::npos) return refuse();
-  // The store itself is checked before SQLite sees its path, and SQLite is
-  // told not to follow a link there either.
-  const ProfileFile store = openProfileFile(dbPath);
-  if (store.state != ProfileFileState::Regular) return refuse();
+  if (dbPath.empty()) return refuse({});  // the store has no place here
+  if (dbPath.front() != '/' || dbPath.find('\0') != std::string::npos) return refuse("not a path");
+  // The folders above the store are followed as the browser follows them;
+  // the store and the files beside it are opened in the folder they lead to
+  // and checked before SQLite sees a path. SQLite is then given the real path
+  // and told to refuse a link anywhere in it.
+  const size_t slash = dbPath.rfind('/');
+  const ProfileFolder folder = openProfileFolder(slash == 0 ? std::string("/") : dbPath.substr(0, slash));
+  if (folder.state == ProfileFileState::Missing) return refuse({});
+  if (folder.state == ProfileFileState::Refused) return refuse("its folder: " + folder.why);
+  const std::string name = dbPath.substr(slash + 1);
+  ProfileFile store = openFileAt(folder.fd.get(), name);
+  if (store.state != ProfileFileState::Regular) return refuse(store.why);
+  const StoreHeader header = readHeader(store.fd.get());
+  storeBytes_ = store.size;
+  expectedBytes_ = header.expectedBytes;
+  const std::string realPath = (folder.path == "/" ? std::string() : folder.path) + "/" + name;
+
   int flags = SQLITE_OPEN_URI | SQLITE_OPEN_NOFOLLOW;
-  std::string uri = fileURI(dbPath, false);
+  std::string uri = fileURI(realPath, false);
   if (mode == OpenMode::ReadWrite) {
-    for (const char* beside : {"-wal", "-shm", "-journal"})
-      if (!besideIsUsable(dbPath + beside)) return refuse();
+    for (const std::string suffix : {"-wal", "-shm", "-journal"}) {
+      const ProfileFile beside = openFileAt(folder.fd.get(), name + suffix);
+      if (beside.state == ProfileFileState::Refused) return refuse(std::string(besideName(suffix)) + ": " + beside.why);
+    }
     flags |= SQLITE_OPEN_READWRITE;
   } else {
-    switch (readAccess(dbPath, store.fd.get())) {
+    ReadPlan plan = readPlan(folder.fd.get(), name, store, header);
+    switch (plan.access) {
       case ReadAccess::Refused:
-        return refuse();
+        return refuse(std::move(plan.why));
       case ReadAccess::Direct:
         flags |= SQLITE_OPEN_READONLY;
         break;
       case ReadAccess::Immutable:
         flags |= SQLITE_OPEN_READONLY;
-        uri = fileURI(dbPath, true);
+        uri = fileURI(realPath, true);
         break;
-      case ReadAccess::PrivateCopy:
-        copy_ = PrivateStoreCopy::make(dbPath);
-        if (!copy_) return refuse();
-        // The copy is ours: SQLite may add its index and log beside it.
+      case ReadAccess::PrivateCopy: {
+        std::string why;
+        copy_ = PrivateStoreCopy::make(name, store.fd.get(), plan.suffix, plan.beside.fd.get(), why);
+        if (!copy_) return refuse(plan.why + ", and no private copy could be made: " + why);
+        // The copy is ours: SQLite may roll it back, or add its index and log beside it.
         uri = fileURI(copy_->path(), false);
         flags |= SQLITE_OPEN_READWRITE;
         break;
+      }
     }
   }
+  // Closing any descriptor of a file drops every lock this process holds on
+  // it: ours go before SQLite takes one.
+  store.fd.reset();
+
   sqlite3* raw = nullptr;
   const int rc = sqlite3_open_v2(uri.c_str(), &raw, flags, nullptr);
   SqliteHandle handle(raw);  // a failed open still hands out a handle to close
-  if (rc != SQLITE_OK) {
-    handle.reset();
-    return refuse();
-  }
+  if (rc != SQLITE_OK) return refuse(describe(rc, handle.get()));
   db_ = std::move(handle);
   return true;
+}
+
+std::string SQLiteUtil::describe(int rc, sqlite3* db) const {
+  const std::string message = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+  const int primary = rc & 0xff;
+  const bool unreadable = primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB || primary == SQLITE_IOERR;
+  if (unreadable && expectedBytes_ > storeBytes_)
+    return "truncated: " + std::to_string(storeBytes_) + " of its " + std::to_string(expectedBytes_) + " bytes";
+  switch (primary) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+      return "locked: another program is using it";
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+    case SQLITE_FORMAT:
+      return "damaged: " + message;
+    case SQLITE_READONLY:
+      if (rc == SQLITE_READONLY_ROLLBACK) return "hot journal: a write the browser never finished";
+      break;
+    case SQLITE_PERM:
+    case SQLITE_AUTH:
+      return "permission denied: " + message;
+    default:
+      break;
+  }
+  return message;
+}
+
+std::string SQLiteUtil::lastFailure() { return lastFailureText(); }
+
+std::string& SQLiteUtil::lastFailureText() {
+  thread_local std::string text;
+  return text;
 }
 
 bool SQLiteUtil::closeDB(const std::string& /*dbPath*/, bool queryOrExec) {
@@ -325,13 +444,18 @@ SQLiteUtil::QueryStatus SQLiteUtil::forEachRow(const std::string& querySQL, cons
   sqlite3_stmt* raw = nullptr;
   int rc = sqlite3_prepare_v2(db, querySQL.c_str(), -1, &raw, nullptr);
   SqliteStatement stmt(raw);
-  if (rc != SQLITE_OK) return statusOf(rc);
+  auto ended = [&](int code) {
+    const QueryStatus status = statusOf(code);
+    if (status == QueryStatus::StoreUnreadable) lastFailureText() = describe(sqlite3_extended_errcode(db), db);
+    return status;
+  };
+  if (rc != SQLITE_OK) return ended(rc);
   if (!stmt) return QueryStatus::Done;  // only blanks or comments
-  if (rc = bindAll(stmt.get(), bindings); rc != SQLITE_OK) return statusOf(rc);
+  if (rc = bindAll(stmt.get(), bindings); rc != SQLITE_OK) return ended(rc);
   const RowView::Columns columns(stmt.get());
   const RowView view(stmt.get(), columns);
   while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) onRow(view);
-  return statusOf(rc);
+  return ended(rc);
 }
 
 }  // namespace privacy

@@ -12,14 +12,20 @@
 // session at once. Statements and closeDB outside a session of the calling
 // thread do nothing and report failure.
 //
-// Stores are never created: a missing file fails to open. A store, and any
-// log, index or journal beside it, must be a regular file: a link, a pipe, a
-// folder or a socket there fails the open (logged) before SQLite sees the
-// path. A read-only open leaves a store and its folder exactly as they were,
-// byte for byte, WAL-mode stores included: a WAL store is read as an
+// Stores are never created: a missing file fails to open. The folders above
+// a store are followed as its browser follows them (see profile_files.h); a
+// store, and any log, index or journal beside it, must be a regular file: a
+// link, a pipe, a folder or a socket there fails the open before SQLite sees
+// the path. A read-only open leaves a store and its folder exactly as they
+// were, byte for byte, WAL-mode stores included: a WAL store is read as an
 // immutable file when its log holds no frame, else through a private copy of
 // the store and its log that the session's close removes; it is never opened
-// in place, which would write its "-shm".
+// in place, which would write its "-shm". A store with a hot journal (its
+// writer stopped mid-write) is read through a private copy with its journal,
+// which SQLite rolls back: what the browser will show when it starts again.
+//
+// Nothing here logs: why an open or a read failed is kept for the caller's
+// one log line (lastFailure).
 #include <chrono>
 #include <cstdint>
 #include <condition_variable>
@@ -91,6 +97,12 @@ class SQLiteUtil {
   // absolute or the store cannot be opened.
   bool openDB(const std::string& dbPath, OpenMode mode = OpenMode::ReadWrite);
 
+  // Why the calling thread's last openDB failed, or why its last read of a
+  // store failed as unreadable (QueryStatus::StoreUnreadable): "a pipe",
+  // "locked: ...", "damaged: ...", "truncated: ...", "permission denied"...
+  // Empty when nothing is at the path.
+  static std::string lastFailure();
+
   // Closes the store and ends the session; the path is not used. True when
   // the library reports a clean close. queryOrExec picks the deferred close
   // (true) or the plain one; with every statement finalized they act alike.
@@ -142,12 +154,18 @@ class SQLiteUtil {
   bool ownsSession();
   // The open connection of the calling thread's session, or null.
   sqlite3* sessionConnection();
+  // The words for a failure of the session's store with this result code.
+  std::string describe(int rc, sqlite3* db) const;
+  static std::string& lastFailureText();
 
   std::mutex mutex_;
   std::condition_variable sessionEnded_;
-  std::optional<std::thread::id> owner_;  // guarded by mutex_
-  SqliteHandle db_;                       // touched only by the session's owner
+  std::optional<std::thread::id> owner_;    // guarded by mutex_
+  SqliteHandle db_;                         // touched only by the session's owner
   std::unique_ptr<PrivateStoreCopy> copy_;  // the store db_ reads, when a copy; owner only
+  // The session's store: its size, and the size its header gives (0: not known).
+  int64_t storeBytes_ = 0;     // owner only
+  int64_t expectedBytes_ = 0;  // owner only
 };
 
 }  // namespace privacy

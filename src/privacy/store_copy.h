@@ -1,9 +1,12 @@
 #pragma once
-// PrivateStoreCopy is a copy of a WAL-mode store and its log in a folder of
-// its own below the temporary folder. A store whose log holds pages but that
-// has no "-shm" beside it cannot be read in place without SQLite creating one
-// in the browser's folder; its copy can, and still holds every page of the
-// log. The folder and everything SQLite adds to it go with the object.
+// PrivateStoreCopy is a copy of a store and the file beside it that holds
+// pages the store itself does not (a WAL store's log, or the journal a
+// crashed writer left) in a folder of its own below the temporary folder.
+// Neither can be read in place without SQLite writing in the browser's
+// folder: it would create a "-shm" for the log, or roll the store back from
+// the journal. The copy can, and shows what the browser will show when it
+// opens the store next. The folder and everything SQLite adds to it go with
+// the object.
 //
 // Owned by the SQLite session that reads it; used on that session's thread.
 #include <memory>
@@ -13,15 +16,19 @@ namespace privacy {
 
 class PrivateStoreCopy {
  public:
-  // Copies `store` and `store`-wal (regular files, links never followed).
-  // Null when either cannot be read or copied; nothing is left behind then.
-  static std::unique_ptr<PrivateStoreCopy> make(const std::string& store);
+  // Copies the store open at `storeFd` under `name`, and the file open at
+  // `besideFd` under `name` + `suffix` ("-wal", "-journal"): both already
+  // checked to be regular files. Null, with the reason in `why` and nothing
+  // left behind, when either cannot be read or copied.
+  static std::unique_ptr<PrivateStoreCopy> make(const std::string& name, int storeFd, const std::string& suffix,
+                                                int besideFd, std::string& why);
 
   ~PrivateStoreCopy();
   PrivateStoreCopy(const PrivateStoreCopy&) = delete;
   PrivateStoreCopy& operator=(const PrivateStoreCopy&) = delete;
 
-  // The copied store, with its log beside it under the matching name.
+  // The copied store, by a real path (no link on the way), with its companion
+  // beside it under the matching name.
   const std::string& path() const { return store_; }
 
  private:

@@ -8,6 +8,7 @@
 
 #include "model/app_module_service.h"
 #include "platform/core/dispatch.h"
+#include "privacy/profile_files.h"
 #include "privacy/trace_key.h"
 
 namespace privacy::cleaning {
@@ -179,7 +180,10 @@ void deleteRows(const std::string& path, std::vector<TableDelete>& tables) {
   if (path.empty()) return failAll();
 
   SQLiteUtil& db = SQLiteUtil::instance();
-  if (!db.openDB(path, SQLiteUtil::OpenMode::ReadWrite)) return failAll();
+  if (!db.openDB(path, SQLiteUtil::OpenMode::ReadWrite)) {
+    if (const std::string why = SQLiteUtil::lastFailure(); !why.empty()) logRefused(path, why);
+    return failAll();
+  }
   db.setBusyTimeout(kBusyWait);
   // Removed rows are overwritten, not left readable in free pages; cascades
   // the store declares run as they do in the browser. Temporary tables the

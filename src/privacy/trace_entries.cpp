@@ -5,6 +5,7 @@
 #include "platform/fs/deletable.h"
 #include "platform/fs/fs.h"
 #include "privacy/privacy_folder_info.h"
+#include "privacy/profile_files.h"
 #include "privacy/reader_support.h"
 #include "privacy/trace_key.h"
 
@@ -89,24 +90,32 @@ void addRowEntry(const RowText& row, const PrivacyFolderInfo::Mapping& mapping, 
   out.size += PrivacyService::singleSize;
 }
 
+// The one log line of a store that gives no node: which, and why. A store
+// that is not there is no news.
+bool unread(const std::string& path, const std::string& why) {
+  if (!why.empty()) logRefused(path, why);
+  return false;
+}
+
 }  // namespace
 
 bool PrivacyFolderInfo::getDBInfo(const std::string& path, const std::string& sql, std::vector<Row>& object,
                                   const Progress& progress) {
   SQLiteUtil& db = SQLiteUtil::shareInstance();
-  if (!db.openDB(path, SQLiteUtil::OpenMode::ReadOnly)) return false;
+  if (!db.openDB(path, SQLiteUtil::OpenMode::ReadOnly)) return unread(path, SQLiteUtil::lastFailure());
   auto result = db.query(sql);
   reader::postProgress(progress, path);
   const bool closed = db.closeDB(path);
-  if (result.status == SQLiteUtil::QueryStatus::StoreUnreadable) return false;
+  if (result.status == SQLiteUtil::QueryStatus::StoreUnreadable) return unread(path, SQLiteUtil::lastFailure());
+  if (!closed) return unread(path, "it did not close");
   object = std::move(result.rows);
-  return closed;
+  return true;
 }
 
 bool PrivacyFolderInfo::readDBRows(const std::string& path, const std::string& sql,
                                    const SQLiteUtil::RowHandler& onRow, const Progress& progress) {
   SQLiteUtil& db = SQLiteUtil::shareInstance();
-  if (!db.openDB(path, SQLiteUtil::OpenMode::ReadOnly)) return false;
+  if (!db.openDB(path, SQLiteUtil::OpenMode::ReadOnly)) return unread(path, SQLiteUtil::lastFailure());
   SQLiteUtil::QueryStatus status = SQLiteUtil::QueryStatus::StoreUnreadable;
   try {
     status = db.forEachRow(sql, {}, onRow);
@@ -116,7 +125,9 @@ bool PrivacyFolderInfo::readDBRows(const std::string& path, const std::string& s
   }
   reader::postProgress(progress, path);
   const bool closed = db.closeDB(path);
-  return status != SQLiteUtil::QueryStatus::StoreUnreadable && closed;
+  if (status == SQLiteUtil::QueryStatus::StoreUnreadable) return unread(path, SQLiteUtil::lastFailure());
+  if (!closed) return unread(path, "it did not close");
+  return true;
 }
 
 PrivacyFolderInfo::EntryCollector::EntryCollector(const Mapping& mapping)

@@ -3,7 +3,7 @@
 profile below HOME, through the browser's own remote protocol: Chromium's
 DevTools over a pipe, Firefox's Marionette on 127.0.0.1.
 
-  browser_driver.py chromium make|reopen SITE
+  browser_driver.py chromium make|reopen|crash SITE
   browser_driver.py firefox firstrun SITE
   browser_driver.py firefox make|reopen SITE PROFILE
 
@@ -20,6 +20,10 @@ make:   starts the browser on a new profile (Firefox: the one its first run
         bookmark: the test adds its search term itself.
 reopen: starts the browser again on that profile, visits one page, gives the
         browser time to restore what it keeps, and quits cleanly.
+crash:  (Chromium) makes a new profile with a first run that visits the pages
+        of SITE and quits cleanly, then starts the browser again, visits them
+        until it writes its history out, and kills it with SIGKILL in the
+        middle of that write, leaving the hot journal a crash leaves.
 
 Firefox is never told which profile to use: it takes the one it would take
 for the user. PROFILE is the folder the caller expects it to take; the
@@ -30,6 +34,7 @@ Any failure, the browser's own message included, ends it with status 1.
 """
 import json
 import os
+import signal
 import socket
 import subprocess
 import sys
@@ -121,13 +126,16 @@ class DevTools:
             return reply.get("result", {})
 
 
-def chromium(action, site):
-    profile = os.path.join(HOME, ".config", "chromium")
-    args = ["/usr/bin/chromium", "--headless", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
+def chromium_args(profile):
+    return ["/usr/bin/chromium", "--headless", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
             "--disable-background-networking", "--disable-component-update", "--disable-sync",
             "--no-default-browser-check", "--password-store=basic", "--proxy-server=127.0.0.1:9",
             "--user-data-dir=" + profile, "--remote-debugging-pipe", "about:blank"]
-    tools = DevTools(args)
+
+
+def chromium(action, site):
+    profile = os.path.join(HOME, ".config", "chromium")
+    tools = DevTools(chromium_args(profile))
     version = tools.call("Browser.getVersion")
     target = tools.call("Target.createTarget", {"url": "about:blank"})["targetId"]
     session = tools.call("Target.attachToTarget", {"targetId": target, "flatten": True})["sessionId"]
@@ -156,6 +164,95 @@ def chromium(action, site):
     tools.call("Browser.close")
     wait_exit(tools.proc)
     return {"product": version.get("product")}
+
+
+# SQLite sets the header of a rollback journal once the journal is synced,
+# before the write reaches the store, and clears the journal when the write is
+# done: a browser killed in between leaves a hot journal.
+SQLITE_JOURNAL_MAGIC = bytes.fromhex("d9d505f920a163d7")
+
+
+def writing_history(journal):
+    try:
+        fd = os.open(journal, os.O_RDONLY | os.O_NONBLOCK)
+    except OSError:
+        return False
+    try:
+        return os.pread(fd, len(SQLITE_JOURNAL_MAGIC), 0) == SQLITE_JOURNAL_MAGIC
+    finally:
+        os.close(fd)
+
+
+def end_leftovers(profile):
+    """Waits for the processes a killed browser leaves (they end when they lose
+    it), and kills those that do not."""
+    end = time.time() + 10
+    while True:
+        left = []
+        for pid in filter(str.isdigit, os.listdir("/proc")):
+            try:
+                with open("/proc/%s/cmdline" % pid, "rb") as cmdline:
+                    if profile.encode() in cmdline.read():
+                        left.append(int(pid))
+            except OSError:
+                pass
+        if not left:
+            return
+        if time.time() > end:
+            for pid in left:
+                try:
+                    os.kill(pid, signal.SIGKILL)
+                except OSError:
+                    pass
+        time.sleep(0.2)
+
+
+def chromium_crash(site):
+    """crash: a first run visits pages and quits cleanly; a second visits
+    pages until the browser writes its history out, stops it while it is in
+    that write and kills it there with SIGKILL."""
+    profile = os.path.join(HOME, ".config", "chromium")
+    journal = os.path.join(profile, "Default", "History-journal")
+    names = ["kept.html", "secret.html", "marked.html"]
+
+    def start():
+        tools = DevTools(chromium_args(profile))
+        target = tools.call("Target.createTarget", {"url": "about:blank"})["targetId"]
+        session = tools.call("Target.attachToTarget", {"targetId": target, "flatten": True})["sessionId"]
+        tools.call("Page.enable", {}, session)
+        return tools, session
+
+    def visit(tools, session, order):
+        for name in order:
+            tools.call("Page.navigate", {"url": page(site, name)}, session)
+            wait_for(lambda: tools.call("Runtime.evaluate", {"expression": "document.readyState"}, session)
+                     ["result"].get("value") == "complete", "page " + name, tools.proc)
+
+    tools, session = start()
+    visit(tools, session, names)
+    tools.call("Browser.close")
+    wait_exit(tools.proc)
+
+    tools, session = start()
+    pid = tools.proc.pid
+    for attempt in range(8):  # about 16 writes of its history, within the test's time
+        visit(tools, session, names[attempt % 3:] + names[:attempt % 3])
+        # The browser writes its history out every few seconds: watched closely
+        # for one write, no call to the browser meanwhile.
+        end = time.time() + 20
+        while time.time() < end and tools.proc.poll() is None:
+            if not writing_history(journal):
+                continue
+            os.kill(pid, signal.SIGSTOP)
+            if writing_history(journal):
+                os.kill(pid, signal.SIGKILL)
+                tools.proc.wait()
+                end_leftovers(profile)
+                return {"killed": attempt + 1}
+            os.kill(pid, signal.SIGCONT)
+        if tools.proc.poll() is not None:
+            fail("browser ended on its own", tools.proc)
+    fail("the browser was never caught writing its history", tools.proc)
 
 
 # ---- Firefox: Marionette on 127.0.0.1
@@ -308,7 +405,9 @@ def firefox(action, site, profile):
 
 def main():
     args = sys.argv[1:]
-    if args[:1] == ["chromium"] and len(args) == 3 and args[1] in ("make", "reopen"):
+    if args[:2] == ["chromium", "crash"] and len(args) == 3:
+        result = chromium_crash(os.path.abspath(args[2]))
+    elif args[:1] == ["chromium"] and len(args) == 3 and args[1] in ("make", "reopen"):
         result = chromium(args[1], os.path.abspath(args[2]))
     elif args[:2] == ["firefox", "firstrun"] and len(args) == 3:
         result = firefox(args[1], os.path.abspath(args[2]), None)

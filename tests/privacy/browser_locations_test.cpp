@@ -84,6 +84,49 @@ TEST_F(BrowserLocationsTest, TheChromeRowReadsGoogleChromeElseChromium) {
   EXPECT_EQ(PrivacyService::chromeHistoryPath(), (home() / ".config/chromium/Default/History").string());
 }
 
+// Of Google Chrome's and Chromium's profiles, the row reads the one in use:
+// the other may be left by a browser the user removed or no longer runs.
+TEST_F(BrowserLocationsTest, TheChromeRowReadsTheBrowserWhoseHistoryChangedLast) {
+  const fs::path chrome = home() / ".config/google-chrome/Default";
+  const fs::path chromium = home() / ".config/chromium/Default";
+  const fs::path elsewhere = system_.dir().path() / "elsewhere/Default";
+  using Age = std::optional<int>;  // hours since the History changed; none: no History
+  struct Case {
+    const char* name;
+    Age chromeHistory, chromiumHistory;
+    bool chromiumLinked;
+    fs::path expected;  // the profile read
+  };
+  const Case cases[] = {
+      {"Chromium's changed last", 240, 1, false, chromium},
+      {"Google Chrome's changed last", 1, 240, false, chrome},
+      {"an empty Google Chrome profile beside Chromium's", std::nullopt, 240, false, chromium},
+      {"an empty Chromium profile beside Google Chrome's", 240, std::nullopt, false, chrome},
+      {"neither has a History", std::nullopt, std::nullopt, false, chrome},
+      {"Chromium's linked and changed last", 240, 1, true, elsewhere},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(home() / ".config");
+    fs::remove_all(elsewhere.parent_path());
+    makeFolder(chrome);
+    if (c.chromiumLinked) {
+      makeFolder(elsewhere);
+      makeFolder(chromium.parent_path());
+      fs::create_directory_symlink(elsewhere, chromium);
+    } else {
+      makeFolder(chromium);
+    }
+    for (const auto& [profile, age] : {std::pair{chrome, c.chromeHistory}, std::pair{chromium, c.chromiumHistory}}) {
+      if (!age) continue;
+      createStore(profile / "History", schema("chrome-history.sql"), "");
+      fs::last_write_time(profile / "History", fs::file_time_type::clock::now() - std::chrono::hours(*age));
+    }
+    PrivacyService::findStorePaths();
+    EXPECT_EQ(PrivacyService::chromeHistoryPath(), (fs::canonical(c.expected) / "History").string());
+  }
+}
+
 TEST_F(BrowserLocationsTest, FirefoxIsFoundInEitherOfItsFolders) {
   const fs::path legacy = home() / ".mozilla/firefox";
   const fs::path config = home() / ".config/mozilla/firefox";
@@ -91,7 +134,7 @@ TEST_F(BrowserLocationsTest, FirefoxIsFoundInEitherOfItsFolders) {
   struct Case {
     const char* name;
     std::vector<std::pair<fs::path, std::string>> firefox;  // roots with a profile named by their ini
-    std::vector<fs::path> unnamed;                            // profile folders no ini names
+    std::vector<fs::path> unnamed;                          // profile folders no ini names
     bool useXdg;
     fs::path expected;  // the profile read; empty: none
   };
@@ -108,9 +151,15 @@ TEST_F(BrowserLocationsTest, FirefoxIsFoundInEitherOfItsFolders) {
        {legacy / "listed.default"},
        false,
        config / "named.work"},
-      {"no ini file: a \".default\" folder of either", {}, {config / "x.default-release"}, false,
+      {"no ini file: a \".default\" folder of either",
+       {},
+       {config / "x.default-release"},
+       false,
        config / "x.default-release"},
-      {"below $XDG_CONFIG_HOME", {{xdg / "mozilla/firefox", "x.default"}, {config, "not.default"}}, {}, true,
+      {"below $XDG_CONFIG_HOME",
+       {{xdg / "mozilla/firefox", "x.default"}, {config, "not.default"}},
+       {},
+       true,
        xdg / "mozilla/firefox/x.default"},
       {"no profile", {}, {}, false, {}},
   };

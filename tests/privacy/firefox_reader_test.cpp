@@ -214,7 +214,21 @@ TEST_F(FirefoxReaderTest, MissingAndDamagedStoresGiveNoNode) {
   fs::create_directories(profile_ / "storage/default");
   freezeFixtures();
 
+  testing::internal::CaptureStdout();
   const auto tree = PrivacyFolderInfo::getFireFoxInfoList(nullptr);
+  const std::string printed = testing::internal::GetCapturedStdout();
+  // One line for each damaged store; a missing one is no news.
+  for (const auto& [store, reason] : {std::pair{"logins.json", "damaged: not a logins file"},
+                                      std::pair{"formhistory.sqlite", "damaged: file is not a database"},
+                                      std::pair{"cookies.sqlite", ""}}) {
+    const std::string line = "left alone: " + (profile_ / store).string() + " (";
+    size_t count = 0;
+    for (size_t at = printed.find(line); at != std::string::npos; at = printed.find(line, at + 1)) ++count;
+    EXPECT_EQ(count, *reason ? 1u : 0u) << store << ":\n" << printed;
+    if (*reason) {
+      EXPECT_NE(printed.find(line + reason + ")"), std::string::npos) << printed;
+    }
+  }
   std::vector<Kind> kinds;
   for (const auto& [kind, n] : tree) kinds.push_back(kind);
   // No cookies.sqlite: no Cookie node, and none is created.

@@ -3,7 +3,10 @@
 // keeps its profile where its platform tells it to, while the file names
 // inside a profile are the same everywhere; this is the one place that knows
 // those per-platform folders. Every folder is below platform::homeDirectory(),
-// or below $XDG_CONFIG_HOME where the Linux browsers honour it.
+// or below $XDG_CONFIG_HOME where the Linux browsers honour it; a profile
+// folder found there is given by its real path, which links on the way (a
+// linked ~/.config, a profile kept elsewhere or in memory) may lead anywhere
+// the user owns a folder.
 //
 // The answer is computed afresh on every call (it is cheap and looks at the
 // disk); callers that need a fixed answer for a run keep their own copy. Any
@@ -28,9 +31,13 @@ struct FirefoxFolders {
 };
 
 struct BrowserProfileFolders {
-  // The "Default" profile folder of the Chrome row, ending in "/". On Linux
-  // Google Chrome's when that profile is there, else Chromium's when that one
-  // is, else Google Chrome's (where nothing is found).
+  // The "Default" profile folder of the Chrome row, ending in "/": its real
+  // path (the links on the way followed, as the browser follows them). On
+  // Linux the one of Google Chrome and Chromium in use: of the two profiles
+  // that are there, the one whose "History" changed last (the one with a
+  // "History" when only one has it; Google Chrome's when neither has). Where
+  // neither profile is there, the place of Google Chrome's; empty when the
+  // profile there is not a folder of the user's.
   std::string chromeDefault;
   // The browser folder above chromeDefault, ending in "/".
   std::string chromeBrowser;
@@ -43,6 +50,11 @@ struct BrowserProfileFolders {
 };
 
 BrowserProfileFolders browserProfileFolders();
+
+// The real path of a profile folder, ending in "/", when `folder` leads,
+// through any links, to a folder the user owns; empty otherwise (logged when
+// something else is there).
+std::string userProfileFolder(const std::string& folder);
 
 // Test seam: answer the given layout below the (fake) home folder; nothing
 // returns to the native layout. Set it before the code under test runs.

@@ -1,0 +1,192 @@
+// The real Chromium, headless and off the network, killed with SIGKILL while
+// it writes its history out: the hot journal it leaves makes its History
+// unreadable in place until it starts again. The Privacy scan lists the
+// visits Chromium will show then, and leaves its profile as it was.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "model/app_module_service.h"
+#include "platform/core/dispatch.h"
+#include "platform/media/md5.h"
+#include "platform/resources/bundle.h"
+#include "privacy/privacy_service.h"
+#include "privacy/sqlite_handle.h"
+#include "support/scoped_env.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using privacy::PrivacyService;
+using Kind = PrivacyService::BowserList;
+using Strings = std::vector<std::string>;
+using namespace std::chrono_literals;
+
+// Runs a program directly (no shell) with only the given environment; its
+// exit status and its output (standard output and error together).
+std::pair<int, std::string> runProgram(const Strings& args, const Strings& env) {
+  int fds[2];
+  if (::pipe2(fds, O_CLOEXEC) != 0) return {-1, "no pipe"};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+  posix_spawn_file_actions_adddup2(&actions, fds[1], 2);
+  std::vector<char*> argv, envp;
+  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  for (const auto& e : env) envp.push_back(const_cast<char*>(e.c_str()));
+  envp.push_back(nullptr);
+  pid_t pid = -1;
+  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(fds[1]);
+  if (spawned != 0) {
+    ::close(fds[0]);
+    return {-1, "cannot start " + args[0] + ": " + std::strerror(spawned)};
+  }
+  std::string output;
+  char buffer[4096];
+  for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;) output.append(buffer, static_cast<size_t>(n));
+  ::close(fds[0]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), output};
+}
+
+// Every file below `root` by relative path: its size and digest.
+std::map<std::string, std::string> contents(const fs::path& root) {
+  std::map<std::string, std::string> out;
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    const std::string relative = fs::relative(entry.path(), root).string();
+    if (!entry.is_regular_file() || entry.is_symlink()) {
+      out[relative] = entry.is_directory() ? "folder" : "other";
+      continue;
+    }
+    std::ifstream in(entry.path(), std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    out[relative] = std::to_string(bytes.str().size()) + " " + platform::md5Hex(bytes.str());
+  }
+  return out;
+}
+
+// The ids of the visits a History shows once its journal is rolled back, as
+// Chromium does when it opens it: read from a copy of both, rolled back there.
+Strings visitsAfterRollback(const fs::path& history, const fs::path& scratch) {
+  fs::create_directories(scratch);
+  fs::copy_file(history, scratch / "History");
+  fs::copy_file(history.string() + "-journal", scratch / "History-journal");
+  sqlite3* raw = nullptr;
+  EXPECT_EQ(sqlite3_open((scratch / "History").c_str(), &raw), SQLITE_OK);
+  privacy::SqliteHandle db(raw);
+  Strings ids;
+  sqlite3_stmt* stmt = nullptr;
+  if (sqlite3_prepare_v2(db.get(), "select id from visits order by id;", -1, &stmt, nullptr) != SQLITE_OK) {
+    ADD_FAILURE() << sqlite3_errmsg(db.get());
+    return ids;
+  }
+  privacy::SqliteStatement statement(stmt);
+  while (sqlite3_step(stmt) == SQLITE_ROW)
+    ids.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
+  return ids;
+}
+
+// What a read-only open in place says at its first read.
+int readInPlace(const fs::path& store) {
+  sqlite3* raw = nullptr;
+  sqlite3_open_v2(store.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr);
+  privacy::SqliteHandle db(raw);
+  sqlite3_extended_result_codes(db.get(), 1);
+  return sqlite3_exec(db.get(), "select count(*) from visits;", nullptr, nullptr, nullptr);
+}
+
+std::vector<model::Module> privacyCatalogue() {
+  std::vector<model::Module> modules(12);
+  modules[PrivacyService::moduleIndex].title = "Privacy";
+  auto& categories = modules[PrivacyService::moduleIndex].categories.emplace(3);
+  categories[0].title = "Google Chrome";
+  categories[1].title = "Firefox";
+  categories[2].title = "Safari";
+  return modules;
+}
+
+class CrashedBrowserTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    platform::dispatch::drainMain();
+    env_.unset("XDG_CONFIG_HOME");
+    platform::Bundle::setMainResourcePathForTesting((fs::path(SWEEPORA_SOURCE_DIR) / "resources").string());
+    PrivacyService::resetStorePathsForTesting();
+    model::AppModuleService::setAppModulesForTesting(privacyCatalogue());
+    fs::create_directories(site());
+    for (const char* name : {"kept", "secret", "marked"})
+      std::ofstream(site() / (std::string(name) + ".html"))
+          << "<html><head><title>" << name << " page</title></head><body>" << name << "</body></html>";
+  }
+  void TearDown() override {
+    platform::dispatch::drainMain();
+    model::AppModuleService::resetForTesting();
+    PrivacyService::resetStorePathsForTesting();
+    platform::Bundle::setMainResourcePathForTesting("");
+  }
+
+  fs::path home() const { return system_.home(); }
+  fs::path site() const { return system_.dir().path() / "site"; }
+
+  // The Privacy scan as the overview page runs it, on a global queue.
+  void scan() {
+    auto done = std::make_shared<bool>(false);
+    platform::dispatch::globalQueue()->async(
+        [done] { PrivacyService::scan([](const std::string&, int64_t) {}, [](float) {}, [done] { *done = true; }); });
+    ASSERT_TRUE(platform::dispatch::runMainUntil([&] { return *done; }, 60s));
+    platform::dispatch::drainMain();
+  }
+
+  testsupport::FakeSystem system_;
+  testsupport::ScopedEnv env_;
+};
+
+TEST_F(CrashedBrowserTest, AHistoryChromiumLeftHotIsListedAsChromiumWillShowIt) {
+  const auto [status, output] =
+      runProgram({"/usr/bin/python3", (fs::path(SWEEPORA_SOURCE_DIR) / "tests/browsers/browser_driver.py").string(),
+                  "chromium", "crash", site().string()},
+                 {"HOME=" + home().string(), "PATH=/usr/bin:/bin", "LANG=C.UTF-8", "TMPDIR=" + system_.dir().str()});
+  ASSERT_EQ(status, 0) << "chromium crash failed:\n" << output;
+  const fs::path profile = home() / ".config/chromium/Default";
+  const fs::path history = profile / "History";
+  ASSERT_EQ(readInPlace(history), SQLITE_READONLY_ROLLBACK) << "Chromium left no hot journal";
+  const Strings expected = visitsAfterRollback(history, system_.dir().path() / "rolled-back");
+  ASSERT_FALSE(expected.empty());
+
+  const auto before = contents(profile);
+  scan();
+  const auto& rows = *model::AppModuleService::appModules()[PrivacyService::moduleIndex].categories;
+  const auto& chrome = rows[PrivacyService::chromeCategory].files;
+  const auto visits = std::find_if(chrome.begin(), chrome.end(), [](const auto& node) {
+    return node->name == PrivacyService::rawValue(Kind::Visit);
+  });
+  ASSERT_TRUE(visits != chrome.end()) << "no visit of Chromium listed";
+  Strings listed;
+  for (const auto& entry : (*visits)->children) listed.push_back(entry->dbNumber);
+  std::sort(listed.begin(), listed.end(), [](const auto& a, const auto& b) { return std::stoll(a) < std::stoll(b); });
+  EXPECT_EQ(listed, expected);
+  EXPECT_EQ(contents(profile), before) << "the scan changed Chromium's profile";
+  EXPECT_EQ(readInPlace(history), SQLITE_READONLY_ROLLBACK) << "the live journal was rolled back";
+}
+
+}  // namespace
