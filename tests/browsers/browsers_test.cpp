@@ -33,6 +33,7 @@
 #include "privacy/sqlite_handle.h"
 #include "support/scoped_env.h"
 #include "support/temp_dir.h"
+#include "browsers/program_run.h"
 
 extern char** environ;
 
@@ -43,44 +44,8 @@ using privacy::PrivacyService;
 using Kind = PrivacyService::BowserList;
 using Strings = std::vector<std::string>;
 using namespace std::chrono_literals;
-
-struct ProgramRun {
-  int status = -1;
-  std::string output;  // standard output and error together
-};
-
-// Runs a program directly (no shell) with only the given environment.
-ProgramRun runProgram(const Strings& args, const Strings& env) {
-  ProgramRun run;
-  int fds[2];
-  if (::pipe2(fds, O_CLOEXEC) != 0) return run;
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
-  posix_spawn_file_actions_adddup2(&actions, fds[1], 2);
-  std::vector<char*> argv, envp;
-  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  for (const auto& e : env) envp.push_back(const_cast<char*>(e.c_str()));
-  envp.push_back(nullptr);
-  pid_t pid = -1;
-  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  ::close(fds[1]);
-  if (spawned != 0) {
-    ::close(fds[0]);
-    run.output = "cannot start " + args[0] + ": " + std::strerror(spawned);
-    return run;
-  }
-  char buffer[4096];
-  for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;) run.output.append(buffer, static_cast<size_t>(n));
-  ::close(fds[0]);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  return run;
-}
+using browsertest::ProgramRun;
+using browsertest::runProgram;
 
 // The first column of every row, as text.
 Strings column(const fs::path& store, const std::string& sql) {

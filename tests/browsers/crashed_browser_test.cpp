@@ -2,16 +2,11 @@
 // it writes its history out: the hot journal it leaves makes its History
 // unreadable in place until it starts again. The Privacy scan lists the
 // visits Chromium will show then, and leaves its profile as it was.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
 #include <sqlite3.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -27,6 +22,7 @@
 #include "privacy/sqlite_handle.h"
 #include "support/scoped_env.h"
 #include "support/temp_dir.h"
+#include "browsers/program_run.h"
 
 namespace {
 
@@ -35,38 +31,6 @@ using privacy::PrivacyService;
 using Kind = PrivacyService::BowserList;
 using Strings = std::vector<std::string>;
 using namespace std::chrono_literals;
-
-// Runs a program directly (no shell) with only the given environment; its
-// exit status and its output (standard output and error together).
-std::pair<int, std::string> runProgram(const Strings& args, const Strings& env) {
-  int fds[2];
-  if (::pipe2(fds, O_CLOEXEC) != 0) return {-1, "no pipe"};
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
-  posix_spawn_file_actions_adddup2(&actions, fds[1], 2);
-  std::vector<char*> argv, envp;
-  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  for (const auto& e : env) envp.push_back(const_cast<char*>(e.c_str()));
-  envp.push_back(nullptr);
-  pid_t pid = -1;
-  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  ::close(fds[1]);
-  if (spawned != 0) {
-    ::close(fds[0]);
-    return {-1, "cannot start " + args[0] + ": " + std::strerror(spawned)};
-  }
-  std::string output;
-  char buffer[4096];
-  for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;) output.append(buffer, static_cast<size_t>(n));
-  ::close(fds[0]);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), output};
-}
 
 // Every file below `root` by relative path: its size and digest.
 std::map<std::string, std::string> contents(const fs::path& root) {
@@ -163,7 +127,7 @@ class CrashedBrowserTest : public ::testing::Test {
 
 TEST_F(CrashedBrowserTest, AHistoryChromiumLeftHotIsListedAsChromiumWillShowIt) {
   const auto [status, output] =
-      runProgram({"/usr/bin/python3", (fs::path(SWEEPORA_SOURCE_DIR) / "tests/browsers/browser_driver.py").string(),
+      browsertest::runProgram({"/usr/bin/python3", (fs::path(SWEEPORA_SOURCE_DIR) / "tests/browsers/browser_driver.py").string(),
                   "chromium", "crash", site().string()},
                  {"HOME=" + home().string(), "PATH=/usr/bin:/bin", "LANG=C.UTF-8", "TMPDIR=" + system_.dir().str()});
   ASSERT_EQ(status, 0) << "chromium crash failed:\n" << output;
