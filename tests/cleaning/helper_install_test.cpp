@@ -154,7 +154,8 @@ class InstallStep : public ::testing::Test {
     });
   }
 
-  // Every file below the fake root, with its content.
+  // Every file below the fake root, with its size and a hash of its content
+  // (folders end in "/").
   std::map<std::string, std::string> rootFiles() const {
     std::map<std::string, std::string> files;
     for (const auto& entry : fs::recursive_directory_iterator(system_.root())) {
@@ -164,7 +165,8 @@ class InstallStep : public ::testing::Test {
         continue;
       }
       std::ifstream in(entry.path(), std::ios::binary);
-      files[relative] = std::string((std::istreambuf_iterator<char>(in)), {});
+      const std::string content((std::istreambuf_iterator<char>(in)), {});
+      files[relative] = std::to_string(content.size()) + " bytes, " + std::to_string(std::hash<std::string>{}(content));
     }
     return files;
   }
