@@ -193,7 +193,7 @@ SystemRoot::Result SystemRoot::run(const std::vector<std::string>& argv, const s
       status = -1;
     }
     // What it started gets a while to end by itself, then is ended.
-    const auto grace = Clock::now() + 10s;
+    const auto grace = Clock::now() + 2s;
     const auto killAfter = grace + 3s;
     while (anyChildLeft()) {
       reap(pid, &status, &ended);

@@ -38,7 +38,7 @@ class SystemRoot {
     std::string error;   // why it could not be run at all
   };
   // Runs `argv` (argv[0] absolute inside) as `uid` (and its group) with only
-  // `environment`. Waits up to `timeout`, then up to 10 s for the processes
+  // `environment`. Waits up to `timeout`, then up to 2 s for the processes
   // it started to end by themselves before they are ended.
   Result run(const std::vector<std::string>& argv, const std::vector<std::string>& environment, uid_t uid,
              std::chrono::seconds timeout) const;
