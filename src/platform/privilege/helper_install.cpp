@@ -190,9 +190,9 @@ bool isOlderVersion(const std::string& version, const std::string& than) {
 
 namespace {
 
-// What pkexec writes when it gives up (it always exits 127 then), read as
-// the reason the user is told. Checked in this order; the first text found
-// decides, and an unknown one counts as a refusal.
+// What pkexec writes when it gives up with status 127, read as the reason
+// the user is told. Checked in this order; the first text found decides, and
+// an unknown one counts as a refusal.
 struct PkexecOutcome {
   const char* text;
   const char* code;
