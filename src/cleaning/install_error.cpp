@@ -34,6 +34,7 @@ HelperFailure helperFailureOf(std::string_view code) {
   switch (codeValue(code)) {
     case 1000:
     case 1001: return HelperFailure::helperMissing;
+    case 1011: return HelperFailure::noServiceManager;
     case 1020: return HelperFailure::notAuthorized;
     case 1021: return HelperFailure::cancelled;
     case 1022: return HelperFailure::noAgent;
@@ -54,6 +55,8 @@ const char* helperFailureText(HelperFailure failure) {
       return "Administrator rights could not be asked for: the system's authorization service did not answer.";
     case HelperFailure::helperMissing:
       return "The helper tool's files are missing or not installed safely. Reinstall the application.";
+    case HelperFailure::noServiceManager:
+      return "The helper tool needs systemd to start it, and systemd does not run this system.";
     case HelperFailure::failed: break;
   }
   return "The helper tool could not be installed or started.";

@@ -12,12 +12,13 @@ namespace cleaning {
 std::string installErrorMessage(std::string_view code);
 
 enum class HelperFailure {
-  noAgent,        // a password was needed and no authentication agent runs to ask for it
-  notAuthorized,  // the password was refused, or this user may not do this
-  cancelled,      // the user closed the password prompt
-  unavailable,    // the authority could not be asked (no system bus or polkit)
-  helperMissing,  // the helper's files are missing beside the application, or not root's
-  failed,         // anything else: the helper could not be installed or started
+  noAgent,           // a password was needed and no authentication agent runs to ask for it
+  notAuthorized,     // the password was refused, or this user may not do this
+  cancelled,         // the user closed the password prompt
+  unavailable,       // the authority could not be asked (no system bus or polkit)
+  helperMissing,     // the helper's files are missing beside the application, or not root's
+  noServiceManager,  // systemd does not run this system, so nothing could start the helper
+  failed,            // anything else: the helper could not be installed or started
 };
 
 HelperFailure helperFailureOf(std::string_view code);

@@ -25,6 +25,10 @@ std::optional<std::string> PkexecHelperInstaller::ensureInstalled() {
   // Refused before anyone is asked for a password.
   if (auto status = install::checkBundledHelper(locations, relayExecutable_); status != install::Status::ok)
     return install::installErrorCode(static_cast<int>(status), "");
+  // Without systemd the helper could never be started: nobody is asked for
+  // a password for an install that cannot work.
+  if (!install::serviceManagerRuns())
+    return install::installErrorCode(static_cast<int>(install::Status::noServiceManager), "");
   if (install::isInstalledAndCurrent(locations)) return std::nullopt;
   std::string errorOutput;
   int status = platform::runAndWait({pkexec_, relayExecutable_, "--install-helper"}, &errorOutput);

@@ -18,7 +18,9 @@ class HelperInstaller {
 };
 
 // Installs from the folder the relay runs from, through
-// "pkexec <relay> --install-helper"; one install at a time.
+// "pkexec <relay> --install-helper"; one install at a time. A helper or
+// relay that is not root's, and a system that systemd does not run, are
+// refused before pkexec asks anyone for a password.
 class PkexecHelperInstaller final : public HelperInstaller {
  public:
   PkexecHelperInstaller(std::string relayExecutable, std::string pkexec = "/usr/bin/pkexec");

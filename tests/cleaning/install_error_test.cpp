@@ -19,9 +19,10 @@ using cleaning::HelperFailure;
 using Kind = platform::Refusal::Kind;
 namespace install = platform::helper_install;
 
-constexpr HelperFailure kAllFailures[] = {HelperFailure::noAgent,     HelperFailure::notAuthorized,
-                                          HelperFailure::cancelled,   HelperFailure::unavailable,
-                                          HelperFailure::helperMissing, HelperFailure::failed};
+constexpr HelperFailure kAllFailures[] = {HelperFailure::noAgent,          HelperFailure::notAuthorized,
+                                          HelperFailure::cancelled,        HelperFailure::unavailable,
+                                          HelperFailure::helperMissing,    HelperFailure::noServiceManager,
+                                          HelperFailure::failed};
 
 TEST(HelperFailure, EverySenderOfACodeReachesItsReason) {
   const struct {
@@ -38,6 +39,10 @@ TEST(HelperFailure, EverySenderOfACodeReachesItsReason) {
       {"pkexec: not authorized", install::installErrorCode(127, "Error executing command as another user: Not authorized\n"),
        HelperFailure::notAuthorized},
       {"pkexec: dialog dismissed", install::installErrorCode(126, ""), HelperFailure::cancelled},
+      {"pkexec: no polkit", install::installErrorCode(127, "Error getting authority: Error initializing authority: Could not connect\n"),
+       HelperFailure::unavailable},
+      {"no systemd", install::installErrorCode(static_cast<int>(install::Status::noServiceManager), ""),
+       HelperFailure::noServiceManager},
       {"helper missing", install::installErrorCode(static_cast<int>(install::Status::bundleMissing), ""),
        HelperFailure::helperMissing},
       {"helper not root's", install::installErrorCode(static_cast<int>(install::Status::bundleUnsafe), ""),

@@ -6,25 +6,17 @@
 
 #include <cerrno>
 #include <charconv>
-#include <cstdio>
-#include <string_view>
 
 #include "platform/core/unique_fd.h"
 #include "platform/fs/system_path.h"
 #include "platform/privilege/elf_section.h"
+#include "platform/privilege/install_transaction.h"
 #include "platform/resources/plist.h"
 
 namespace platform::helper_install {
 namespace {
 
 using platform::UniqueFd;
-
-std::string folderOf(const std::string& path) {
-  auto slash = path.rfind('/');
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string nameOf(const std::string& path) { return path.substr(path.rfind('/') + 1); }
 
 // Root's, and nobody else may change it.
 bool isRootsOnly(const struct stat& info) { return info.st_uid == 0 && (info.st_mode & 022) == 0; }
@@ -34,53 +26,6 @@ bool pathIsRootsOnly(const std::string& path, bool wantFolder) {
   if (lstat(path.c_str(), &info) != 0) return false;
   if (wantFolder ? !S_ISDIR(info.st_mode) : !S_ISREG(info.st_mode)) return false;
   return isRootsOnly(info);
-}
-
-// Creates the missing folders of `path`, 0755; every one must end up a real
-// folder (no link) that only root may change.
-bool prepareFolder(const std::string& path) {
-  std::string sofar;
-  size_t start = 1;
-  while (start <= path.size()) {
-    size_t end = path.find('/', start);
-    if (end == std::string::npos) end = path.size();
-    sofar = path.substr(0, end);
-    start = end + 1;
-    if (sofar.empty()) continue;
-    if (mkdir(sofar.c_str(), 0755) != 0 && errno != EEXIST) return false;
-  }
-  struct stat info {};
-  if (lstat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return false;
-  return geteuid() != 0 || isRootsOnly(info);
-}
-
-bool writeAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t n = write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    bytes.remove_prefix(static_cast<size_t>(n));
-  }
-  return true;
-}
-
-// Writes a new file beside `path` and renames it into place: readers see the
-// old file or the whole new one. Owned by root when we are root.
-bool replaceFile(const std::string& path, std::string_view content, mode_t mode) {
-  const std::string folder = folderOf(path);
-  if (!prepareFolder(folder)) return false;
-  UniqueFd dir(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-  if (!dir.valid()) return false;
-  const std::string temporary = "." + nameOf(path) + ".new";
-  unlinkat(dir.get(), temporary.c_str(), 0);
-  UniqueFd file(openat(dir.get(), temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-  if (!file.valid()) return false;
-  bool ok = writeAll(file.get(), content) && (geteuid() != 0 || fchown(file.get(), 0, 0) == 0) &&
-            fchmod(file.get(), mode) == 0 && fsync(file.get()) == 0;
-  ok = file.reset() == 0 && ok;
-  if (ok && renameat(dir.get(), temporary.c_str(), dir.get(), nameOf(path).c_str()) == 0) return true;
-  unlinkat(dir.get(), temporary.c_str(), 0);
-  return false;
 }
 
 // The bundled helper's bytes, read from a file checked on its descriptor.
@@ -172,18 +117,35 @@ Status checkBundledHelper(const Locations& locations, const std::string& relayEx
   return Status::ok;
 }
 
+bool serviceManagerRuns() {
+  struct stat info {};
+  return lstat(systemPath("/run/systemd/system").c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
 Status installHelperTool(const Locations& locations, const std::string& relayExecutable,
                          const std::function<bool(const std::vector<std::string>&)>& systemctl) {
   if (Status status = checkBundledHelper(locations, relayExecutable); status != Status::ok) return status;
+  if (!serviceManagerRuns()) return Status::noServiceManager;
   auto helper = readBundledHelper(locations.bundledHelper);
   if (!helper) return Status::bundleUnsafe;
+  InstallTransaction files;
+  if (!files.place(locations.installedHelper, *helper, 0755) ||
+      !files.place(locations.serviceUnit, serviceUnit(locations), 0644) ||
+      !files.place(locations.socketUnit, socketUnit(locations), 0644) ||
+      !files.place(locations.policy, policyText(), 0644))
+    return Status::installFailed;
   const std::string unit = std::string(kLabel) + ".socket";
-  bool ok = replaceFile(locations.installedHelper, *helper, 0755) &&
-            replaceFile(locations.serviceUnit, serviceUnit(locations), 0644) &&
-            replaceFile(locations.socketUnit, socketUnit(locations), 0644) &&
-            replaceFile(locations.policy, policyText(), 0644) && systemctl({"daemon-reload"}) &&
-            systemctl({"enable", "--now", unit});
-  return ok ? Status::ok : Status::installFailed;
+  const bool reloaded = systemctl({"daemon-reload"});
+  if (reloaded && systemctl({"enable", "--now", unit})) {
+    files.commit();
+    return Status::ok;
+  }
+  // A first install takes back an enable that went half-way; the files go
+  // (or the earlier ones come back) and the service manager forgets them.
+  if (reloaded && !files.replaced(locations.socketUnit)) systemctl({"disable", unit});
+  files.rollBack();
+  systemctl({"daemon-reload"});
+  return Status::installFailed;
 }
 
 bool isInstalledAndCurrent(const Locations& locations) {
@@ -226,20 +188,49 @@ bool isOlderVersion(const std::string& version, const std::string& than) {
   return a < b;
 }
 
+namespace {
+
+// What pkexec writes when it gives up with status 127, read as the reason
+// the user is told. Checked in this order; the first text found decides, and
+// an unknown one counts as a refusal.
+struct PkexecOutcome {
+  const char* text;
+  const char* code;
+};
+constexpr PkexecOutcome kPkexecOutcomes[] = {
+    // polkit cannot be asked: no system bus or no polkitd on it, polkitd
+    // failing the check, or a pkexec that cannot act as root.
+    {"Error getting authority", "1023"},
+    {"Error checking for authorization", "1023"},
+    {"Error enumerating actions", "1023"},
+    {"pkexec must be setuid root", "1023"},
+    // A password is needed and nothing can ask for it: no agent, and pkexec
+    // cannot ask on a terminal either (the relay has none).
+    {"No authentication agent", "1022"},
+    {"Error creating textual authentication agent", "1022"},
+    {"Error registering local authentication agent", "1022"},
+    {"dead parents", "1022"},
+    {"No session", "1022"},
+    {"not a valid session", "1022"},
+    {"Not authorized", "1020"},
+    {"Request dismissed", "1021"},
+};
+
+}  // namespace
+
 std::string installErrorCode(int exitStatus, const std::string& errorOutput) {
   switch (exitStatus) {
     case 0: return "";
     case static_cast<int>(Status::bundleMissing): return "1000";
     case static_cast<int>(Status::bundleUnsafe): return "1001";
     case static_cast<int>(Status::installFailed): return "1010";
+    case static_cast<int>(Status::noServiceManager): return "1011";
     case 126: return "1021";  // the user dismissed the prompt
-    case 127: {
-      for (const char* noSession : {"No authentication agent", "Error getting authority", "dead parents",
-                                    "No session", "not a valid session"})
-        if (errorOutput.find(noSession) != std::string::npos) return "1022";
+    case 127:
+      for (const auto& outcome : kPkexecOutcomes)
+        if (errorOutput.find(outcome.text) != std::string::npos) return outcome.code;
       return "1020";
-    }
-    default: return "1023";
+    default: return "1023";  // pkexec could not be run, or ended by a signal
   }
 }
 

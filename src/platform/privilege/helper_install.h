@@ -24,7 +24,7 @@ inline constexpr char kActionId[] = "com.vorstane.sweepora.helpertool";
 inline constexpr char kInfoPlistSection[] = ".info_plist";
 
 // Exit statuses of the install step; pkexec's own are 126 and 127.
-enum class Status : int { ok = 0, bundleMissing = 10, bundleUnsafe = 11, installFailed = 12 };
+enum class Status : int { ok = 0, bundleMissing = 10, bundleUnsafe = 11, installFailed = 12, noServiceManager = 13 };
 
 struct Locations {
   std::string applicationFolder;  // where the relay and the bundled helper live
@@ -42,9 +42,15 @@ struct Locations {
 // that others may write.
 Status checkBundledHelper(const Locations& locations, const std::string& relayExecutable);
 
-// The root side: copies the helper (root, 0755) atomically, writes the two
-// units and the action, then asks `systemctl` (argv without the program) to
-// reload and to enable and start the socket.
+// Whether systemd runs this system's services (it is process 1): only then
+// can the helper's socket start it.
+bool serviceManagerRuns();
+
+// The root side: copies the helper (root, 0755), writes the two units and the
+// action, then asks `systemctl` (argv without the program) to reload and to
+// enable and start the socket. All or nothing: without systemd nothing is
+// written, and when a file or a systemctl step fails every file is taken back
+// (an earlier install's files are put back as they were).
 Status installHelperTool(const Locations& locations, const std::string& relayExecutable,
                          const std::function<bool(const std::vector<std::string>&)>& systemctl);
 
@@ -57,8 +63,10 @@ std::optional<std::string> helperVersion(const std::string& executable);
 // Dotted numeric versions: "1.0" < "1.2" < "1.10"; missing parts count 0.
 bool isOlderVersion(const std::string& version, const std::string& than);
 
-// The decimal install error code for the exit status of the pkexec run and
-// what it wrote on its standard error; "" for success.
+// The decimal install error code for the exit status of the pkexec run (or
+// of a check made before it) and what it wrote on its standard error; "" for
+// success. pkexec failing to reach polkit reads as polkit unavailable, not as
+// a missing authentication agent.
 std::string installErrorCode(int exitStatus, const std::string& errorOutput);
 
 // The same codes for the helper's own refusal of a request: one refusal

@@ -1,0 +1,286 @@
+// The installed application as a user meets it. `cmake --install` lays this
+// build out in a staged root; that root then serves as the system root of a
+// machine (see SystemRoot) on which the real polkitd answers on the system
+// bus (a private one) by a rules file for the user nobody. As nobody, a
+// client run from the installed bin folder shreds one file and cleans
+// another that only root may remove: the relay it starts asks the real
+// pkexec to run its install step, which writes the helper, its units and its
+// polkit action into the root and has "systemctl" start the socket; the
+// helper then does the work. This machine's process 1 is not systemd, so a
+// stand-in bound over systemctl starts the written socket unit with
+// systemd-socket-activate, as systemd would.
+//
+// Where a piece is missing (polkit says no, no agent can ask the password,
+// no polkit on the bus, no systemd), the client hears that one reason and
+// nothing is installed.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <regex>
+#include <sstream>
+#include <string>
+
+#include "cleaning/install_error.h"
+#include "install/system_root.h"
+#include "platform/fs/url.h"
+#include "platform/privilege/elf_section.h"
+#include "platform/privilege/helper_install.h"
+#include "platform/resources/plist.h"
+#include "polkit/private_polkit.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace install = platform::helper_install;
+using namespace std::chrono_literals;
+using cleaning::HelperFailure;
+using installtest::SystemRoot;
+
+constexpr uid_t kNobody = 65534;
+constexpr char kRelay[] = "com.Vorstane.Sweepora.XPCService";
+const std::string kPrefix = SWEEPORA_INSTALL_PREFIX;
+const std::string kInstalledRelay = kPrefix + "/libexec/" + kRelay;
+
+// The action pkexec asks polkit about, as polkit's own package declares it.
+constexpr char kPkexecActionFile[] = "org.freedesktop.policykit.exec.policy";
+constexpr char kPkexecAction[] = R"(<?xml version="1.0" encoding="UTF-8"?>
+<!DOCTYPE policyconfig PUBLIC "-//freedesktop//DTD PolicyKit Policy Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/PolicyKit/1/policyconfig.dtd">
+<policyconfig>
+  <action id="org.freedesktop.policykit.exec">
+    <description>Run a program as another user</description>
+    <message>Authentication is required to run a program as another user</message>
+    <defaults>
+      <allow_any>auth_admin</allow_any>
+      <allow_inactive>auth_admin</allow_inactive>
+      <allow_active>auth_admin</allow_active>
+    </defaults>
+  </action>
+</policyconfig>
+)";
+
+// nobody gets `answer` for running the installed relay through pkexec and
+// for the helper's action; everyone else is left to the defaults.
+std::string rulesAnswering(const std::string& answer) {
+  return "polkit.addRule(function(action, subject) {\n"
+         "  if (subject.user != \"nobody\") return polkit.Result.NOT_HANDLED;\n"
+         "  if ((action.id == \"org.freedesktop.policykit.exec\" && action.lookup(\"program\") == \"" +
+         kInstalledRelay + "\") || action.id == \"" + install::kActionId + "\")\n" + "    return polkit.Result." +
+         answer +
+         ";\n"
+         "});\n";
+}
+
+std::string slurp(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::vector<std::string> namesIn(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// Root's, and no one else may change it.
+::testing::AssertionResult rootsOnly(const fs::path& path) {
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) != 0) return ::testing::AssertionFailure() << path << " is missing";
+  if (info.st_uid != 0 || (info.st_mode & 022) != 0)
+    return ::testing::AssertionFailure() << path << " is uid " << info.st_uid << ", mode " << std::oct
+                                         << (info.st_mode & 07777);
+  return ::testing::AssertionSuccess();
+}
+
+// What one run of the chain needs: the staged install, the files to remove,
+// the folders that the install step's units and action go to, and polkit.
+class InstallChain : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(::geteuid(), 0u) << "the install tests install as root, start polkitd and run pkexec as nobody: "
+                                  "run them as root";
+    fs::permissions(tmp_.path(), fs::perms(0755));
+    std::string output;
+    const int status = installtest::runProgram({SWEEPORA_CMAKE_COMMAND, "--install", SWEEPORA_BINARY_DIR},
+                                               {"DESTDIR=" + stage_.string()}, &output);
+    ASSERT_EQ(status, 0) << "cmake --install:\n" << output;
+    prefix_ = stage_ / kPrefix.substr(1);
+
+    // The client lives beside the window, and finds what the window finds.
+    fs::copy_file(SWEEPORA_CHAIN_CLIENT, prefix_ / "bin/chain_client");
+    // Files nobody may not remove, in a folder nobody may not change.
+    const fs::path locked = tmp_.makeDir("root/data/locked");
+    fs::permissions(stage_ / "data", fs::perms(0755));
+    fs::permissions(locked, fs::perms(0755));
+    tmp_.writeFile("root/data/locked/shred me", "secret to overwrite");
+    tmp_.writeFile("root/data/locked/clean me", "root's own");
+    // nobody's home and private runtime folder.
+    for (const char* folder : {"root/home/nobody", "root/run/user/65534"}) {
+      const fs::path made = tmp_.makeDir(folder);
+      ASSERT_EQ(::chown(made.c_str(), kNobody, kNobody), 0);
+      fs::permissions(made, fs::perms(0700));
+    }
+    fs::permissions(stage_ / "home", fs::perms(0755));
+    fs::permissions(stage_ / "run/user", fs::perms(0755));
+    fs::permissions(tmp_.makeDir("units"), fs::perms(0755));
+  }
+
+  // polkitd on its private bus, answering `answer` to nobody.
+  void startPolkit(const std::string& answer) {
+    polkit_ = std::make_unique<polkittest::PrivatePolkit>(rulesAnswering(answer), kPkexecActionFile, kPkexecAction);
+    ASSERT_EQ(polkit_->error(), "") << "the real polkitd could not start";
+  }
+  fs::path actions() const { return polkit_->dir().path() / "actions"; }
+
+  // The staged root as a machine: its system bus is polkit's when
+  // `polkitOnTheBus`; systemd runs it (through the stand-in) when `systemd`.
+  // The install step's units and polkit action land in folders of the test.
+  std::unique_ptr<SystemRoot> machine(bool polkitOnTheBus, bool systemd) {
+    auto root = std::make_unique<SystemRoot>(stage_);
+    root->bindOver(tmp_.path() / "units", "/etc/systemd/system");
+    root->bindOver(actions(), "/usr/share/polkit-1/actions");
+    if (polkitOnTheBus) {
+      tmp_.makeDir("root/run/dbus");
+      tmp_.writeFile("root/run/dbus/system_bus_socket");
+      root->bindOver(polkit_->busAddress().substr(std::string("unix:path=").size()), "/run/dbus/system_bus_socket");
+    }
+    if (systemd) {
+      tmp_.makeDir("root/run/systemd/system");
+      root->bindOver(SWEEPORA_SYSTEMCTL_STAND_IN, "/usr/bin/systemctl");
+    }
+    return root;
+  }
+
+  SystemRoot::Result runClient(const SystemRoot& root) const {
+    return root.run({kPrefix + "/bin/chain_client", "/data/locked/shred me", "/data/locked/clean me"},
+                    {"PATH=/usr/bin:/bin", "HOME=/home/nobody", "XDG_RUNTIME_DIR=/run/user/65534", "LANG=C.UTF-8"},
+                    kNobody, 240s);
+  }
+
+  // What the client printed, one entry per line.
+  static std::vector<std::string> lines(const std::string& output) {
+    std::vector<std::string> out;
+    std::istringstream in(output);
+    for (std::string line; std::getline(in, line);)
+      if (line.rfind("shred ", 0) == 0 || line.rfind("clean ", 0) == 0) out.push_back(line);
+    return out;
+  }
+
+  static std::string url(const std::string& path) { return platform::Url::fileURLWithPath(path).absoluteString(); }
+
+  testsupport::TempDir tmp_;
+  const fs::path stage_ = tmp_.path() / "root";
+  fs::path prefix_;
+  std::unique_ptr<polkittest::PrivatePolkit> polkit_;
+};
+
+TEST_F(InstallChain, PkexecInstallsTheHelperWhichShredsAndCleansForTheInstalledWindow) {
+  // The three programs and the bundle, where each looks for the others, in
+  // folders only root may change: the helper is installed from nowhere else.
+  for (const char* file : {"bin/Sweepora", "libexec/com.Vorstane.Sweepora.XPCService",
+                           "libexec/com.Vorstane.Sweepora.HelperTool", "share/sweepora/Info.plist"})
+    EXPECT_TRUE(rootsOnly(prefix_ / file));
+  for (fs::path folder = prefix_ / "libexec"; folder != tmp_.path(); folder = folder.parent_path())
+    EXPECT_TRUE(rootsOnly(folder));
+  const auto infoPlist =
+      platform::readElfSection((prefix_ / "libexec" / install::kLabel).string(), install::kInfoPlistSection);
+  ASSERT_TRUE(infoPlist);
+  auto parsed = platform::plist::parse(*infoPlist);
+  ASSERT_TRUE(parsed && parsed->dictionary());
+  const auto* clients = parsed->dictionary()->array("SMAuthorizedClients");
+  ASSERT_TRUE(clients && clients->size() == 1 && (*clients)[0].string());
+  EXPECT_EQ(*(*clients)[0].string(), kInstalledRelay) << "the helper serves no relay of this install";
+
+  startPolkit("YES");
+  const auto root = machine(true, true);
+  const auto run = runClient(*root);
+  ASSERT_EQ(run.error, "");
+  const std::string said =
+      "client, relay and pkexec said:\n" + run.output + "\nthe helper said:\n" + slurp(stage_ / "run/helper.log");
+  EXPECT_EQ(run.status, 0) << said;
+  EXPECT_EQ(lines(run.output), (std::vector<std::string>{"shred processed " + url("/data/locked/shred me"),
+                                                         "shred finished true 0", "clean done true 1"}))
+      << said;
+  EXPECT_FALSE(fs::exists(stage_ / "data/locked/shred me"));
+  EXPECT_FALSE(fs::exists(stage_ / "data/locked/clean me"));
+
+  // What the install step left: the helper, root's, as bundled; the units,
+  // started once; the action, which the real polkitd has loaded.
+  const fs::path installed = stage_ / "Library/PrivilegedHelperTools" / install::kLabel;
+  EXPECT_TRUE(rootsOnly(installed));
+  EXPECT_EQ(fs::status(installed).permissions(), fs::perms(0755));
+  EXPECT_EQ(slurp(installed), slurp(prefix_ / "libexec" / install::kLabel));
+  const std::string socket = std::string(install::kLabel) + ".socket";
+  const std::string service = std::string(install::kLabel) + ".service";
+  EXPECT_EQ(namesIn(tmp_.path() / "units"), (std::vector<std::string>{service, socket}));
+  EXPECT_EQ(slurp(stage_ / "run/systemctl-calls"), "daemon-reload\nenable --now " + socket + "\n");
+  EXPECT_EQ(namesIn(actions()),
+            (std::vector<std::string>{std::string(install::kLabel) + ".policy", kPkexecActionFile}));
+
+  const auto verify = root->run({"/usr/bin/systemd-analyze", "verify", "--man=no", "/etc/systemd/system/" + socket,
+                                 "/etc/systemd/system/" + service},
+                                {"PATH=/usr/bin:/bin"}, 0, 120s);
+  EXPECT_EQ(verify.status, 0) << "systemd-analyze verify:\n" << verify.error << verify.output;
+  EXPECT_EQ(verify.output, "") << "systemd-analyze verify has remarks";
+
+  std::string described;
+  EXPECT_EQ(installtest::runProgram({"/usr/bin/pkaction", "--verbose", "--action-id", install::kActionId},
+                                    {"DBUS_SYSTEM_BUS_ADDRESS=" + polkit_->busAddress()}, &described),
+            0)
+      << described;
+  EXPECT_TRUE(std::regex_search(described, std::regex("implicit active: +auth_admin_keep"))) << described;
+  EXPECT_TRUE(std::regex_search(described, std::regex("description: +Remove, shred or move files"))) << described;
+}
+
+// A machine on which the chain cannot run: one reason, nothing installed.
+struct Refusal {
+  const char* name;
+  const char* polkitAnswer;
+  bool polkitOnTheBus;
+  bool systemd;
+  const char* code;
+  HelperFailure reason;
+};
+
+void PrintTo(const Refusal& refusal, std::ostream* out) { *out << refusal.name; }
+
+class InstallChainRefused : public InstallChain, public ::testing::WithParamInterface<Refusal> {};
+
+TEST_P(InstallChainRefused, TheClientHearsOneReasonAndNothingIsInstalled) {
+  const Refusal& c = GetParam();
+  startPolkit(c.polkitAnswer);
+  const auto root = machine(c.polkitOnTheBus, c.systemd);
+  const auto run = runClient(*root);
+  ASSERT_EQ(run.error, "");
+  const std::string said = "client, relay and pkexec said:\n" + run.output;
+  EXPECT_EQ(run.status, 0) << said;
+  const std::string reason = cleaning::helperFailureText(c.reason);
+  EXPECT_EQ(lines(run.output), (std::vector<std::string>{"shred install failure " + std::string(c.code) + " " + reason,
+                                                         "clean install error " + reason}))
+      << said;
+  EXPECT_TRUE(fs::exists(stage_ / "data/locked/shred me"));
+  EXPECT_TRUE(fs::exists(stage_ / "data/locked/clean me"));
+  EXPECT_FALSE(fs::exists(stage_ / "Library")) << "a helper was installed";
+  EXPECT_EQ(namesIn(tmp_.path() / "units"), std::vector<std::string>{}) << "units were written";
+  EXPECT_EQ(namesIn(actions()), std::vector<std::string>{kPkexecActionFile}) << "the action was written";
+  EXPECT_FALSE(fs::exists(stage_ / "run/systemctl-calls")) << slurp(stage_ / "run/systemctl-calls");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Machines, InstallChainRefused,
+    ::testing::Values(Refusal{"PolkitSaysNo", "NO", true, true, "1020", HelperFailure::notAuthorized},
+                      Refusal{"NoAgentToAskThePassword", "AUTH_ADMIN", true, true, "1022", HelperFailure::noAgent},
+                      Refusal{"NoPolkitOnTheSystemBus", "YES", false, true, "1023", HelperFailure::unavailable},
+                      Refusal{"NoSystemd", "YES", true, false, "1011", HelperFailure::noServiceManager}),
+    [](const ::testing::TestParamInfo<Refusal>& info) { return std::string(info.param.name); });
+
+}  // namespace
