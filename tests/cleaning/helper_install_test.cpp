@@ -51,7 +51,7 @@ TEST(HelperInstall, VersionsCompareByNumber) {
 
 // The root side of an install, against a temporary system root.
 TEST(HelperInstall, CopiesOnlyFromARootOwnedFolder) {
-  if (geteuid() != 0) GTEST_SKIP() << "the install step runs as root";
+  ASSERT_EQ(geteuid(), 0u) << "needs root: the install step runs as root";
   testsupport::FakeSystem system;
   const fs::path app = system.dir().makeDir("app");
   fs::permissions(app, fs::perms(0755));
