@@ -2,7 +2,7 @@
 // is decoded strictly, judged against the home folders as they lead at the
 // request's start, reached without following a link, and reported as it was
 // received; each request ends with exactly one final result, after its last
-// file.
+// file, whatever bytes its names hold.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,6 +16,7 @@
 #include "helper/shredder.h"
 #include "helper/time_countdown.h"
 #include "platform/fs/no_follow_fs.h"
+#include "protocol/moved_entry.h"
 
 namespace helper {
 namespace {
@@ -229,7 +230,7 @@ std::pair<bool, std::vector<std::string>> Helper::moveFiles(const std::vector<st
       continue;
     }
     const int64_t size = logicalSize(item);
-    list.push_back(joinPath(grandparent) + "/" + targetName + "/" + path->name());
+    list.push_back(movedEntry(joinPath(grandparent) + "/" + targetName + "/" + path->name()));
     if (progress) progress->processedWithUrl(url, size);
   }
   return {result, list};

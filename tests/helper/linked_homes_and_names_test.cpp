@@ -1,5 +1,6 @@
 // The test build of the helper as a real process: homes reached through
-// links keep every folder that holds them.
+// links keep every folder that holds them, and names that are not text
+// travel both ways with their final answer.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -7,6 +8,7 @@
 #include <fstream>
 
 #include "helper_process.h"
+#include "protocol/moved_entry.h"
 #include "support/temp_dir.h"
 
 namespace fs = std::filesystem;
@@ -109,4 +111,38 @@ TEST(LinkedHomes, EveryFolderThatHoldsAHomeEitherWayIsRefused) {
   }
   for (const auto& home : homes)
     EXPECT_EQ(contentOf(fs::weakly_canonical(home) / "notes.txt").size(), 1u) << home;
+}
+
+// Names the file system allows that are not UTF-8 text: a move reports each
+// file as it was asked for, ends with its final answer, and every entry of
+// that answer names the new path, so that the file can be moved back.
+TEST(NamesThatAreNotText, AMoveGetsItsFinalAnswerAndEachFileComesBack) {
+  ASSERT_EQ(::geteuid(), 0u) << kNeedsRoot;
+  testsupport::TempDir dir;
+  const std::string names[] = {"\xFF.so", "caf\xE9 latin1.so", "cut \xE2\x82.so", "100% text \xC3\xA9.so"};
+  const fs::path from = dir.path() / "Plugins";
+  const fs::path aside = dir.path() / "Plugins Display";
+  fs::create_directories(from);
+  for (const auto& name : names) std::ofstream(from / name, std::ios::binary) << name;
+
+  auto helper = helpertest::startHelper(dir);
+  ASSERT_TRUE(helper->started());
+  for (const auto& [source, target] : {std::pair{from, aside}, std::pair{aside, from}}) {
+    SCOPED_TRACE(target.filename().string());
+    std::vector<std::string> asked;
+    for (const auto& name : names) asked.push_back(urlOf(source / name));
+    const auto lines = operate(helper->socketPath(), 4, asked);
+    ASSERT_EQ(lines.size(), 2 * std::size(names) + 2) << helper->log();
+    for (size_t i = 0; i < std::size(names); ++i)
+      EXPECT_EQ(lines[i], "processed\t" + asked[i] + "\t" + std::to_string(names[i].size()));
+    EXPECT_EQ(lines[std::size(names)], "finished\t1");
+    for (size_t i = 0; i < std::size(names); ++i) {
+      const std::string& entry = lines[std::size(names) + 1 + i];
+      ASSERT_EQ(entry.rfind("error\t", 0), 0u) << entry;
+      EXPECT_EQ(helper::movedPathOf(entry.substr(6)), (target / names[i]).string()) << entry;
+      EXPECT_EQ(contentOf(target / names[i]), names[i]);
+    }
+    EXPECT_EQ(lines.back(), "done");
+  }
+  EXPECT_TRUE(fs::exists(from / names[0]));
 }
