@@ -86,7 +86,8 @@ TEST(LinkedHomes, EveryFolderThatHoldsAHomeEitherWayIsRefused) {
       {"the link in a request, itself: only the link goes", t / "via"},
   };
 
-  auto helper = helpertest::startHelper(dir);
+  // Its exit timer never ends it between the requests of a slow machine.
+  auto helper = helpertest::startHelper(dir, helpertest::kPatientHelper);
   ASSERT_TRUE(helper->started());
   std::vector<std::string> urls;
   std::vector<std::string> refusedLines = {"finished\t0"};
@@ -125,7 +126,8 @@ TEST(NamesThatAreNotText, AMoveGetsItsFinalAnswerAndEachFileComesBack) {
   fs::create_directories(from);
   for (const auto& name : names) std::ofstream(from / name, std::ios::binary) << name;
 
-  auto helper = helpertest::startHelper(dir);
+  // Its exit timer never ends it between the requests of a slow machine.
+  auto helper = helpertest::startHelper(dir, helpertest::kPatientHelper);
   ASSERT_TRUE(helper->started());
   for (const auto& [source, target] : {std::pair{from, aside}, std::pair{aside, from}}) {
     SCOPED_TRACE(target.filename().string());
