@@ -1,7 +1,8 @@
 // The helper's file operations: delete, shred and move as root. Every entry
-// is decoded strictly, reached without following a link, and reported as it
-// was received; each request ends with exactly one final result, after its
-// last file.
+// is decoded strictly, judged against the home folders as they lead at the
+// request's start, reached without following a link, and reported as it was
+// received; each request ends with exactly one final result, after its last
+// file, whatever bytes its names hold.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,6 +16,7 @@
 #include "helper/shredder.h"
 #include "helper/time_countdown.h"
 #include "platform/fs/no_follow_fs.h"
+#include "protocol/moved_entry.h"
 
 namespace helper {
 namespace {
@@ -111,8 +113,9 @@ void Helper::operationFiles(const std::vector<std::string>& urls, DeleteFilesPro
 void Helper::delteFiles(const std::vector<std::string>& urls, DeleteFilesProgressProtocol* progress) {
   Outcome outcome;
   TimeCountdown watchdog;
+  const HomeGuard homes(homes_);
   for (const auto& url : urls) {
-    auto path = handleString(url, homes_);
+    auto path = handleString(url, homes);
     if (!path) {
       outcome.fail(url, "delete", "not a path the helper may touch");
       continue;
@@ -137,8 +140,9 @@ void Helper::delteFiles(const std::vector<std::string>& urls, DeleteFilesProgres
 void Helper::shredFiles(const std::vector<std::string>& urls, DeleteFilesProgressProtocol* progress) {
   Outcome outcome;
   TimeCountdown watchdog;
+  const HomeGuard homes(homes_);
   for (const auto& url : urls) {
-    auto path = handleString(url, homes_);
+    auto path = handleString(url, homes);
     if (!path) {
       outcome.fail(url, "shred", "not a path the helper may touch");
       continue;
@@ -176,13 +180,14 @@ std::pair<bool, std::vector<std::string>> Helper::moveFiles(const std::vector<st
                                                             DeleteFilesProgressProtocol* progress) {
   bool result = true;
   std::vector<std::string> list;
+  const HomeGuard homes(homes_);
   for (const auto& url : urls) {
     auto fail = [&](const std::string& why) {
       result = false;
       list.push_back(url);
       log("cannot move " + url + ": " + why);
     };
-    auto path = handleString(url, homes_);
+    auto path = handleString(url, homes);
     // An entry right below "/" has no folder to move beside.
     if (!path || path->components.size() < 2) {
       fail("not a path the helper may move");
@@ -225,7 +230,7 @@ std::pair<bool, std::vector<std::string>> Helper::moveFiles(const std::vector<st
       continue;
     }
     const int64_t size = logicalSize(item);
-    list.push_back(joinPath(grandparent) + "/" + targetName + "/" + path->name());
+    list.push_back(movedEntry(joinPath(grandparent) + "/" + targetName + "/" + path->name()));
     if (progress) progress->processedWithUrl(url, size);
   }
   return {result, list};

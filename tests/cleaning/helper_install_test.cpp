@@ -82,7 +82,7 @@ TEST(HelperInstall, VersionsCompareByNumber) {
 
 // The root side of an install, against a temporary system root.
 TEST(HelperInstall, CopiesOnlyFromARootOwnedFolder) {
-  if (geteuid() != 0) GTEST_SKIP() << "the install step runs as root";
+  ASSERT_EQ(geteuid(), 0u) << "needs root: the install step runs as root";
   testsupport::FakeSystem system;
   system.dir().makeDir("root/run/systemd/system");
   const fs::path app = system.dir().makeDir("app");

@@ -31,7 +31,7 @@ void install(const fs::path& from, const fs::path& to) {
 }
 
 TEST(RelayEndToEnd, UnprivilegedClientHasTheHelperDeleteAFile) {
-  if (geteuid() != 0) GTEST_SKIP() << "the end-to-end run needs root (it starts a root helper and drops to nobody)";
+  ASSERT_EQ(geteuid(), 0u) << "the end-to-end run needs root (it starts a root helper and drops to nobody)";
 
   // The application folder: root's, 0755, holding the relay the helper
   // serves and the helper itself.

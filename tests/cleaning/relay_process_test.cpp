@@ -28,7 +28,7 @@ using namespace std::chrono_literals;
 // the /proc files of a process that may not be dumped to root (its /proc
 // folder still shows whose process it is).
 TEST(RelayProcess, OtherProcessesOfItsUserCannotTraceIt) {
-  if (geteuid() != 0) GTEST_SKIP() << "needs root to start the relay as another user";
+  ASSERT_EQ(geteuid(), 0u) << "needs root to start the relay as another user";
   testsupport::TempDir tmp;
   const fs::path run = tmp.makeDir("run");
   ASSERT_EQ(::chown(run.c_str(), testsupport::kNobody, testsupport::kNobody), 0);

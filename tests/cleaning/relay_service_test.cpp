@@ -68,7 +68,7 @@ std::shared_ptr<ipc::Listener> scriptedHelper(const std::string& socketPath, Hel
 
 // The relay in this process, reached by the product's client on its socket.
 TEST(RelayService, EndsEveryRequestForItsOwnReceiver) {
-  if (geteuid() != 0) GTEST_SKIP() << "the relay accepts only a helper whose socket is root's";
+  ASSERT_EQ(geteuid(), 0u) << "needs root: the relay accepts only a helper whose socket is root's";
   struct Case {
     const char* name;
     std::optional<std::string> installError;

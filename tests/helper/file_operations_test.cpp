@@ -198,7 +198,7 @@ TEST_F(FileOperations, OnlyKnownKindsRunAndNoReceiverMeansTheSameWork) {
 // The helper as an unprivileged user (65534), in a child process: what it
 // may not delete fails, and the next file is still handled.
 TEST_F(FileOperations, PermissionFailuresAreReportedAndTheRequestGoesOn) {
-  if (::geteuid() != 0) GTEST_SKIP() << "needs root to drop to another user";
+  ASSERT_EQ(::geteuid(), 0u) << "needs root to drop to another user";
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   fs::permissions(dir_.path(), fs::perms(0755));
   auto locked = dir_.writeFile("locked/victim", "root's");

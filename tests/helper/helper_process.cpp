@@ -184,8 +184,9 @@ std::unique_ptr<HelperProcess> startHelper(const testsupport::TempDir& dir, cons
 
 void RunningHelper::SetUp() {
   struct stat client{};
-  if (::geteuid() != 0 || ::stat(SWEEPORA_HELPER_TEST_CLIENT, &client) != 0 || client.st_uid != 0)
-    GTEST_SKIP() << "needs root and a root-owned test client";
+  ASSERT_EQ(::geteuid(), 0u) << "needs root: the helper's test build serves only a root-owned client";
+  ASSERT_EQ(::stat(SWEEPORA_HELPER_TEST_CLIENT, &client), 0) << SWEEPORA_HELPER_TEST_CLIENT;
+  ASSERT_EQ(client.st_uid, 0u) << "needs a root-owned test client: " << SWEEPORA_HELPER_TEST_CLIENT;
   helper_ = startHelper(dir_);
   ASSERT_TRUE(helper_->started());
 }

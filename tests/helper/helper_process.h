@@ -89,7 +89,7 @@ std::unique_ptr<HelperProcess> startHelper(const testsupport::TempDir& dir,
                                            const std::vector<std::string>& environment = {});
 
 // A test with the helper's test build running on a socket in its own
-// temporary folder. Skipped unless it runs as root with a root-owned test
+// temporary folder. Fails unless it runs as root with a root-owned test
 // client: the peer check admits nothing else, as CI builds it.
 class RunningHelper : public testing::Test {
  protected:

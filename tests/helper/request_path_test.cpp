@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 #include <pwd.h>
 
+#include <filesystem>
 #include <set>
 
+#include "platform/fs/url.h"
 #include "platform/resources/plist.h"
+#include "support/temp_dir.h"
 
+namespace fs = std::filesystem;
 using helper::handleString;
 
 namespace {
@@ -144,6 +148,37 @@ TEST(RequestPath, RefusesEveryFolderThatHoldsAHome) {
       {"file:///data/ab", true},
   };
   for (const auto& c : cases) EXPECT_EQ(handleString(c.url, homes).has_value(), c.allowed) << c.url;
+}
+
+// A request is judged by where its folders lead as well as by its spelling,
+// and a home by where it will lie once made; what cannot be told is refused.
+// (Homes reached through links are walked through the helper process.)
+TEST(RequestPath, JudgesARequestByWhereItsFoldersLead) {
+  testsupport::TempDir dir;
+  const fs::path t = dir.path();
+  fs::create_directory_symlink("/", t / "top");
+  dir.writeFile("store/users/file");
+  fs::create_directory_symlink("store/users", t / "users");
+  fs::create_directory_symlink(t / "loop-b", t / "loop-a");
+  fs::create_directory_symlink(t / "loop-a", t / "loop-b");
+  const helper::HomeFolders homes = {(t / "users/eve").string()};
+  struct Case {
+    const char* name;
+    fs::path path;
+    bool allowed;
+  } cases[] = {
+      {"an entry below / through a link", t / "top/etc", false},
+      {"an entry below /usr through a link", t / "top/usr/lib", false},
+      {"a folder below such an entry", t / "top/usr/lib/x", true},
+      {"the link itself", t / "top", true},
+      {"a home not made yet, where it will lie", t / "store/users/eve", false},
+      {"beside it", t / "store/users/file", true},
+      {"a loop of links", t / "loop-a/x", false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(handleString(platform::Url::fileURLWithPath(c.path.string()).absoluteString(), homes).has_value(),
+              c.allowed)
+        << c.name;
 }
 
 // Nothing a scan of the catalogue's locations can list is refused: a scan

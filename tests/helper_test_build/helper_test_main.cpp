@@ -1,10 +1,13 @@
 // Entry point of the helper tool's test build. It serves the test's client
 // on the socket the test hands over (never one of its own), asks the test's
-// authority, keeps its system files below "<socket folder>/system" and records
-// what it asks of the service manager in "<socket folder>/service-manager".
+// authority, keeps its system files below "<socket folder>/system", guards the
+// home folders listed in "<socket folder>/homes" (one a line) when the test
+// wrote that file, and records what it asks of the service manager in
+// "<socket folder>/service-manager".
 // Its exit time, peer bound and connection caps are set at build time.
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <memory>
 
 #include "helper/embedded_plists.h"
@@ -48,6 +51,10 @@ int main() {
     settings.timeoutInterval = std::chrono::milliseconds(std::atol(exit));
   settings.maxConnections = SWEEPORA_HELPER_MAX_CONNECTIONS;
   settings.maxConnectionsPerUser = SWEEPORA_HELPER_MAX_PER_USER;
+  if (std::ifstream homes(folder + "/homes"); homes) {
+    settings.homeFolders.emplace();
+    for (std::string home; std::getline(homes, home);) settings.homeFolders->insert(home);
+  }
   helper::serve(std::move(socket), settings, std::make_shared<helper::TestBuildAuthority>(folder),
                 std::make_shared<helper::RecordingServiceManager>(folder + "/service-manager"));
 }

@@ -97,7 +97,9 @@ TEST_F(ChromeLastingCleanTest, ADownloadGoesWithItsChainSlicesAndRecord) {
     EXPECT_EQ(column(history(), "select distinct id from downloads_url_chains"), (Strings{"3"}));
     EXPECT_EQ(column(history(), "select distinct download_id from downloads_slices"), (Strings{"3"}));
     expectBrowserCanOpen(history());
-    if (!c.keys.empty()) EXPECT_EQ(keysOf(records()), c.keysAfter);
+    if (!c.keys.empty()) {
+      EXPECT_EQ(keysOf(records()), c.keysAfter);
+    }
     EXPECT_FALSE(fs::exists(records()) && c.keys.empty());
   }
 }
@@ -145,7 +147,9 @@ TEST_F(ChromeLastingCleanTest, ADownloadDatabaseThatCannotBeEditedKeepsTheDownlo
     EXPECT_EQ(column(history(), "select count(*) from visits"), (Strings{"2"}));
     EXPECT_EQ(kindNode(kChrome, Kind::Download)->children.size(), 3u);
     EXPECT_EQ(kindNode(kChrome, Kind::Download)->checked, 1);
-    if (!c.keysAfter.empty()) EXPECT_EQ(keysOf(records()), c.keysAfter);
+    if (!c.keysAfter.empty()) {
+      EXPECT_EQ(keysOf(records()), c.keysAfter);
+    }
   }
 }
 

@@ -118,6 +118,37 @@ TEST_F(ExtensionsPages, MoveAsideAndBackFlipsTheImage) {
   EXPECT_EQ(imageOf("sync.desktop"), "ExtensionUnSelect");
 }
 
+// A name that is not UTF-8 text travels to the helper and back: the item
+// is moved and shown in its new place, and it comes back the same way.
+TEST_F(ExtensionsPages, AnItemWhoseNameIsNotTextMovesAsideAndBack) {
+  const std::string name = "\xFF latin1 caf\xE9.plugin";
+  write(".mozilla/plugins/" + name, 5);
+  scan();
+  ScriptedRelay relay(toolpagestest::helperInProcess());
+  useRelay(relay);
+  showCategory(kPlugins);
+  top()->reloadData();
+  const std::string here = homePath(".mozilla/plugins/" + name).string();
+  const std::string aside = homePath(".mozilla/plugins Display/" + name).string();
+  auto rowAt = [&](const std::string& path) {
+    auto* dd = top()->detailDD();
+    for (int r = 0; r < dd->rowCount(); ++r)
+      if (dd->nodeAt(dd->index(r, 0))->url.path() == path) return dd->index(r, 0);
+    return QModelIndex();
+  };
+  ASSERT_TRUE(rowAt(here).isValid());
+
+  top()->moveFile(rowAt(here));
+  ASSERT_TRUE(waitFor([&] { return rowAt(aside).isValid() || !dialogs_.shown.empty(); }));
+  EXPECT_TRUE(dialogs_.shown.empty()) << dialogs_.shown[0].text.message.toStdString();
+  EXPECT_TRUE(fs::exists(aside));
+
+  top()->moveFile(rowAt(aside));
+  ASSERT_TRUE(waitFor([&] { return rowAt(here).isValid() || !dialogs_.shown.empty(); }));
+  EXPECT_TRUE(dialogs_.shown.empty());
+  EXPECT_TRUE(fs::exists(here));
+}
+
 TEST_F(ExtensionsPages, OnlyTheNodeSentIsRepointed) {
   ScriptedRelay relay(toolpagestest::helperInProcess());
   useRelay(relay);

@@ -2,6 +2,7 @@
 
 #include "pages/modules/extensions/extensions_top_detail_controller.h"
 #include "platform/core/dispatch.h"
+#include "protocol/moved_entry.h"
 
 namespace pages {
 
@@ -14,7 +15,7 @@ void ExtensionMoveReceiver::installFail(const std::string& error) { end(false, e
 void ExtensionMoveReceiver::processed(const std::string&, int64_t) {}
 
 void ExtensionMoveReceiver::finished(bool result, const std::vector<std::string>& errorFiles) {
-  end(result && !errorFiles.empty() && errorFiles.front() == expected_);
+  end(result && !errorFiles.empty() && helper::movedPathOf(errorFiles.front()) == expected_);
 }
 
 void ExtensionMoveReceiver::end(bool moved, std::optional<std::string> helperFailure) {

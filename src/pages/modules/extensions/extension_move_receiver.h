@@ -2,10 +2,11 @@
 // The receiver of one move request of the Extensions page: it holds the
 // node whose item was sent and the plain path the item must have after the
 // move, and hands the outcome to the page on the main queue. A move counts
-// only when the helper's result is true and its first entry is exactly that
-// path; an empty list, false, another path or a helper that could not be
-// reached is a failure, and a helper that could not be installed or
-// authorised hands the page its code. Progress reports are ignored.
+// only when the helper's result is true and its first entry names exactly
+// that path (protocol/moved_entry.h); an empty list, false, another path or
+// a helper that could not be reached is a failure, and a helper that could
+// not be installed or authorised hands the page its code. Progress reports
+// are ignored.
 //
 // Made on the main queue; the helper's calls arrive on the connection's
 // queue; the page is held weakly and read on the main queue only.
