@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -29,6 +30,9 @@ namespace {
 
 constexpr auto kPeerBound = std::chrono::milliseconds(SWEEPORA_HELPER_TEST_PEER_BOUND_MS);
 constexpr int kMaxConnections = SWEEPORA_HELPER_TEST_MAX_CONNECTIONS;
+const std::string kShare = std::to_string(SWEEPORA_HELPER_TEST_MAX_PER_USER);
+// The most the helper may ever hold resident, at its peak.
+constexpr long kPeakBoundKiB = 128 * 1024;
 // What the helper may hold resident, whatever its peers send. A sanitizer's
 // allocator keeps freed memory in quarantine and has shadow memory of its
 // own: under one only the serving is checked, with a smaller flood, as its
@@ -224,4 +228,61 @@ TEST(FloodingPeers, LargeMessagesKeepTheHelperUnderItsBound) {
     fs::remove(hold);
     EXPECT_EQ(keeping.wait().lines.back(), "done");
   }
+}
+
+// Peers of two users on every place, each sending 200,000 getVersion calls in
+// one send, over and over, and reading every reply: the helper reads no
+// faster than it answers, stays small, and still serves.
+TEST(FloodingPeers, SmallCallsKeepTheHelperUnderItsBound) {
+  ASSERT_EQ(::geteuid(), 0u) << "needs root to be two users";
+  testsupport::TempDir dir;
+  // Small calls are no requests: they would not keep it from its exit meanwhile.
+  auto helper = helpertest::startHelper(dir, {"SWEEPORA_HELPER_EXIT_MS=600000"});
+  ASSERT_TRUE(helper->started());
+  const std::string seconds = "8000";
+  ClientProcess root(helper->socketPath(), {"versions", kShare, "200000", seconds});
+  ClientProcess other(helper->socketPath(), {"as", user(kOtherUser), "versions", kShare, "200000", seconds});
+  size_t answered = 0;
+  for (auto* peers : {&root, &other}) {
+    auto lines = peers->wait().lines;
+    ASSERT_EQ(lines.size(), 3u) << testing::PrintToString(lines);
+    EXPECT_EQ(lines[0], "connected");
+    const size_t replies = std::stoul(lines[2].substr(lines[2].find('\t') + 1));
+    EXPECT_GT(replies, 0u) << "the flood was answered";
+    answered += replies;
+  }
+  auto peak = helper->peakKiB();
+  ASSERT_TRUE(peak) << "the helper is still running";
+  std::printf("[ figure   ] small-call flood: %zu replies, VmHWM %ld KiB\n", answered, *peak);
+  if (kResidentBoundKiB > 0) {
+    EXPECT_LT(*peak, kPeakBoundKiB) << "at its peak";
+  }
+  expectServedAsRoot(dir, helper->socketPath());
+}
+
+// Peers that take every place of their user and flood it with small calls,
+// taking their replies slower than the floor (2 KiB every 50 ms), yet some
+// every period: each is dropped, and the user's good client, waiting for a
+// place, is served before they give up.
+TEST(SlowPeers, AReaderSlowerThanTheFloorIsDroppedAndAGoodClientIsServed) {
+  ASSERT_EQ(::geteuid(), 0u) << "needs root and a root-owned test client";
+  testsupport::TempDir dir;
+  // Small calls are no requests: they would not keep it from its exit meanwhile.
+  auto helper = helpertest::startHelper(dir, {"SWEEPORA_HELPER_EXIT_MS=600000"});
+  ASSERT_TRUE(helper->started());
+  // They take a freed place as often as the good client does: it may take
+  // it a few of their drops.
+  const auto patience = kPeerBound * 8;
+  ClientProcess slow(helper->socketPath(), {"slow", kShare, "2048", "50", std::to_string(patience.count())});
+  ASSERT_TRUE(slow.waitForLine("connected", 30s));
+  const auto start = std::chrono::steady_clock::now();
+  expectServedAsRoot(dir, helper->socketPath());
+  const auto waited = std::chrono::steady_clock::now() - start;
+  std::printf("[ figure   ] slow readers: a good client of their user served in %lld ms\n",
+              static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(waited).count()));
+  EXPECT_LT(waited, patience) << "served while the slow readers still try";
+  auto lines = slow.wait().lines;
+  ASSERT_EQ(lines.size(), 2u) << testing::PrintToString(lines);
+  EXPECT_GE(std::stoi(lines[1].substr(lines[1].find('\t') + 1)), std::stoi(kShare)) << "each was dropped";
+  EXPECT_NE(helper->log().find(": the peer took "), std::string::npos) << helper->log();
 }
