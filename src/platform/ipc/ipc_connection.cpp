@@ -501,18 +501,16 @@ bool Connection::admitLarge(Inbox& inbox, uint32_t length, const Limits& limits)
   if (limits.budget && length >= limits.budgetedAbove) {
     // What the inbox holds of it already is counted as small until then.
     const size_t counted = std::min(inbox.small.bytes(), kFrameHeaderSize + size_t{length});
-    inbox.share = limits.budget->tryTake(std::min(size_t{2} * length, limits.budget->largestShare()), counted);
-    if (inbox.share.bytes() == 0) {
-      if (inbox.budgetWaiter == 0)
-        inbox.budgetWaiter = limits.budget->addWaiter([weak = weak_from_this()] {
-          if (auto self = weak.lock()) self->wake();
-        });
-      return false;
-    }
-    if (inbox.budgetWaiter != 0) {
-      limits.budget->removeWaiter(inbox.budgetWaiter);
-      inbox.budgetWaiter = 0;
-    }
+    const size_t wanted = std::min(size_t{2} * length, limits.budget->largestShare());
+    // Waiting before trying, so that no give between the two goes unseen.
+    if (inbox.budgetWaiter == 0)
+      inbox.budgetWaiter = limits.budget->addWaiter(wanted - std::min(wanted, counted), [weak = weak_from_this()] {
+        if (auto self = weak.lock()) self->wake();
+      });
+    inbox.share = limits.budget->tryTake(wanted, counted);
+    if (inbox.share.bytes() == 0) return false;
+    limits.budget->removeWaiter(inbox.budgetWaiter);
+    inbox.budgetWaiter = 0;
   }
   inbox.admitted = true;
   // What the inbox holds of it is counted by its share from now on.

@@ -54,15 +54,17 @@ void MemoryBudget::give(size_t bytes) {
   {
     std::lock_guard lock(mutex_);
     taken_ -= std::min(bytes, taken_);
-    for (const auto& [id, waiter] : waiters_) wake.push_back(waiter);
+    // Small gives come often: only those they may help are woken.
+    for (const auto& [id, waiter] : waiters_)
+      if (taken_ + waiter.need <= capacity_ || taken_ == 0) wake.push_back(waiter.wake);
   }
   for (const auto& waiter : wake) waiter();
 }
 
-uint64_t MemoryBudget::addWaiter(std::function<void()> wake) {
+uint64_t MemoryBudget::addWaiter(size_t need, std::function<void()> wake) {
   std::lock_guard lock(mutex_);
   uint64_t id = nextWaiter_++;
-  waiters_.emplace(id, std::move(wake));
+  waiters_.emplace(id, Waiter{need, std::move(wake)});
   return id;
 }
 

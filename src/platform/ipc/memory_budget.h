@@ -82,8 +82,9 @@ class MemoryBudget : public std::enable_shared_from_this<MemoryBudget> {
   void charge(size_t bytes);
   void give(size_t bytes);
 
-  // Calls `wake` whenever bytes are given back, until the waiter is removed.
-  uint64_t addWaiter(std::function<void()> wake);
+  // Calls `wake` whenever bytes are given back and `need` bytes more would
+  // fit, until the waiter is removed.
+  uint64_t addWaiter(size_t need, std::function<void()> wake);
   void removeWaiter(uint64_t id);
 
  private:
@@ -92,7 +93,11 @@ class MemoryBudget : public std::enable_shared_from_this<MemoryBudget> {
   mutable std::mutex mutex_;
   size_t taken_ = 0;
   uint64_t nextWaiter_ = 1;
-  std::map<uint64_t, std::function<void()>> waiters_;
+  struct Waiter {
+    size_t need;
+    std::function<void()> wake;
+  };
+  std::map<uint64_t, Waiter> waiters_;
 };
 
 }  // namespace platform::ipc
