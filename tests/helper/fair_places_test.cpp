@@ -55,6 +55,19 @@ std::chrono::steady_clock::duration serve(const testsupport::TempDir& dir, const
   return std::chrono::steady_clock::now() - start;
 }
 
+// The waits a probe of `count` good clients printed, shortest first.
+std::vector<long> probeWaits(const std::string& socket, int count) {
+  std::vector<long> waits;
+  auto probe = runClient(socket, {"probe", std::to_string(count), "50"});
+  for (const auto& line : probe.lines)
+    if (line.rfind("waited\t", 0) == 0) waits.push_back(std::stol(line.substr(7)));
+  EXPECT_EQ(waits.size(), static_cast<size_t>(count)) << testing::PrintToString(probe.lines);
+  std::sort(waits.begin(), waits.end());
+  return waits;
+}
+
+long medianOf(const std::vector<long>& sorted) { return sorted.empty() ? 0 : sorted[sorted.size() / 2]; }
+
 size_t linesStartingWith(const std::string& text, const std::string& prefix) {
   size_t count = 0;
   std::istringstream lines(text);
@@ -106,7 +119,8 @@ TEST(FairPlaces, AUserHoldingNoPlaceIsServedWithinFiveSecondsWhateverFourOthersD
 
 // Thousands of connections a second, from a client the helper serves (each
 // taken, then gone) and from an executable it refuses: a good client is
-// served at once, and the log counts what it leaves out.
+// served at once (the churn adds less than 50 ms to what it waits on this
+// machine as loaded as it is), and the log counts what it leaves out.
 TEST(FairPlaces, UnderChurnAGoodClientIsServedAtOnceAndTheLogStaysShort) {
   ASSERT_EQ(::geteuid(), 0u) << "needs root to be other users";
   testsupport::TempDir dir;
@@ -118,12 +132,13 @@ TEST(FairPlaces, UnderChurnAGoodClientIsServedAtOnceAndTheLogStaysShort) {
   fs::copy_file(SWEEPORA_HELPER_TEST_CLIENT, stranger);
   fs::permissions(stranger, fs::perms(0755));
 
+  const auto quiet = probeWaits(helper->socketPath(), 20);
   const auto start = std::chrono::steady_clock::now();
   const std::string lasting = "6000";
   ClientProcess served(helper->socketPath(), {"as", user(kOtherUser), "churn", lasting, "3000"});
   ClientProcess refused(helper->socketPath(), {"as", user(kOtherUser - 1), "churn", lasting, "3000"}, stranger.string());
   std::this_thread::sleep_for(1s);
-  auto probe = runClient(helper->socketPath(), {"probe", "20", "50"});
+  const auto waits = probeWaits(helper->socketPath(), 20);
   auto servedLines = served.wait().lines;
   auto refusedLines = refused.wait().lines;
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -132,18 +147,14 @@ TEST(FairPlaces, UnderChurnAGoodClientIsServedAtOnceAndTheLogStaysShort) {
   ASSERT_EQ(refusedLines.size(), 1u) << testing::PrintToString(refusedLines);
   const size_t churned = std::stoul(servedLines[0].substr(servedLines[0].find('\t') + 1)) +
                          std::stoul(refusedLines[0].substr(refusedLines[0].find('\t') + 1));
-  std::vector<long> waits;
-  for (const auto& line : probe.lines)
-    if (line.rfind("waited\t", 0) == 0) waits.push_back(std::stol(line.substr(7)));
-  ASSERT_EQ(waits.size(), 20u) << testing::PrintToString(probe.lines);
-  std::sort(waits.begin(), waits.end());
+  ASSERT_FALSE(waits.empty());
   const std::string log = helper->log();
   const size_t connectionLines = linesStartingWith(log, "refused connection") + linesStartingWith(log, "closed connection");
   std::printf("[ figure   ] churn of %.0f connections a second: a good client waited %ld us (median), %ld us at "
-              "most; %zu lines about connections\n",
-              static_cast<double>(churned) / seconds, waits[waits.size() / 2], waits.back(), connectionLines);
+              "most, against %ld us without it; %zu lines about connections\n",
+              static_cast<double>(churned) / seconds, medianOf(waits), waits.back(), medianOf(quiet), connectionLines);
   if (!kSanitized) {
-    EXPECT_LT(waits[waits.size() / 2], 50'000) << "served at once";
+    EXPECT_LT(medianOf(waits), medianOf(quiet) + 50'000) << "served at once";
   }
   EXPECT_LT(connectionLines, 100u) << "a count, not a line per connection";
   // Written when its interval ends.

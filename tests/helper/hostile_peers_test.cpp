@@ -230,34 +230,51 @@ TEST(FloodingPeers, LargeMessagesKeepTheHelperUnderItsBound) {
   }
 }
 
-// Peers of two users on every place, each sending 200,000 getVersion calls in
-// one send, over and over, and reading every reply: the helper reads no
-// faster than it answers, stays small, and still serves.
+// Peers on every place, each sending 200,000 getVersion calls in one send,
+// over and over, and reading every reply, alone or beside peers that read
+// their replies slowly and peers that send the largest messages: the helper
+// reads no faster than it answers, stays small, and still serves.
 TEST(FloodingPeers, SmallCallsKeepTheHelperUnderItsBound) {
-  ASSERT_EQ(::geteuid(), 0u) << "needs root to be two users";
-  testsupport::TempDir dir;
-  // Small calls are no requests: they would not keep it from its exit meanwhile.
-  auto helper = helpertest::startHelper(dir, {"SWEEPORA_HELPER_EXIT_MS=600000"});
-  ASSERT_TRUE(helper->started());
-  const std::string seconds = "8000";
-  ClientProcess root(helper->socketPath(), {"versions", kShare, "200000", seconds});
-  ClientProcess other(helper->socketPath(), {"as", user(kOtherUser), "versions", kShare, "200000", seconds});
-  size_t answered = 0;
-  for (auto* peers : {&root, &other}) {
-    auto lines = peers->wait().lines;
-    ASSERT_EQ(lines.size(), 3u) << testing::PrintToString(lines);
-    EXPECT_EQ(lines[0], "connected");
-    const size_t replies = std::stoul(lines[2].substr(lines[2].find('\t') + 1));
-    EXPECT_GT(replies, 0u) << "the flood was answered";
-    answered += replies;
+  ASSERT_EQ(::geteuid(), 0u) << "needs root to be other users";
+  const std::string lasting = "8000";
+  const std::vector<std::string> versions = {"versions", kShare, "200000", lasting};
+  auto as = [](uid_t uid, std::vector<std::string> command) {
+    command.insert(command.begin(), {"as", user(uid)});
+    return command;
+  };
+  const struct Case {
+    const char* name;
+    std::vector<std::vector<std::string>> peers;
+  } cases[] = {
+      {"small calls of two users", {versions, as(kOtherUser, versions)}},
+      {"small calls, slow readers and the largest messages",
+       {versions, as(kOtherUser, {"slow", kShare, "2048", "50", lasting}),
+        as(kOtherUser - 1, {"frames", "16", std::to_string(32u << 20)})}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    testsupport::TempDir dir;
+    // Small calls are no requests: they would not keep it from its exit meanwhile.
+    auto helper = helpertest::startHelper(dir, {"SWEEPORA_HELPER_EXIT_MS=600000"});
+    ASSERT_TRUE(helper->started());
+    std::vector<std::unique_ptr<ClientProcess>> peers;
+    for (const auto& command : c.peers) peers.push_back(std::make_unique<ClientProcess>(helper->socketPath(), command));
+    size_t answered = 0;
+    for (auto& peer : peers) {
+      auto run = peer->wait();
+      EXPECT_EQ(run.status, 0) << testing::PrintToString(run.lines);
+      for (const auto& line : run.lines)
+        if (line.rfind("answered\t", 0) == 0) answered += std::stoul(line.substr(9));
+    }
+    EXPECT_GT(answered, 0u) << "the small calls were answered";
+    auto peak = helper->peakKiB();
+    ASSERT_TRUE(peak) << "the helper is still running";
+    std::printf("[ figure   ] %s: %zu replies, VmHWM %ld KiB\n", c.name, answered, *peak);
+    if (kResidentBoundKiB > 0) {
+      EXPECT_LT(*peak, kPeakBoundKiB) << "at its peak";
+    }
+    expectServedAsRoot(dir, helper->socketPath());
   }
-  auto peak = helper->peakKiB();
-  ASSERT_TRUE(peak) << "the helper is still running";
-  std::printf("[ figure   ] small-call flood: %zu replies, VmHWM %ld KiB\n", answered, *peak);
-  if (kResidentBoundKiB > 0) {
-    EXPECT_LT(*peak, kPeakBoundKiB) << "at its peak";
-  }
-  expectServedAsRoot(dir, helper->socketPath());
 }
 
 // Peers that take every place of their user and flood it with small calls,
