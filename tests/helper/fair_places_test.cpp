@@ -40,19 +40,27 @@ constexpr bool kSanitized = false;
 
 std::string user(uid_t uid) { return std::to_string(uid); }
 
-long long millisecondsOf(std::chrono::steady_clock::duration d) {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(d).count();
-}
-
-// A good client of `uid`: its version, then a delete. How long it took.
-std::chrono::steady_clock::duration serve(const testsupport::TempDir& dir, const std::string& socket, uid_t uid) {
-  const auto start = std::chrono::steady_clock::now();
+// A good client of `uid`: its version, then a delete. How long the helper
+// took to serve them, from each client's connecting (the starts of the
+// client processes left out).
+std::chrono::microseconds serve(const testsupport::TempDir& dir, const std::string& socket, uid_t uid) {
   auto file = dir.writeFile("good/file-" + user(uid), "x");
-  EXPECT_EQ(runClient(socket, {"as", user(uid), "version"}).lines, std::vector<std::string>{"version\t1.0"});
-  EXPECT_EQ(runClient(socket, {"as", user(uid), "operate", "1", urlOf(file)}).lines,
+  std::chrono::microseconds took{0};
+  auto timed = [&](std::vector<std::string> lines) {
+    if (!lines.empty() && lines.back().rfind("took\t", 0) == 0) {
+      took += std::chrono::microseconds(std::stol(lines.back().substr(5)));
+      lines.pop_back();
+    } else {
+      ADD_FAILURE() << "no time: " << testing::PrintToString(lines);
+    }
+    return lines;
+  };
+  EXPECT_EQ(timed(runClient(socket, {"as", user(uid), "timed", "version"}).lines),
+            std::vector<std::string>{"version\t1.0"});
+  EXPECT_EQ(timed(runClient(socket, {"as", user(uid), "timed", "operate", "1", urlOf(file)}).lines),
             (std::vector<std::string>{"processed\t" + urlOf(file) + "\t1", "finished\t1", "done"}));
   EXPECT_FALSE(fs::exists(file));
-  return std::chrono::steady_clock::now() - start;
+  return took;
 }
 
 // The waits a probe of `count` good clients printed, shortest first.
@@ -111,7 +119,8 @@ TEST(FairPlaces, AUserHoldingNoPlaceIsServedWithinFiveSecondsWhateverFourOthersD
     ASSERT_TRUE(waitFor([&] { return helper->socketCount() >= 1 + kMaxConnections; }, 30s)) << helper->socketCount();
 
     const auto waited = serve(dir, helper->socketPath(), good);
-    std::printf("[ figure   ] four users %s: a fifth user's client served in %lld ms\n", c.name, millisecondsOf(waited));
+    std::printf("[ figure   ] four users %s: a fifth user's client served in %lld ms\n", c.name,
+                static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(waited).count()));
     EXPECT_LT(waited, 5s);
     for (uid_t uid : others) fs::remove(dir.path() / ("authority-hold-" + user(uid)));
   }

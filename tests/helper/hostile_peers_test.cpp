@@ -280,26 +280,31 @@ TEST(FloodingPeers, SmallCallsKeepTheHelperUnderItsBound) {
 // Peers that take every place of their user and flood it with small calls,
 // taking their replies slower than the floor (2 KiB every 50 ms), yet some
 // every period: each is dropped, and the user's good client, waiting for a
-// place, is served before they give up.
+// place, is served while they still try.
 TEST(SlowPeers, AReaderSlowerThanTheFloorIsDroppedAndAGoodClientIsServed) {
   ASSERT_EQ(::geteuid(), 0u) << "needs root and a root-owned test client";
   testsupport::TempDir dir;
   // Small calls are no requests: they would not keep it from its exit meanwhile.
   auto helper = helpertest::startHelper(dir, {"SWEEPORA_HELPER_EXIT_MS=600000"});
   ASSERT_TRUE(helper->started());
-  // They take a freed place as often as the good client does: it may take
-  // it a few of their drops.
   const auto patience = kPeerBound * 8;
   ClientProcess slow(helper->socketPath(), {"slow", kShare, "2048", "50", std::to_string(patience.count())});
   ASSERT_TRUE(slow.waitForLine("connected", 30s));
+  // One connection, which waits for a place once.
+  auto file = dir.writeFile("good/file", "x");
   const auto start = std::chrono::steady_clock::now();
-  expectServedAsRoot(dir, helper->socketPath());
+  EXPECT_EQ(runClient(helper->socketPath(), {"version", "operate", "1", urlOf(file)}).lines,
+            (std::vector<std::string>{"version\t1.0", "processed\t" + urlOf(file) + "\t1", "finished\t1", "done"}));
   const auto waited = std::chrono::steady_clock::now() - start;
+  EXPECT_FALSE(fs::exists(file));
   std::printf("[ figure   ] slow readers: a good client of their user served in %lld ms\n",
               static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(waited).count()));
   EXPECT_LT(waited, patience) << "served while the slow readers still try";
-  auto lines = slow.wait().lines;
-  ASSERT_EQ(lines.size(), 2u) << testing::PrintToString(lines);
-  EXPECT_GE(std::stoi(lines[1].substr(lines[1].find('\t') + 1)), std::stoi(kShare)) << "each was dropped";
-  EXPECT_NE(helper->log().find(": the peer took "), std::string::npos) << helper->log();
+  auto drops = [&] {
+    size_t count = 0;
+    const std::string log = helper->log();
+    for (size_t at = 0; (at = log.find(": the peer took ", at)) != std::string::npos; ++at) ++count;
+    return count;
+  };
+  EXPECT_TRUE(waitFor([&] { return drops() >= std::stoul(kShare); }, patience)) << helper->log();
 }

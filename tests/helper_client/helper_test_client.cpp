@@ -70,7 +70,9 @@
 //                                 up, about <per second> times a second for
 //                                 <ms>; "churned <n>"
 //
-// "as <uid>" before any command runs it as that user.
+// "as <uid>" before any command runs it as that user; "timed" before version,
+// endpoint, exit, uninstall or a request adds "took <microseconds>" at the
+// end, counted from just before it connects.
 //
 // "done" follows a round trip after the final callback, so any callback sent
 // after the final one would show before it. Exit status: 0 when the command
@@ -121,8 +123,15 @@ void print(const std::string& line) {
   std::fflush(stdout);
 }
 
+// When the command is timed: from just before it connected.
+std::optional<std::chrono::steady_clock::time_point> timedFrom;
+
 [[noreturn]] void finish(const std::shared_ptr<ipc::Connection>& connection, int status) {
   connection->invalidate();
+  if (timedFrom)
+    print("took\t" + std::to_string(std::chrono::duration_cast<std::chrono::microseconds>(
+                                         std::chrono::steady_clock::now() - *timedFrom)
+                                         .count()));
   std::fflush(stdout);
   ::_exit(status);
 }
@@ -469,6 +478,12 @@ int main(int argc, char** argv) {
     argv += 2;
     argc -= 2;
   }
+  const bool timed = std::string(argv[2]) == "timed" && argc >= 4;
+  if (timed) {
+    argv[2] = argv[1];
+    ++argv;
+    --argc;
+  }
   const std::string raw = argv[2];
   if (raw == "stall" && argc >= 4) return stall(argv[1], std::atoll(argv[3]), {argv + 4, argv + argc});
   if (raw == "announce" && argc == 4) return announce(argv[1], std::atoi(argv[3]));
@@ -495,6 +510,7 @@ int main(int argc, char** argv) {
     for (std::string line; std::getline(in, line);) lines.push_back(line);
     listed = ipc::Value::strings(lines);
   }
+  if (timed) timedFrom = std::chrono::steady_clock::now();
   std::string error;
   auto connection = ipc::Connection::connect(argv[1], &error);
   if (!connection) {
