@@ -27,6 +27,7 @@ int main() {
   }
   helper::HelperSettings settings;
   settings.infoPlist = helper::embedded::kInfoPlist;
+  settings.endProcess = helper::endProcess;
   helper::serve(std::move(socket), settings,
                 std::make_shared<platform::PolkitAuthority>(helper::kAuthorizationAction),
                 std::make_shared<helper::SystemctlServiceManager>());

@@ -20,16 +20,29 @@ namespace ipc = platform::ipc;
 
 // Messages larger than this are put to the authority before they are read.
 constexpr size_t kLargeMessage = size_t{64} << 10;
-// Replies waiting for one peer beyond which the request that sends them waits.
-constexpr size_t kQueuedRepliesBound = size_t{1} << 20;
+// What one connection may hold of small calls and of replies waiting for its
+// peer before it reads no more of that peer, and before the request that
+// sends the replies waits.
+constexpr size_t kHoldBound = size_t{256} << 10;
+// Of the memory budget, what large messages leave to what connections hold
+// of small ones and of replies: a hold bound, a reply and a final part for
+// each place, and more.
+constexpr size_t kSmallReserve = size_t{16} << 20;
+// How fast a peer must take what waits for it, when more waits than it can
+// take at once: in bytes a second, over each peer bound.
+constexpr size_t kDrainFloor = size_t{64} << 10;
+// Lines about connections and refusals written at most in each interval.
+constexpr size_t kLogBurst = 20;
+constexpr auto kLogInterval = std::chrono::seconds(10);
 
 // The progress object of a request: its calls travel back to the client. A
 // call that cannot go ends the connection, once, with a line in the log: the
 // client then knows the request's end will not come.
 class RemoteProgress final : public DeleteFilesProgressProtocol {
  public:
-  RemoteProgress(std::shared_ptr<ipc::RemoteObject> remote, std::weak_ptr<ipc::Connection> connection, pid_t pid)
-      : remote_(std::move(remote)), connection_(std::move(connection)), pid_(pid) {}
+  RemoteProgress(std::shared_ptr<ipc::RemoteObject> remote, std::weak_ptr<ipc::Connection> connection, pid_t pid,
+                 std::shared_ptr<LogThrottle> log)
+      : remote_(std::move(remote)), connection_(std::move(connection)), pid_(pid), log_(std::move(log)) {}
   void installFailWithError(const std::string& error) override {
     delivered(remote_->send(selector::kInstallFail, {error}));
   }
@@ -43,13 +56,14 @@ class RemoteProgress final : public DeleteFilesProgressProtocol {
  private:
   void delivered(bool sent) {
     if (sent || failed_.exchange(true)) return;
-    log("cannot report to pid " + std::to_string(pid_) + ": its connection is closed");
+    log_->write("cannot report to pid " + std::to_string(pid_) + ": its connection is closed");
     if (auto connection = connection_.lock()) connection->invalidate();
   }
 
   std::shared_ptr<ipc::RemoteObject> remote_;
   std::weak_ptr<ipc::Connection> connection_;
   pid_t pid_;
+  std::shared_ptr<LogThrottle> log_;
   std::atomic<bool> failed_{false};
 };
 
@@ -75,6 +89,9 @@ Helper::Helper(platform::UniqueFd listeningSocket, HelperSettings settings,
                std::shared_ptr<platform::Authority> authority, std::shared_ptr<ServiceManager> serviceManager)
     : timeoutInterval_(settings.timeoutInterval),
       peerBound_(settings.peerBound),
+      endProcess_(std::move(settings.endProcess)),
+      connectionLog_(std::make_shared<LogThrottle>("connections", kLogBurst, kLogInterval)),
+      refusalLog_(std::make_shared<LogThrottle>("refusals", kLogBurst, kLogInterval)),
       homes_(settings.homeFolders ? std::move(*settings.homeFolders) : accountHomeFolders()),
       authority_(std::move(authority)),
       serviceManager_(std::move(serviceManager)) {
@@ -83,7 +100,8 @@ Helper::Helper(platform::UniqueFd listeningSocket, HelperSettings settings,
   label_ = infoString(root, "CFBundleIdentifier");
   version_ = infoString(root, "CFBundleVersion");
   authorizedClients_ = authorizedClients(root);
-  budget_ = std::make_shared<ipc::MemoryBudget>(settings.memoryBudget);
+  budget_ =
+      std::make_shared<ipc::MemoryBudget>(settings.memoryBudget, std::min(kSmallReserve, settings.memoryBudget / 4));
   if (!listeningSocket.valid()) return;
   listener_ = platform::ipc::Listener::create(
       std::move(listeningSocket), [this](const auto& connection) { return shouldAcceptNewConnection(connection); });
@@ -102,15 +120,28 @@ void Helper::run() {
 }
 
 void Helper::timeout() {
+  // Connections that waited for a place are heard first: new ones stay in
+  // the backlog, and the waiting ones get one peer bound to bring their
+  // requests, which hold the exit off as any request does.
+  if (!closing_ && listener_) {
+    closing_ = true;
+    if (const size_t waiting = listener_->stopAccepting(); waiting > 0) {
+      log("exit after hearing " + std::to_string(waiting) + " connections that waited for a place");
+      exitAt_ = platform::dispatch::Clock::now() + peerBound_;
+      if (requestsInHand_ == 0) scheduleExitTimer();
+      return;
+    }
+  }
   log("timeout when wating for the new request");
   exitWithCode(0);
 }
 
 void Helper::exitWithCode(int64_t code) {
   log("exit with code " + std::to_string(code));
+  connectionLog_->flush();
+  refusalLog_->flush();
   std::fflush(stdout);
-  // Static destructors must not run under threads that are still working.
-  ::_exit(static_cast<int>(static_cast<uint64_t>(code) & 0xFF));
+  if (endProcess_) endProcess_(static_cast<int>(static_cast<uint64_t>(code) & 0xFF));
 }
 
 bool Helper::shouldAcceptNewConnection(const std::shared_ptr<ipc::Connection>& connection) {
@@ -120,7 +151,7 @@ bool Helper::shouldAcceptNewConnection(const std::shared_ptr<ipc::Connection>& c
   for (const auto& client : authorizedClients_)
     if ((peer = platform::verifyPeerExecutable(connection->socket(), client, &reason))) break;
   if (!peer) {
-    log("refused connection: " + reason);
+    connectionLog_->write("refused connection: " + reason);
     return false;
   }
   auto exported = std::make_shared<ipc::ExportedObject>(helperProtocolInterface());
@@ -129,42 +160,57 @@ bool Helper::shouldAcceptNewConnection(const std::shared_ptr<ipc::Connection>& c
   });
   exported->on(selector::kGetVersion, [this](const ipc::Invocation& call) { call.reply({version_}); });
   // What waits for the authority keeps counting as its user's, even after
-  // the connection has gone.
+  // the connection has gone; nothing more is taken from a peer it refused.
+  // A call that may go on is work from then on: its connection keeps its
+  // place while it runs.
   exported->on(selector::kUninstall, [this, peer = *peer](const ipc::Invocation& call) {
-    auto place = call.connection()->holdTokens();
-    if (authorize(peer, "uninstall")) uninstall();
+    auto connection = call.connection();
+    auto share = connection->holdTokens();
+    if (!authorize(peer, "uninstall")) return connection->invalidate();
+    call.countAsWork();
+    uninstall();
   });
   exported->on(selector::kExitWithCode, [this, peer = *peer](const ipc::Invocation& call) {
-    auto place = call.connection()->holdTokens();
-    if (authorize(peer, "exit")) exitWithCode(call.int64(0));
+    auto connection = call.connection();
+    auto share = connection->holdTokens();
+    if (!authorize(peer, "exit")) return connection->invalidate();
+    call.countAsWork();
+    exitWithCode(call.int64(0));
   });
   exported->on(selector::kOperationFiles, [this, peer = *peer](const ipc::Invocation& call) {
     auto connection = call.connection();
-    auto place = connection->holdTokens();
+    auto share = connection->holdTokens();
     const bool large = call.passedGate();
+    // A connection that gave up its place while the authority decided has
+    // been told nothing will come: its request does not run.
+    auto start = [&call, &connection] {
+      if (!connection->isValid()) return false;
+      call.countAsWork();
+      return true;
+    };
     {
       auto remote = call.object(1);
-      RemoteProgress progress(remote, connection, peer.pid);
-      if (!handleRequest(peer, call.takeStrings(0), remote ? &progress : nullptr, call.int64(2), large)) {
-        // Answered; nothing more is taken from a peer the authority refused.
+      RemoteProgress progress(remote, connection, peer.pid, connectionLog_);
+      if (!handleRequest(peer, call.takeStrings(0), remote ? &progress : nullptr, call.int64(2), large, start)) {
         connection->invalidate();
         return;
       }
     }
-    call.countAsWork();
     // A large list leaves many small blocks free behind it: they go back to
     // the system rather than stay with the process.
     if (large) platform::trimFreedMemory();
   });
   ipc::Connection::Limits limits;
   limits.sendStall = peerBound_;
+  limits.drainFloor = kDrainFloor;
   limits.idle = peerBound_;
   // One request runs at a time; one more may wait decoded, the rest stays
   // with the peer.
   limits.maxCallsInHand = 2;
+  limits.holdBound = kHoldBound;
   limits.budget = budget_;
   limits.budgetedAbove = kLargeMessage;
-  limits.sendWaitAbove = kQueuedRepliesBound;
+  limits.sendWaitAbove = kHoldBound;
   connection->setLimits(limits);
   connection->setGate(kLargeMessage, [this, peer = *peer, weak = std::weak_ptr<ipc::Connection>(connection)] {
     auto connection = weak.lock();
@@ -172,8 +218,8 @@ bool Helper::shouldAcceptNewConnection(const std::shared_ptr<ipc::Connection>& c
     return connection && admitLargeMessage(peer);
   });
   connection->setExportedObject(std::move(exported));
-  connection->setInvalidationHandler([pid = peer->pid](const std::string& reason) {
-    if (!reason.empty()) log("closed connection of pid " + std::to_string(pid) + ": " + reason);
+  connection->setInvalidationHandler([pid = peer->pid, log = connectionLog_](const std::string& reason) {
+    if (!reason.empty()) log->write("closed connection of pid " + std::to_string(pid) + ": " + reason);
   });
   connection->resume();
   return true;
@@ -196,17 +242,19 @@ void Helper::uninstall() {
 }
 
 bool Helper::handleRequest(const platform::PeerProcess& peer, std::vector<std::string> urls,
-                           DeleteFilesProgressProtocol* progress, int64_t kind, bool authorized) {
+                           DeleteFilesProgressProtocol* progress, int64_t kind, bool authorized,
+                           const std::function<bool()>& start) {
   requestArrived();
   platform::Refusal refusal;
   if (!authorized) authorized = authorize(peer, "request", &refusal);
-  if (authorized) {
+  bool ran = false;
+  if (authorized && (ran = start())) {
     operationFiles(urls, progress, kind);
-  } else if (progress) {
+  } else if (!authorized && progress) {
     // The client tells its user why, as for a helper it could not install.
     progress->installFailWithError(platform::helper_install::refusalErrorCode(refusal.kind));
   }
-  requestEnded(authorized);
+  requestEnded(ran);
   return authorized;
 }
 
@@ -220,7 +268,7 @@ bool Helper::admitLargeMessage(const platform::PeerProcess& peer) {
 bool Helper::authorize(const platform::PeerProcess& peer, const std::string& what, platform::Refusal* refusal) {
   platform::Refusal said{platform::Refusal::Kind::unavailable, "no authority"};
   if (authority_ && authority_->authorize(peer, said)) return true;
-  log("refused " + what + " of pid " + std::to_string(peer.pid) + ": " + said.reason);
+  refusalLog_->write("refused " + what + " of pid " + std::to_string(peer.pid) + ": " + said.reason);
   if (refusal) *refusal = std::move(said);
   return false;
 }
@@ -238,13 +286,15 @@ void Helper::requestArrived() {
 
 void Helper::requestEnded(bool authorized) {
   platform::dispatch::mainQueue()->async([this, authorized] {
-    if (authorized) exitAt_ = platform::dispatch::Clock::now() + timeoutInterval_;
+    if (authorized && exitAt_) exitAt_ = platform::dispatch::Clock::now() + timeoutInterval_;
     if (--requestsInHand_ == 0) scheduleExitTimer();
   });
 }
 
 void Helper::scheduleExitTimer() {
-  auto left = std::max(exitAt_ - platform::dispatch::Clock::now(), platform::dispatch::Clock::duration::zero());
+  // Only a running helper has an exit timer.
+  if (!exitAt_) return;
+  auto left = std::max(*exitAt_ - platform::dispatch::Clock::now(), platform::dispatch::Clock::duration::zero());
   timer_ = platform::dispatch::Timer::once(platform::dispatch::mainQueue(), left, [this] { timeout(); });
 }
 

@@ -9,33 +9,45 @@
 // exitWithCode:) is put to the authority first, for the process that made
 // the connection; getVersion and the endpoint are open to any accepted peer.
 //
-// A hostile peer costs a bounded share: at most maxConnections connections
-// are open (more wait in the socket's backlog), and one user holds at most
-// maxConnectionsPerUser of them, counting requests still with the authority
-// after their connection closed (its further connections wait without taking
-// a place), so one user's peers never keep another user's client waiting.
-// Each connection runs one request at a time and holds back what it sends
-// beyond that. The bodies of large messages are read only once the
-// authority has said yes and within one memory budget shared by all
-// connections, which also counts the replies waiting for peers; a peer that
-// takes none of its replies for peerBound, or has had no request run for
-// that long, is dropped, whatever small messages it sends meanwhile. A
-// request the authority refuses ends with false and closes its connection;
-// only requests that were let through restart the exit timer.
+// A hostile peer costs a bounded share. At most maxConnections connections
+// hold a place; one user holds at most maxConnectionsPerUser of them,
+// counting requests still with the authority after their connection closed;
+// its further connections wait without a place, and free places go to the
+// users holding least. When every place is taken and a user holding none
+// waits, the connection of the user holding most that has done least for
+// longest gives up its place. Each connection runs one request at a time,
+// reads only while what it holds (unread calls, calls in hand, replies
+// waiting for its peer) is under a small bound, and holds back what it sends
+// beyond that. The bodies of large messages are read only once the authority
+// has said yes and within one memory budget shared by all connections,
+// which counts everything connections hold. A peer that takes its replies
+// slower than a floor rate over peerBound, or has had no request run for
+// that long, is dropped, whatever small messages it sends meanwhile. A call
+// the authority refuses closes its connection (a request ends with its
+// refusal's code first); only requests that were let through restart the
+// exit timer. Lines about connections and refusals are rate-limited.
+//
+// When the exit time comes while connections wait for a place, the helper
+// stops accepting (new clients stay in the socket's backlog for the next
+// start), takes every waiting connection and exits one peerBound later, or
+// after the requests they bring have ended: none is closed unheard.
 //
 // Created by main() and alive until the process ends; run() never returns.
 // Each connection's requests run one at a time on that connection's queue;
 // the exit timer and the count of requests in hand live on the main queue.
-// Tests may create one without a socket to call its operations directly
-// (operationFiles, uninstall), but not handleRequest(), which needs run().
+// Tests may create one without a socket and without run() to call its
+// operations directly; it then never arms its exit timer, and without an
+// endProcess it never ends the process.
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "helper/helper_log.h"
 #include "helper/request_path.h"
 #include "helper/service_manager.h"
 #include "platform/core/dispatch.h"
@@ -64,6 +76,9 @@ struct HelperSettings {
   // The home folders that requests may neither remove nor move, with every
   // folder that holds one; the password database's when not given.
   std::optional<HomeFolders> homeFolders = std::nullopt;
+  // Ends the process with its exit status, for exitWithCode: and the exit
+  // timer; the tool's main gives it. Without one the Helper only logs.
+  std::function<void(int status)> endProcess = nullptr;
 };
 
 class Helper {
@@ -75,9 +90,10 @@ class Helper {
 
   // Starts listening and the exit timer, then runs the main queue for good.
   [[noreturn]] void run();
-  // The exit timer's action.
-  [[noreturn]] void timeout();
-  [[noreturn]] void exitWithCode(int64_t code);
+  // The exit timer's action, on the main queue.
+  void timeout();
+  // Logs, then ends the process through endProcess.
+  void exitWithCode(int64_t code);
 
   bool shouldAcceptNewConnection(const std::shared_ptr<platform::ipc::Connection>& connection);
 
@@ -92,10 +108,12 @@ class Helper {
 
   // A request as it arrives on a connection: held in hand (no exit timer),
   // put to the authority unless it already said yes (`authorized`), then
-  // run. False, after installFailWithError: with the refusal's code, when
-  // the authority refused it.
+  // run if `start` says its client still waits for it. False, after
+  // installFailWithError: with the refusal's code, when the authority
+  // refused it.
   bool handleRequest(const platform::PeerProcess& peer, std::vector<std::string> urls,
-                     DeleteFilesProgressProtocol* progress, int64_t kind, bool authorized = false);
+                     DeleteFilesProgressProtocol* progress, int64_t kind, bool authorized,
+                     const std::function<bool()>& start);
   // Asks the authority about a large message of `peer` before its body is
   // read, holding off the exit timer meanwhile.
   bool admitLargeMessage(const platform::PeerProcess& peer);
@@ -125,6 +143,9 @@ class Helper {
   std::vector<std::string> authorizedClients_;
   std::chrono::milliseconds timeoutInterval_;
   std::chrono::milliseconds peerBound_;
+  std::function<void(int)> endProcess_;
+  std::shared_ptr<LogThrottle> connectionLog_;
+  std::shared_ptr<LogThrottle> refusalLog_;
   HomeFolders homes_;
   std::shared_ptr<platform::Authority> authority_;
   std::shared_ptr<ServiceManager> serviceManager_;
@@ -133,7 +154,10 @@ class Helper {
   // Main queue only.
   std::unique_ptr<platform::dispatch::Timer> timer_;
   int requestsInHand_ = 0;
-  platform::dispatch::Clock::time_point exitAt_;
+  // Set by run(): no exit timer is armed before.
+  std::optional<platform::dispatch::Clock::time_point> exitAt_;
+  // The exit time came while connections waited: they are being heard.
+  bool closing_ = false;
 };
 
 }  // namespace helper

@@ -2,6 +2,11 @@
 // The helper tool's log: each message goes to the system log and to standard
 // error as it stands, passed through a constant format, so a "%" in a path is
 // written literally. Lines may come from any thread; each is written whole.
+#include <chrono>
+#include <cstddef>
+#include <memory>
+#include <mutex>
+#include <string>
 #include <string_view>
 
 namespace helper {
@@ -10,5 +15,34 @@ void log(std::string_view message);
 
 // The few lines that go to standard output instead of the log.
 void printLine(std::string_view line);
+
+// Lines that peers can make come by the thousand (a refused connection, a
+// connection closed for what its peer did, a refused call): of one kind, at
+// most `burst` are written an interval; the rest are counted, and the count
+// is written as one line once the interval has passed ("… and 812 more lines
+// about connections in 10 s"). Thread-safe; held by shared_ptr, as the count
+// is written later from a global queue.
+class LogThrottle : public std::enable_shared_from_this<LogThrottle> {
+ public:
+  LogThrottle(std::string about, size_t burst, std::chrono::milliseconds interval)
+      : about_(std::move(about)), burst_(burst), interval_(interval) {}
+
+  void write(std::string_view message);
+  // Writes the count of what was left out so far, if any.
+  void flush();
+
+ private:
+  using Clock = std::chrono::steady_clock;
+  // The line that counts what was left out; empty when nothing was. Needs mutex_.
+  std::string takeCountLocked();
+
+  const std::string about_;
+  const size_t burst_;
+  const std::chrono::milliseconds interval_;
+  std::mutex mutex_;
+  Clock::time_point start_;
+  size_t written_ = 0;
+  size_t left_ = 0;
+};
 
 }  // namespace helper

@@ -3,7 +3,10 @@
 #include <malloc.h>
 #include <syslog.h>
 
+#include <unistd.h>
+
 #include <csignal>
+#include <cstdio>
 
 namespace helper {
 
@@ -17,6 +20,11 @@ void prepareProcess() {
   // resident, 5 MB with these). Large buffers are mapped and unmapped instead.
   ::mallopt(M_ARENA_MAX, 2);
   ::mallopt(M_MMAP_THRESHOLD, 1 << 20);
+}
+
+void endProcess(int status) {
+  std::fflush(stdout);
+  ::_exit(status);
 }
 
 void serve(platform::UniqueFd listeningSocket, const HelperSettings& settings,

@@ -12,6 +12,10 @@ namespace helper {
 // rather than staying with the thread that used it.
 void prepareProcess();
 
+// Ends the process at once with `status`: static destructors must not run
+// under threads that are still working. What a tool's main gives its Helper.
+[[noreturn]] void endProcess(int status);
+
 // Creates the one Helper over `listeningSocket` and serves for good.
 [[noreturn]] void serve(platform::UniqueFd listeningSocket, const HelperSettings& settings,
                         std::shared_ptr<platform::Authority> authority,

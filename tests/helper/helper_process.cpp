@@ -1,6 +1,7 @@
 #include "helper_process.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -112,13 +113,24 @@ std::optional<long> HelperProcess::statusKiB(const std::string& field) const {
   return std::nullopt;
 }
 
+size_t HelperProcess::socketCount() const {
+  size_t count = 0;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/" + std::to_string(pid_) + "/fd", error)) {
+    std::error_code linkError;
+    if (std::filesystem::read_symlink(entry.path(), linkError).string().rfind("socket:", 0) == 0) ++count;
+  }
+  return count;
+}
+
 std::string HelperProcess::log() const { return readFile(folder_ + "/helper.err"); }
 std::string HelperProcess::output() const { return readFile(folder_ + "/helper.out"); }
 
-ClientProcess::ClientProcess(const std::string& socket, const std::vector<std::string>& arguments) {
+ClientProcess::ClientProcess(const std::string& socket, const std::vector<std::string>& arguments,
+                             const std::string& program) {
   int pipeFds[2];
   if (::pipe2(pipeFds, O_CLOEXEC) != 0) return;
-  std::vector<std::string> all = {SWEEPORA_HELPER_TEST_CLIENT, socket};
+  std::vector<std::string> all = {program, socket};
   all.insert(all.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
   for (auto& argument : all) argv.push_back(argument.data());
@@ -140,10 +152,27 @@ ClientProcess::~ClientProcess() {
   if (output_ >= 0) ::close(output_);
 }
 
+bool ClientProcess::waitForLine(const std::string& line, std::chrono::milliseconds timeout) {
+  const auto end = std::chrono::steady_clock::now() + timeout;
+  auto printed = [&] {
+    return text_.rfind(line + "\n", 0) == 0 || text_.find("\n" + line + "\n") != std::string::npos;
+  };
+  while (!printed()) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+    pollfd entry{output_, POLLIN, 0};
+    if (left.count() <= 0 || ::poll(&entry, 1, static_cast<int>(left.count())) <= 0) return printed();
+    char buffer[4096];
+    ssize_t n = ::read(output_, buffer, sizeof(buffer));
+    if (n <= 0) return printed();
+    text_.append(buffer, static_cast<size_t>(n));
+  }
+  return true;
+}
+
 ClientRun ClientProcess::wait() {
   ClientRun run;
   if (pid_ <= 0) return run;
-  std::string text;
+  std::string text = std::move(text_);
   char buffer[4096];
   for (ssize_t n; (n = ::read(output_, buffer, sizeof(buffer))) != 0;) {
     if (n < 0 && errno == EINTR) continue;

@@ -38,6 +38,9 @@ class HelperProcess {
   // nothing once it has ended.
   std::optional<long> residentKiB() const { return statusKiB("VmRSS:"); }
   std::optional<long> peakKiB() const { return statusKiB("VmHWM:"); }
+  // The sockets it holds open: its listening socket, and one for each
+  // connection it took or lets wait for a place.
+  size_t socketCount() const;
   std::string log() const;     // standard error
   std::string output() const;  // standard output
 
@@ -55,17 +58,21 @@ struct ClientRun {
   std::vector<std::string> lines;
 };
 
-// Starts the test client with `arguments` after the socket path; `wait`
-// collects its output and exit status.
+// Starts the test client (or a copy of it at `program`) with `arguments`
+// after the socket path; `wait` collects its output and exit status.
 class ClientProcess {
  public:
-  ClientProcess(const std::string& socket, const std::vector<std::string>& arguments);
+  ClientProcess(const std::string& socket, const std::vector<std::string>& arguments,
+                const std::string& program = SWEEPORA_HELPER_TEST_CLIENT);
   ~ClientProcess();
+  // Whether it printed `line` within `timeout`; what it printed stays for wait().
+  bool waitForLine(const std::string& line, std::chrono::milliseconds timeout);
   ClientRun wait();
 
  private:
   pid_t pid_ = -1;
   int output_ = -1;
+  std::string text_;  // printed so far
 };
 
 ClientRun runClient(const std::string& socket, const std::vector<std::string>& arguments);

@@ -163,7 +163,8 @@ TEST_F(HelperTool, ARefusedRequestEndsWithTheRefusalsCodeAndClosesItsConnection)
 }
 
 // uninstall and exitWithCode: change what every client relies on: the
-// authority is asked first, and a refusal leaves everything as it was.
+// authority is asked first, and a refusal leaves everything as it was and
+// ends the connection that asked.
 TEST_F(HelperTool, UninstallAndExitAskTheAuthorityFirst) {
   const fs::path units = dir_.path() / "system/etc/systemd/system";
   const std::vector<fs::path> installed = {units / "com.Vorstane.Sweepora.HelperTool.socket",
@@ -172,9 +173,9 @@ TEST_F(HelperTool, UninstallAndExitAskTheAuthorityFirst) {
   for (const auto& path : installed) dir_.writeFile(fs::relative(path, dir_.path()).string(), "x");
   auto deny = dir_.writeFile("authority-deny");
 
-  EXPECT_EQ(runClient(socket(), {"uninstall"}).lines, std::vector<std::string>{"uninstalled"});
-  EXPECT_EQ(runClient(socket(), {"exit", "3"}).lines, std::vector<std::string>{"still open"});
-  EXPECT_TRUE(helper_->running());
+  EXPECT_EQ(runClient(socket(), {"uninstall"}).lines, std::vector<std::string>{"closed"});
+  EXPECT_EQ(runClient(socket(), {"exit", "3"}).lines, std::vector<std::string>{"closed"});
+  EXPECT_TRUE(helper_->running()) << "closed, not ended";
   for (const auto& path : installed) EXPECT_TRUE(fs::exists(path)) << path;
   EXPECT_FALSE(fs::exists(dir_.path() / "service-manager")) << "the service manager was never asked";
   EXPECT_NE(helper_->log().find("refused uninstall of pid "), std::string::npos) << helper_->log();

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -29,6 +30,9 @@ namespace {
 
 constexpr auto kPeerBound = std::chrono::milliseconds(SWEEPORA_HELPER_TEST_PEER_BOUND_MS);
 constexpr int kMaxConnections = SWEEPORA_HELPER_TEST_MAX_CONNECTIONS;
+const std::string kShare = std::to_string(SWEEPORA_HELPER_TEST_MAX_PER_USER);
+// The most the helper may ever hold resident, at its peak.
+constexpr long kPeakBoundKiB = 128 * 1024;
 // What the helper may hold resident, whatever its peers send. A sanitizer's
 // allocator keeps freed memory in quarantine and has shadow memory of its
 // own: under one only the serving is checked, with a smaller flood, as its
@@ -224,4 +228,83 @@ TEST(FloodingPeers, LargeMessagesKeepTheHelperUnderItsBound) {
     fs::remove(hold);
     EXPECT_EQ(keeping.wait().lines.back(), "done");
   }
+}
+
+// Peers on every place, each sending 200,000 getVersion calls in one send,
+// over and over, and reading every reply, alone or beside peers that read
+// their replies slowly and peers that send the largest messages: the helper
+// reads no faster than it answers, stays small, and still serves.
+TEST(FloodingPeers, SmallCallsKeepTheHelperUnderItsBound) {
+  ASSERT_EQ(::geteuid(), 0u) << "needs root to be other users";
+  const std::string lasting = "8000";
+  const std::vector<std::string> versions = {"versions", kShare, "200000", lasting};
+  auto as = [](uid_t uid, std::vector<std::string> command) {
+    command.insert(command.begin(), {"as", user(uid)});
+    return command;
+  };
+  const struct Case {
+    const char* name;
+    std::vector<std::vector<std::string>> peers;
+  } cases[] = {
+      {"small calls of two users", {versions, as(kOtherUser, versions)}},
+      {"small calls, slow readers and the largest messages",
+       {versions, as(kOtherUser, {"slow", kShare, "2048", "50", lasting}),
+        as(kOtherUser - 1, {"frames", "16", std::to_string(32u << 20)})}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    testsupport::TempDir dir;
+    // Small calls are no requests: they would not keep it from its exit meanwhile.
+    auto helper = helpertest::startHelper(dir, {"SWEEPORA_HELPER_EXIT_MS=600000"});
+    ASSERT_TRUE(helper->started());
+    std::vector<std::unique_ptr<ClientProcess>> peers;
+    for (const auto& command : c.peers) peers.push_back(std::make_unique<ClientProcess>(helper->socketPath(), command));
+    size_t answered = 0;
+    for (auto& peer : peers) {
+      auto run = peer->wait();
+      EXPECT_EQ(run.status, 0) << testing::PrintToString(run.lines);
+      for (const auto& line : run.lines)
+        if (line.rfind("answered\t", 0) == 0) answered += std::stoul(line.substr(9));
+    }
+    EXPECT_GT(answered, 0u) << "the small calls were answered";
+    auto peak = helper->peakKiB();
+    ASSERT_TRUE(peak) << "the helper is still running";
+    std::printf("[ figure   ] %s: %zu replies, VmHWM %ld KiB\n", c.name, answered, *peak);
+    if (kResidentBoundKiB > 0) {
+      EXPECT_LT(*peak, kPeakBoundKiB) << "at its peak";
+    }
+    expectServedAsRoot(dir, helper->socketPath());
+  }
+}
+
+// Peers that take every place of their user and flood it with small calls,
+// taking their replies slower than the floor (2 KiB every 50 ms), yet some
+// every period: each is dropped, and the user's good client, waiting for a
+// place, is served while they still try.
+TEST(SlowPeers, AReaderSlowerThanTheFloorIsDroppedAndAGoodClientIsServed) {
+  ASSERT_EQ(::geteuid(), 0u) << "needs root and a root-owned test client";
+  testsupport::TempDir dir;
+  // Small calls are no requests: they would not keep it from its exit meanwhile.
+  auto helper = helpertest::startHelper(dir, {"SWEEPORA_HELPER_EXIT_MS=600000"});
+  ASSERT_TRUE(helper->started());
+  const auto patience = kPeerBound * 8;
+  ClientProcess slow(helper->socketPath(), {"slow", kShare, "2048", "50", std::to_string(patience.count())});
+  ASSERT_TRUE(slow.waitForLine("connected", 30s));
+  // One connection, which waits for a place once.
+  auto file = dir.writeFile("good/file", "x");
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(runClient(helper->socketPath(), {"version", "operate", "1", urlOf(file)}).lines,
+            (std::vector<std::string>{"version\t1.0", "processed\t" + urlOf(file) + "\t1", "finished\t1", "done"}));
+  const auto waited = std::chrono::steady_clock::now() - start;
+  EXPECT_FALSE(fs::exists(file));
+  std::printf("[ figure   ] slow readers: a good client of their user served in %lld ms\n",
+              static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(waited).count()));
+  EXPECT_LT(waited, patience) << "served while the slow readers still try";
+  auto drops = [&] {
+    size_t count = 0;
+    const std::string log = helper->log();
+    for (size_t at = 0; (at = log.find(": the peer took ", at)) != std::string::npos; ++at) ++count;
+    return count;
+  };
+  EXPECT_TRUE(waitFor([&] { return drops() >= std::stoul(kShare); }, patience)) << helper->log();
 }

@@ -1,13 +1,22 @@
 // What a peer may cost one end of a connection: sends never wait for it, a
-// peer that reads nothing or stays silent is dropped after its bound, a peer
-// with calls in hand is not read further, and a listener takes no more than
-// its cap of connections. The helper's own connections run under these.
+// peer that reads too slowly or stays silent is dropped after its bound, a
+// peer with calls in hand or too much waiting for it is not read further, and
+// a listener takes no more than its cap of connections, and shares them
+// fairly among users. The helper's own connections run under these.
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <fcntl.h>
 
 #include <atomic>
 #include <condition_variable>
+#include <cstring>
+#include <optional>
 #include <functional>
 #include <future>
 #include <mutex>
@@ -16,6 +25,7 @@
 #include "platform/ipc/ipc_connection.h"
 #include "platform/ipc/ipc_listener.h"
 #include "platform/ipc/socket_activation.h"
+#include "support/act_as_nobody.h"
 #include "support/temp_dir.h"
 
 namespace ipc = platform::ipc;
@@ -32,7 +42,9 @@ bool waitFor(const std::function<bool()>& pred, std::chrono::milliseconds timeou
 }
 
 const auto kInterface = std::make_shared<const ipc::Interface>(
-    "Limits", std::vector<ipc::Method>{{"put:", {ipc::Arg::data()}}, {"block", {}}});
+    "Limits", std::vector<ipc::Method>{{"put:", {ipc::Arg::data()}},
+                                       {"block", {}},
+                                       {"echo:withReply:", {ipc::Arg::data()}, true, {ipc::Arg::data()}}});
 
 // The end of a connection whose invalidation reason a test waits for. The
 // handler may run after the test let go of the connection.
@@ -140,26 +152,94 @@ TEST(ConnectionLimits, SendsNeverWaitAndAPeerThatLeavesTooMuchUnreadIsDropped) {
   EXPECT_EQ(*reason, "the peer left more than 1048576 bytes unread");
 }
 
-TEST(ConnectionLimits, APeerIsDroppedOnlyWhenItTakesNothingForTheWholeBound) {
-  {
-    Limited slow(limits(400ms));
-    ASSERT_TRUE(slow.put(size_t{2} << 20));
-    // Reading a little at a time keeps it open well past the bound.
+// In each period of the bound, a peer must take what waited for it at the
+// period's start, or the floor's worth of it: taking a little now and then
+// does not start the period again.
+TEST(ConnectionLimits, APeerThatTakesLessThanTheFloorInAPeriodIsDropped) {
+  const struct Case {
+    const char* name;
+    size_t perRead;  // every 25 ms
+    std::optional<std::string> reason;
+  } cases[] = {
+      {"reading fast", 64 << 10, std::nullopt},
+      // Some every half second or so, the floor's half in all.
+      {"taking a little often", 3 << 10, "the peer took only "},
+      {"taking nothing", 0, "the peer took nothing for 2000 ms"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto l = limits(2s);
+    l.drainFloor = 256 << 10;  // bytes a second
+    Limited peer(l);
+    // Many small messages: the socket takes the first ones one by one, so
+    // that every few bytes taken free some.
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < 20000; ++i) ASSERT_TRUE(peer.put(100));
     size_t taken = 0;
-    for (int i = 0; i < 60 && taken < (size_t{2} << 20); ++i) {
+    std::optional<std::string> reason;
+    for (int i = 0; i < 240 && !reason && taken < 20000 * 100; ++i) {
       std::this_thread::sleep_for(25ms);
-      taken += slow.peerReads(64 << 10);
+      if (c.perRead > 0) taken += peer.peerReads(c.perRead);
+      reason = peer.closed.within(0ms);
     }
-    EXPECT_GT(taken, size_t{2} << 20) << "all of it arrived";
-    EXPECT_TRUE(slow.connection->isValid());
+    if (!c.reason) {
+      EXPECT_FALSE(reason) << *reason;
+      EXPECT_GT(taken, size_t{20000} * 100) << "all of it arrived";
+      continue;
+    }
+    ASSERT_TRUE(reason) << "kept while taking " << taken << " bytes";
+    EXPECT_EQ(reason->rfind(*c.reason, 0), 0u) << *reason;
+    EXPECT_GE(std::chrono::steady_clock::now() - start, 2s) << "dropped only at the end of a period";
   }
-  Limited silent(limits(400ms));
-  const auto start = std::chrono::steady_clock::now();
-  ASSERT_TRUE(silent.put(size_t{2} << 20));
-  auto reason = silent.closed.within(10s);
-  ASSERT_TRUE(reason);
-  EXPECT_EQ(*reason, "the peer took nothing for 400 ms");
-  EXPECT_GE(std::chrono::steady_clock::now() - start, 400ms);
+}
+
+// A peer that calls faster than it takes its replies: the connection stops
+// reading it once what it holds (calls read, calls in hand, replies waiting)
+// reaches its bound, so the peer's own sends stop; once the peer takes its
+// replies, it is read again.
+TEST(ConnectionLimits, APeerIsReadOnlyWhileItsConnectionHoldsLessThanItsBound) {
+  constexpr size_t kBound = 256 << 10;
+  auto exported = std::make_shared<ipc::ExportedObject>(kInterface);
+  exported->on("echo:withReply:", [](const ipc::Invocation& call) { call.reply({call.argument(0)}); });
+  auto budget = std::make_shared<ipc::MemoryBudget>(size_t{64} << 20);
+  auto l = limits(60s, size_t{32} << 20);
+  l.holdBound = kBound;
+  l.maxCallsInHand = 2;
+  l.budget = budget;
+  Limited limited(l, exported);
+  auto frame = ipc::encodeFrame({ipc::MessageKind::Call, 1, 0, "echo:withReply:", {ipc::Value::Bytes(1000, 7)}},
+                                ipc::Connection::kDefaultMaxMessageSize, nullptr);
+  // Sends calls until the socket has taken nothing for a second; the bytes
+  // it took. A call cut short goes on where it stopped.
+  size_t offset = 0;
+  auto sendCalls = [&] {
+    size_t sent = 0;
+    for (auto quiet = std::chrono::steady_clock::now() + 1s; std::chrono::steady_clock::now() < quiet;) {
+      ssize_t n = ::send(limited.peer.get(), frame->data() + offset, frame->size() - offset, MSG_NOSIGNAL | MSG_DONTWAIT);
+      if (n <= 0) {
+        std::this_thread::sleep_for(5ms);
+        continue;
+      }
+      sent += static_cast<size_t>(n);
+      offset = (offset + static_cast<size_t>(n)) % frame->size();
+      quiet = std::chrono::steady_clock::now() + 1s;
+    }
+    return sent;
+  };
+  int buffer = 0;
+  socklen_t length = sizeof(buffer);
+  ASSERT_EQ(::getsockopt(limited.peer.get(), SOL_SOCKET, SO_SNDBUF, &buffer, &length), 0);
+  const size_t sent = sendCalls();
+  // What the sockets hold both ways, besides what the connection does.
+  const size_t sockets = 4 * static_cast<size_t>(buffer);
+  EXPECT_LT(sent, kBound + sockets) << "the connection stopped reading";
+  EXPECT_LE(budget->taken(), kBound + 2 * frame->size()) << "what it holds, counted in the budget";
+  EXPECT_TRUE(limited.connection->isValid());
+
+  // Taking the replies lets the calls in again.
+  for (auto end = std::chrono::steady_clock::now() + 2s; std::chrono::steady_clock::now() < end;)
+    if (limited.peerReads(1 << 20) == 0) std::this_thread::sleep_for(10ms);
+  EXPECT_GT(sendCalls(), 0u);
 }
 
 // While its calls are in hand the connection reads nothing more of the peer:
@@ -372,4 +452,108 @@ TEST(ListenerCap, AUsersConnectionsBeyondItsShareWaitForOneOfItsOwn) {
   EXPECT_EQ(server.count(), 2u) << "the third waits";
   server.closeFirst();
   EXPECT_TRUE(waitFor([&] { return server.count() == 3; }, 5s));
+}
+
+namespace {
+
+// A connection of another user: a child that connects to `path` as `user`
+// and keeps its connection until the returned descriptor is closed.
+struct OtherUsersPeer {
+  OtherUsersPeer(const std::string& path, uid_t user) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path.c_str(), sizeof(address.sun_path) - 1);
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) return;
+    pid = ::fork();
+    if (pid == 0) {
+      // Only system calls between fork and exit.
+      ::close(fds[1]);
+      if (::setgroups(0, nullptr) != 0 || ::setgid(user) != 0 || ::setuid(user) != 0) ::_exit(1);
+      int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+      if (fd < 0 || ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) ::_exit(2);
+      char byte;
+      [[maybe_unused]] ssize_t n = ::read(fds[0], &byte, 1);
+      ::_exit(0);
+    }
+    ::close(fds[0]);
+    hold = ipc::UniqueFd(fds[1]);
+  }
+  ~OtherUsersPeer() {
+    hold = ipc::UniqueFd();
+    if (pid > 0) ::waitpid(pid, nullptr, 0);
+  }
+  pid_t pid = -1;
+  ipc::UniqueFd hold;
+};
+
+}  // namespace
+
+// Every place taken by one user's connections, one of them at work: a
+// connection of a user that holds none takes the place of the one that has
+// done least for longest, never of the one at work.
+TEST(ListenerCap, AUserThatHoldsNothingTakesThePlaceOfTheConnectionThatDidLeastForLongest) {
+  ASSERT_EQ(::geteuid(), 0u) << "needs root to be another user";
+  testsupport::TempDir dir;
+  ::chmod(dir.path().c_str(), 0755);
+  const std::string path = dir.str() + "/socket";
+  auto socket = platform::bindListeningSocket(path);
+  ASSERT_TRUE(socket.valid());
+  ::chmod(path.c_str(), 0666);
+
+  std::mutex mutex;
+  std::condition_variable cv;
+  bool release = false;
+  auto exported = std::make_shared<ipc::ExportedObject>(kInterface);
+  exported->on("block", [&](const ipc::Invocation& call) {
+    call.countAsWork();
+    std::unique_lock lock(mutex);
+    cv.wait(lock, [&] { return release; });
+  });
+  std::vector<std::shared_ptr<ipc::Connection>> taken;
+  std::vector<std::shared_ptr<Closed>> closed;
+  auto listener = ipc::Listener::create(std::move(socket), [&](const std::shared_ptr<ipc::Connection>& c) {
+    auto reason = std::make_shared<Closed>();
+    c->setExportedObject(exported);
+    c->setInvalidationHandler(reason->handler());
+    c->resume();
+    std::lock_guard lock(mutex);
+    taken.push_back(c);
+    closed.push_back(reason);
+    return true;
+  });
+  listener->setMaxConnections(3);
+  listener->setMaxConnectionsPerUser(3, 3);
+  listener->resume();
+  auto count = [&] {
+    std::lock_guard lock(mutex);
+    return taken.size();
+  };
+
+  // Three of ours, one after another; the first one at work.
+  std::vector<std::shared_ptr<ipc::Connection>> ours;
+  for (size_t i = 0; i < 3; ++i) {
+    ours.push_back(ipc::Connection::connect(path));
+    ours.back()->setRemoteInterface(kInterface);
+    ours.back()->resume();
+    ASSERT_TRUE(waitFor([&] { return count() == i + 1; }, 5s));
+    std::this_thread::sleep_for(20ms);
+  }
+  ASSERT_TRUE(ours[0]->remoteObjectProxy()->send("block", {}));
+  std::this_thread::sleep_for(200ms);
+
+  OtherUsersPeer other(path, testsupport::kNobody);
+  EXPECT_TRUE(waitFor([&] { return count() == 4; }, 5s)) << "the other user's connection was taken";
+  auto reason = closed[1]->within(5s);
+  ASSERT_TRUE(reason) << "the second, which did least for longest, gave up its place";
+  EXPECT_EQ(*reason, "gave its place to a connection of a user that had none");
+  EXPECT_TRUE(taken[0]->isValid()) << "at work";
+  EXPECT_TRUE(taken[2]->isValid()) << "younger";
+  {
+    std::lock_guard lock(mutex);
+    release = true;
+    cv.notify_all();
+  }
+  listener->invalidate();
+  for (auto& c : taken) c->invalidate();
 }

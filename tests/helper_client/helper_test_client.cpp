@@ -17,6 +17,10 @@
 //                                 and prints processed <n>, finished <0|1>
 //                                 <entries>, done
 //   uninstall                     uninstalled, once a round trip shows it ran
+//                                 (closed when the helper closed the connection)
+//   probe <count> <ms>            <count> times, <ms> apart: connects, asks for
+//                                 the version and prints waited <microseconds>
+//                                 (or closed)
 //
 // exit and uninstall end with a round trip: "still open" after exit means the
 // helper did not end.
@@ -48,8 +52,27 @@
 //                                 nothing; "closed <n>" once the helper closed
 //                                 them (or 120 s passed)
 //   frames <count> <bytes>        the same with one malformed message each
+//   idle <count> <ms>             keeps <count> connections that send nothing
+//                                 for <ms>, opening another whenever the
+//                                 helper closed one; "connected" once the
+//                                 first are, then "closed <n>"
+//   versions <count> <frames> <ms>
+//                                 keeps <count> connections for <ms>, each
+//                                 sending <frames> getVersion calls in one
+//                                 send, over and over, and reading every
+//                                 reply as it comes; "connected", then
+//                                 "answered <n>" (replies) and "closed <n>"
+//   slow <count> <bytes> <every> <ms>
+//                                 the same, one send each, but taking only
+//                                 <bytes> of the replies <every> ms;
+//                                 "connected", then "closed <n>"
+//   churn <ms> <per second>       connects, sends a getVersion call and hangs
+//                                 up, about <per second> times a second for
+//                                 <ms>; "churned <n>"
 //
-// "as <uid>" before any command runs it as that user.
+// "as <uid>" before any command runs it as that user; "timed" before version,
+// endpoint, exit, uninstall or a request adds "took <microseconds>" at the
+// end, counted from just before it connects.
 //
 // "done" follows a round trip after the final callback, so any callback sent
 // after the final one would show before it. Exit status: 0 when the command
@@ -68,6 +91,7 @@
 #include <cstring>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -99,8 +123,15 @@ void print(const std::string& line) {
   std::fflush(stdout);
 }
 
+// When the command is timed: from just before it connected.
+std::optional<std::chrono::steady_clock::time_point> timedFrom;
+
 [[noreturn]] void finish(const std::shared_ptr<ipc::Connection>& connection, int status) {
   connection->invalidate();
+  if (timedFrom)
+    print("took\t" + std::to_string(std::chrono::duration_cast<std::chrono::microseconds>(
+                                         std::chrono::steady_clock::now() - *timedFrom)
+                                         .count()));
   std::fflush(stdout);
   ::_exit(status);
 }
@@ -159,7 +190,10 @@ int announce(const char* path, int count) {
   const std::string start = header(ipc::Connection::kDefaultMaxMessageSize) + std::string(4096, '\x01');
   for (int i = 0; i < count; ++i) {
     int fd = rawConnect(path);
-    if (fd < 0 || !sendAll(fd, start)) return 2;
+    if (fd < 0) return 2;
+    // Beyond the connections it lets wait, the helper may have closed this
+    // one already: the send then fails, and the close is counted below.
+    sendAll(fd, start);
     fds.push_back(fd);
   }
   print("announced");
@@ -277,8 +311,162 @@ int frames(const char* path, int count, uint32_t bytes) {
   return floodWith(path, count, header(bytes) + std::string(bytes, '\xff'));
 }
 
+// `count` peers for `ms`, each on a thread of its own: `peer` runs on a
+// connected socket until the helper closes it or the time is up (it returns
+// whether the helper closed it); a peer the helper closed is replaced. Prints
+// "connected" once the first are, then "closed <n>".
+using Peer = std::function<bool(int fd, std::chrono::steady_clock::time_point end)>;
+int keepPeers(const char* path, int count, int ms, const Peer& peer) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  std::vector<int> first;
+  for (int i = 0; i < count; ++i) {
+    int fd = rawConnect(path);
+    if (fd < 0) return 2;
+    first.push_back(fd);
+  }
+  print("connected");
+  std::atomic<int> closed{0};
+  std::vector<std::thread> threads;
+  for (int fd : first) {
+    threads.emplace_back([&, fd]() mutable {
+      while (fd >= 0) {
+        const bool byHelper = peer(fd, end);
+        ::close(fd);
+        if (!byHelper) return;
+        ++closed;
+        fd = std::chrono::steady_clock::now() < end ? rawConnect(path) : -1;
+      }
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  print("closed\t" + std::to_string(closed.load()));
+  return 0;
+}
+
+bool idlePeer(int fd, std::chrono::steady_clock::time_point end) {
+  for (; std::chrono::steady_clock::now() < end;)
+    if (closedByHelper(fd, 20ms)) return true;
+  return false;
+}
+
+// Counts whole frames in what arrives.
+struct FrameCounter {
+  std::string pending;
+  size_t frames = 0;
+  void add(const char* bytes, size_t n) {
+    pending.append(bytes, n);
+    size_t used = 0;
+    while (pending.size() - used >= 4) {
+      const auto* h = reinterpret_cast<const unsigned char*>(pending.data() + used);
+      const size_t length = (size_t{h[0]} << 24) | (size_t{h[1]} << 16) | (size_t{h[2]} << 8) | h[3];
+      if (pending.size() - used - 4 < length) break;
+      used += 4 + length;
+      ++frames;
+    }
+    pending.erase(0, used);
+  }
+};
+
+// Sends `batch` over and over (once when `once`) on a thread of its own
+// while `read` takes the replies; true when the helper closed the
+// connection before `end`.
+bool sendingPeer(int fd, std::chrono::steady_clock::time_point end, const std::string& batch, bool once,
+                 const std::function<bool(int fd)>& read) {
+  std::atomic<bool> stop{false};
+  std::thread writer([&] {
+    do {
+      if (!sendAll(fd, batch)) return;
+    } while (!once && !stop);
+  });
+  bool byHelper = false;
+  while (std::chrono::steady_clock::now() < end) {
+    if (!read(fd)) {
+      byHelper = true;
+      break;
+    }
+  }
+  stop = true;
+  // Ends a writer that the helper holds back.
+  ::shutdown(fd, SHUT_RDWR);
+  writer.join();
+  return byHelper;
+}
+
+int versions(const char* path, int count, int frames, int ms) {
+  std::string batch;
+  const std::string one = versionFrame(1);
+  for (int i = 0; i < frames; ++i) batch += one;
+  std::atomic<size_t> answered{0};
+  int status = keepPeers(path, count, ms, [&](int fd, auto end) {
+    FrameCounter counter;
+    bool closed = sendingPeer(fd, end, batch, false, [&](int fd) {
+      pollfd entry{fd, POLLIN, 0};
+      if (::poll(&entry, 1, 50) <= 0) return true;
+      char buffer[64 << 10];
+      ssize_t n = ::recv(fd, buffer, sizeof(buffer), MSG_DONTWAIT);
+      if (n > 0) counter.add(buffer, static_cast<size_t>(n));
+      return n > 0 || (n < 0 && (errno == EAGAIN || errno == EINTR));
+    });
+    answered += counter.frames;
+    return closed;
+  });
+  if (status == 0) print("answered\t" + std::to_string(answered.load()));
+  return status;
+}
+
+int slow(const char* path, int count, size_t bytes, int everyMs, int ms) {
+  std::string batch;
+  const std::string one = versionFrame(1);
+  for (int i = 0; i < 200000; ++i) batch += one;
+  return keepPeers(path, count, ms, [&](int fd, auto end) {
+    return sendingPeer(fd, end, batch, true, [&](int fd) {
+      if (closedByHelper(fd, std::chrono::milliseconds(everyMs))) return false;
+      std::string buffer(bytes, '\0');
+      [[maybe_unused]] ssize_t n = ::recv(fd, buffer.data(), bytes, MSG_DONTWAIT);
+      return true;
+    });
+  });
+}
+
+int churn(const char* path, int ms, int perSecond) {
+  const auto start = std::chrono::steady_clock::now();
+  const auto end = start + std::chrono::milliseconds(ms);
+  const std::string call = versionFrame(1);
+  size_t churned = 0;
+  for (auto now = start; now < end; now = std::chrono::steady_clock::now()) {
+    // Catches up with the rate asked, a millisecond at a time.
+    const auto due = static_cast<size_t>(std::chrono::duration<double>(now - start).count() * perSecond);
+    for (; churned < due; ++churned) {
+      int fd = rawConnect(path);
+      if (fd < 0) continue;
+      ::send(fd, call.data(), call.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+      ::close(fd);
+    }
+    std::this_thread::sleep_for(1ms);
+  }
+  print("churned\t" + std::to_string(churned));
+  return 0;
+}
+
 // Runs the rest as `user`, with no supplementary groups.
 bool becomeUser(uid_t user) { return ::setgroups(0, nullptr) == 0 && ::setgid(user) == 0 && ::setuid(user) == 0; }
+
+// A good client's wait: connecting and its version, `count` times.
+int probe(const char* path, int count, int pauseMs) {
+  for (int i = 0; i < count; ++i) {
+    const auto start = std::chrono::steady_clock::now();
+    auto connection = ipc::Connection::connect(path);
+    if (!connection) return 2;
+    connection->setRemoteInterface(helper::helperProtocolInterface());
+    connection->resume();
+    const bool answered = roundTrip(connection->remoteObjectProxy());
+    const auto waited = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
+    connection->invalidate();
+    print(answered ? "waited\t" + std::to_string(waited.count()) : "closed");
+    std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
+  }
+  return 0;
+}
 
 }  // namespace
 
@@ -289,6 +477,12 @@ int main(int argc, char** argv) {
     argv[3] = argv[1];
     argv += 2;
     argc -= 2;
+  }
+  const bool timed = std::string(argv[2]) == "timed" && argc >= 4;
+  if (timed) {
+    argv[2] = argv[1];
+    ++argv;
+    --argc;
   }
   const std::string raw = argv[2];
   if (raw == "stall" && argc >= 4) return stall(argv[1], std::atoll(argv[3]), {argv + 4, argv + argc});
@@ -301,6 +495,12 @@ int main(int argc, char** argv) {
   if (raw == "flood" && argc == 7)
     return flood(argv[1], std::atoi(argv[3]), std::stoull(argv[4]), std::stoull(argv[5]), std::atoll(argv[6]));
   if (raw == "frames" && argc == 5) return frames(argv[1], std::atoi(argv[3]), static_cast<uint32_t>(std::stoul(argv[4])));
+  if (raw == "idle" && argc == 5) return keepPeers(argv[1], std::atoi(argv[3]), std::atoi(argv[4]), idlePeer);
+  if (raw == "versions" && argc == 6) return versions(argv[1], std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]));
+  if (raw == "slow" && argc == 7)
+    return slow(argv[1], std::atoi(argv[3]), std::stoul(argv[4]), std::atoi(argv[5]), std::atoi(argv[6]));
+  if (raw == "churn" && argc == 5) return churn(argv[1], std::atoi(argv[3]), std::atoi(argv[4]));
+  if (raw == "probe" && argc == 5) return probe(argv[1], std::atoi(argv[3]), std::atoi(argv[4]));
   // A long list is read and made a message's value before connecting: the
   // helper drops a peer that asks for nothing for long.
   ipc::Value listed;
@@ -310,6 +510,7 @@ int main(int argc, char** argv) {
     for (std::string line; std::getline(in, line);) lines.push_back(line);
     listed = ipc::Value::strings(lines);
   }
+  if (timed) timedFrom = std::chrono::steady_clock::now();
   std::string error;
   auto connection = ipc::Connection::connect(argv[1], &error);
   if (!connection) {
@@ -357,7 +558,10 @@ int main(int argc, char** argv) {
 
   if (command == "uninstall" && argc == 3) {
     helperTool->send(helper::selector::kUninstall, {});
-    if (!roundTrip(helperTool)) finish(connection, 2);
+    if (!roundTrip(helperTool)) {
+      print("closed");
+      finish(connection, 2);
+    }
     print("uninstalled");
     finish(connection, 0);
   }

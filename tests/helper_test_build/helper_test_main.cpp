@@ -41,6 +41,7 @@ int main() {
 
   helper::HelperSettings settings;
   settings.infoPlist = helper::embedded::kInfoPlist;
+  settings.endProcess = helper::endProcess;
   settings.timeoutInterval = std::chrono::milliseconds(SWEEPORA_HELPER_EXIT_MS);
   settings.peerBound = std::chrono::milliseconds(SWEEPORA_HELPER_PEER_BOUND_MS);
   // A test whose client builds the largest messages on a busy machine may

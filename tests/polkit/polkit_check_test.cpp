@@ -148,15 +148,16 @@ TEST(PolkitCheck, TheRulesDecideEachRequestAndARefusalCarriesItsReason) {
     platform::dispatch::runMainUntil([] { return false; }, 200ms);  // the request's last main-queue step
 
     ASSERT_TRUE(WIFEXITED(run.status)) << run.status;
-    EXPECT_EQ(WEXITSTATUS(run.status), 0);
+    EXPECT_EQ(WEXITSTATUS(run.status), c.refusal ? 2 : 0) << "the client's connection ends after a refusal";
     EXPECT_EQ(fs::exists(victim), !c.deleted);
     if (!c.refusal) {
       EXPECT_EQ(run.lines, (std::vector<std::string>{"processed\t" + url + "\t1", "finished\t1", "done"}));
       continue;
     }
+    // The refusal's code, then nothing more: a refused call ends its connection.
     ASSERT_EQ(run.lines.size(), 2u) << testing::PrintToString(run.lines);
     ASSERT_TRUE(run.lines[0].starts_with("install-fail\t")) << run.lines[0];
-    EXPECT_EQ(run.lines[1], "done");
+    EXPECT_EQ(run.lines[1], "closed");
     const std::string code = run.lines[0].substr(run.lines[0].find('\t') + 1);
     EXPECT_EQ(cleaning::helperFailureOf(code), *c.refusal) << code;
     EXPECT_STREQ(cleaning::helperFailureText(cleaning::helperFailureOf(code)), c.message);

@@ -23,8 +23,11 @@ struct Invocation::State {
   const Method* method = nullptr;
   uint64_t callId = 0;
   bool wantsReply = false;
-  // Given back once the arguments decoded from the large body are gone.
+  // Given back once the arguments decoded from the message are gone.
   MemoryBudget::Share share;
+  // What the connection counts of the call while it is in hand (a small
+  // message's bytes as read).
+  size_t heldBytes = 0;
   Value::Array arguments;
   bool passedGate = false;
   std::atomic<bool> work{false};
@@ -66,7 +69,9 @@ std::vector<std::string> Invocation::takeStrings(size_t index) const {
   return state_->arguments[index].takeStrings();
 }
 
-void Invocation::countAsWork() const { state_->work = true; }
+void Invocation::countAsWork() const {
+  if (!state_->work.exchange(true)) state_->connection->workInHand_.fetch_add(1);
+}
 bool Invocation::passedGate() const { return state_->passedGate; }
 
 // ---- ExportedObject ----
@@ -158,6 +163,10 @@ constexpr int kReadRounds = 16;
 // An inbox that held a large message gives its memory back once it is
 // mostly empty again.
 constexpr size_t kKeptInboxCapacity = size_t{1} << 20;
+// Frames up to this size queued for the peer share chunks of up to
+// kOutChunk bytes.
+constexpr size_t kSmallFrame = size_t{4} << 10;
+constexpr size_t kOutChunk = size_t{64} << 10;
 
 int pollTimeout(std::optional<SteadyClock::time_point> deadline) {
   if (!deadline) return -1;
@@ -170,7 +179,8 @@ int pollTimeout(std::optional<SteadyClock::time_point> deadline) {
 Connection::Connection(UniqueFd fd, std::string label)
     : fd_(std::move(fd)),
       wake_(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)),
-      queue_(dispatch::makeSerialQueue(std::move(label))) {
+      queue_(dispatch::makeSerialQueue(std::move(label))),
+      lastActivity_(ticksNow()) {
   if (fd_.valid()) setNonBlocking(fd_.get());
 }
 
@@ -220,6 +230,8 @@ void Connection::setLimits(const Limits& limits) {
   }
   std::lock_guard lock(outMutex_);
   outBudget_ = limits.budget;
+  const auto seconds = std::chrono::duration<double>(limits.sendStall).count();
+  drainFloorBytes_ = std::max<size_t>(1, static_cast<size_t>(static_cast<double>(limits.drainFloor) * seconds));
 }
 
 void Connection::setGate(size_t above, Gate gate) {
@@ -228,14 +240,16 @@ void Connection::setGate(size_t above, Gate gate) {
   gate_ = std::move(gate);
 }
 
-void Connection::keepWhileOpen(std::shared_ptr<void> token) {
+void Connection::keepWhileOpen(std::shared_ptr<void> token, bool keptByWork) {
   std::lock_guard lock(mutex_);
-  if (valid_) openTokens_.push_back(std::move(token));
+  if (!valid_) return;
+  if (keptByWork) workTokens_.push_back(token);
+  openTokens_.push_back(std::move(token));
 }
 
 std::shared_ptr<void> Connection::holdTokens() const {
   std::lock_guard lock(mutex_);
-  return std::make_shared<std::vector<std::shared_ptr<void>>>(openTokens_);
+  return std::make_shared<std::vector<std::shared_ptr<void>>>(workTokens_);
 }
 
 void Connection::resume() {
@@ -256,6 +270,13 @@ bool Connection::isValid() const {
   return valid_;
 }
 
+Connection::Activity Connection::activity() const {
+  // The end of work is written before the count drops: a connection seen
+  // idle is never seen with its old time.
+  const bool working = workInHand_ > 0;
+  return {working, SteadyClock::time_point(SteadyClock::duration(lastActivity_.load()))};
+}
+
 std::shared_ptr<RemoteObject> Connection::remoteObjectProxy() {
   std::shared_ptr<const Interface> interface;
   {
@@ -267,6 +288,7 @@ std::shared_ptr<RemoteObject> Connection::remoteObjectProxy() {
 }
 
 void Connection::invalidate() { invalidateWithReason({}); }
+void Connection::invalidate(std::string reason) { invalidateWithReason(std::move(reason)); }
 
 void Connection::invalidateWithReason(std::string reason) {
   std::map<uint64_t, Pending> pending;
@@ -283,6 +305,7 @@ void Connection::invalidateWithReason(std::string reason) {
     objects.swap(objects_);
     exported = std::move(exported_);
     tokens.swap(openTokens_);
+    workTokens_.clear();
   }
   {
     // What the socket still takes goes out; the rest is dropped with the peer.
@@ -312,8 +335,12 @@ void Connection::wake() {
   [[maybe_unused]] ssize_t n = ::write(wake_.get(), &one, sizeof(one));
 }
 
-void Connection::callEnded(bool work) {
-  if (work) lastActivity_ = ticksNow();
+void Connection::callEnded(bool work, size_t heldBytes) {
+  if (work) {
+    lastActivity_ = ticksNow();
+    workInHand_.fetch_sub(1);
+  }
+  callBytes_.fetch_sub(heldBytes);
   callsInHand_.fetch_sub(1);
   wake();
 }
@@ -327,6 +354,7 @@ void Connection::eventLoop() {
   loopThread_ = std::this_thread::get_id();
   lastActivity_ = ticksNow();
   Inbox inbox;
+  if (limits.budget) inbox.small = limits.budget->emptyShare();
   bool peerClosed = false;
   auto lastActivity = [this] { return SteadyClock::time_point(SteadyClock::duration(lastActivity_.load())); };
   for (;;) {
@@ -343,23 +371,32 @@ void Connection::eventLoop() {
     if (!dispatchInbox(inbox, limits)) break;
     const bool reading = (limits.maxCallsInHand == 0 || callsInHand_ < limits.maxCallsInHand) && !inbox.held;
     if (peerClosed && reading) break;  // everything it sent has been taken
+    const size_t allowance = reading ? readAllowance(inbox, limits) : 0;
 
     size_t queued;
-    SteadyClock::time_point lastSend;
+    std::string stalled;
+    const auto now = SteadyClock::now();
+    std::optional<SteadyClock::time_point> deadline;
     {
       std::lock_guard lock(outMutex_);
       queued = outBytes_;
-      lastSend = lastSendProgress_;
-    }
-    const auto now = SteadyClock::now();
-    std::optional<SteadyClock::time_point> deadline;
-    if (queued > 0) {
-      if (now - lastSend >= limits.sendStall) {
-        violation("the peer took nothing for " + std::to_string(limits.sendStall.count()) + " ms");
-        break;
+      if (queued > 0 && now - drainStart_ >= limits.sendStall) {
+        if (drained_ >= drainOwed_) {
+          startDrainPeriodLocked(now);
+        } else if (drained_ == 0) {
+          stalled = "the peer took nothing for " + std::to_string(limits.sendStall.count()) + " ms";
+        } else {
+          stalled = "the peer took only " + std::to_string(drained_) + " of " + std::to_string(drainOwed_) +
+                    " bytes in " + std::to_string(limits.sendStall.count()) + " ms";
+        }
       }
-      deadline = lastSend + limits.sendStall;
-    } else if (limits.idle.count() > 0 && callsInHand_ == 0 && !inbox.held) {
+      if (queued > 0) deadline = drainStart_ + limits.sendStall;
+    }
+    if (!stalled.empty()) {
+      violation(std::move(stalled));
+      break;
+    }
+    if (queued == 0 && limits.idle.count() > 0 && callsInHand_ == 0 && !inbox.held) {
       if (now - lastActivity() >= limits.idle) {
         invalidateWithReason("idle for " + std::to_string(limits.idle.count()) + " ms");
         break;
@@ -367,7 +404,7 @@ void Connection::eventLoop() {
       deadline = lastActivity() + limits.idle;
     }
 
-    const auto events = static_cast<short>((reading ? POLLIN : 0) | (queued > 0 ? POLLOUT : 0));
+    const auto events = static_cast<short>((allowance > 0 ? POLLIN : 0) | (queued > 0 ? POLLOUT : 0));
     // A peer that hung up while we held back stays out of the poll, or it
     // would report its hang-up over and over.
     pollfd fds[2] = {{peerClosed || events == 0 ? -1 : fd_.get(), events, 0}, {wake_.get(), POLLIN, 0}};
@@ -385,31 +422,68 @@ void Connection::eventLoop() {
       std::lock_guard lock(outMutex_);
       if (!flushLocked()) break;
     }
-    if ((ready & (POLLIN | POLLERR | POLLHUP)) != 0 && reading && !receive(inbox.bytes, peerClosed)) break;
+    if ((ready & (POLLIN | POLLERR | POLLHUP)) != 0 && allowance > 0 && !receive(inbox, allowance, peerClosed)) break;
   }
   if (inbox.budgetWaiter != 0 && limits.budget) limits.budget->removeWaiter(inbox.budgetWaiter);
   invalidate();
 }
 
-bool Connection::receive(std::string& inbox, bool& peerClosed) {
+size_t Connection::readAllowance(const Inbox& inbox, const Limits& limits) const {
+  constexpr size_t kPerPass = kReadChunk * kReadRounds;
+  if (inbox.admitted) {
+    // A large message let in is read whole, and nothing behind it yet: its
+    // share of the budget covers it.
+    const size_t end = kFrameHeaderSize + frameBodyLength(reinterpret_cast<const unsigned char*>(inbox.bytes.data()));
+    return std::min(kPerPass, end > inbox.bytes.size() ? end - inbox.bytes.size() : 0);
+  }
+  if (limits.holdBound == 0) return kPerPass;
+  // Room for two whole small messages, or one could never be read.
+  const size_t bound = std::max(limits.holdBound, 2 * (limits.budgetedAbove + kFrameHeaderSize));
+  size_t queued;
+  {
+    std::lock_guard lock(outMutex_);
+    queued = outBytes_;
+  }
+  const size_t held = inbox.bytes.size() + callBytes_ + queued;
+  return held < bound ? std::min(kPerPass, bound - held) : 0;
+}
+
+bool Connection::receive(Inbox& inbox, size_t most, bool& peerClosed) {
   // Grows with what arrives, never with what a header announces; a few
   // chunks at a time, so that what waits to be sent gets its turn.
   char chunk[kReadChunk];
-  for (int round = 0; round < kReadRounds; ++round) {
-    ssize_t n = ::recv(fd_.get(), chunk, sizeof(chunk), 0);
-    if (n < 0) return errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK;
+  bool ok = true;
+  while (most > 0) {
+    ssize_t n = ::recv(fd_.get(), chunk, std::min(most, sizeof(chunk)), 0);
+    if (n < 0) {
+      ok = errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK;
+      break;
+    }
     if (n == 0) {
       peerClosed = true;
-      return true;
+      break;
     }
-    inbox.append(chunk, static_cast<size_t>(n));
-    if (static_cast<size_t>(n) < sizeof(chunk)) return true;
+    inbox.bytes.append(chunk, static_cast<size_t>(n));
+    most -= static_cast<size_t>(n);
+    if (static_cast<size_t>(n) < sizeof(chunk)) break;
   }
-  return true;
+  countInbox(inbox);
+  return ok;
+}
+
+void Connection::countInbox(Inbox& inbox) {
+  const size_t target = inbox.admitted ? 0 : inbox.bytes.size();
+  const size_t counted = inbox.small.bytes();
+  if (target > counted) inbox.small.add(target - counted);
+  if (target < counted) inbox.small.give(counted - target);
+}
+
+bool Connection::isLarge(uint32_t length, const Limits& limits) const {
+  return length >= limits.budgetedAbove || (gate_ && length > gateAbove_);
 }
 
 bool Connection::admitLarge(Inbox& inbox, uint32_t length, const Limits& limits) {
-  if (inbox.share.bytes() > 0) return true;
+  if (inbox.admitted) return true;
   if (gate_ && length > gateAbove_ && inbox.gate != Inbox::Gate::Passed) {
     if (inbox.gate == Inbox::Gate::None) {
       inbox.gate = Inbox::Gate::Asking;
@@ -424,19 +498,23 @@ bool Connection::admitLarge(Inbox& inbox, uint32_t length, const Limits& limits)
     }
     return false;
   }
-  if (!limits.budget || length < limits.budgetedAbove) return true;
-  inbox.share = limits.budget->tryTake(std::min(size_t{2} * length, limits.budget->capacity()));
-  if (inbox.share.bytes() == 0) {
+  if (limits.budget && length >= limits.budgetedAbove) {
+    // What the inbox holds of it already is counted as small until then.
+    const size_t counted = std::min(inbox.small.bytes(), kFrameHeaderSize + size_t{length});
+    const size_t wanted = std::min(size_t{2} * length, limits.budget->largestShare());
+    // Waiting before trying, so that no give between the two goes unseen.
     if (inbox.budgetWaiter == 0)
-      inbox.budgetWaiter = limits.budget->addWaiter([weak = weak_from_this()] {
+      inbox.budgetWaiter = limits.budget->addWaiter(wanted - std::min(wanted, counted), [weak = weak_from_this()] {
         if (auto self = weak.lock()) self->wake();
       });
-    return false;
-  }
-  if (inbox.budgetWaiter != 0) {
+    inbox.share = limits.budget->tryTake(wanted, counted);
+    if (inbox.share.bytes() == 0) return false;
     limits.budget->removeWaiter(inbox.budgetWaiter);
     inbox.budgetWaiter = 0;
   }
+  inbox.admitted = true;
+  // What the inbox holds of it is counted by its share from now on.
+  countInbox(inbox);
   lastActivity_ = ticksNow();
   return true;
 }
@@ -453,25 +531,21 @@ bool Connection::dispatchInbox(Inbox& inbox, const Limits& limits) {
       ok = violation("message of " + std::to_string(length) + " bytes refused");
       break;
     }
+    // A large message passes the gate and the budget before its body is
+    // read, or, when it arrived whole in one read, before it is decoded.
+    const bool large = isLarge(length, limits);
+    if (large && !admitLarge(inbox, length, limits)) {
+      inbox.held = true;
+      break;
+    }
     if (bytes.size() - used - kFrameHeaderSize < length) {
-      if (!admitLarge(inbox, length, limits)) {
-        inbox.held = true;
-        break;
-      }
       // Room for the whole body at once, rather than growing by doubling.
-      if (inbox.share.bytes() > 0 && bytes.capacity() < used + kFrameHeaderSize + length) {
+      if (inbox.admitted && bytes.capacity() < used + kFrameHeaderSize + length) {
         bytes.erase(0, used);
         used = 0;
         bytes.reserve(kFrameHeaderSize + length);
       }
       break;
-    }
-    // A large message that arrived whole in one read passes the same checks.
-    if (length >= limits.budgetedAbove || (gate_ && length > gateAbove_)) {
-      if (!admitLarge(inbox, length, limits)) {
-        inbox.held = true;
-        break;
-      }
     }
     std::string why;
     auto message = decodeBody(std::string_view(bytes).substr(used + kFrameHeaderSize, length), &why);
@@ -482,7 +556,10 @@ bool Connection::dispatchInbox(Inbox& inbox, const Limits& limits) {
     }
     const bool passedGate = inbox.gate == Inbox::Gate::Passed;
     inbox.gate = Inbox::Gate::None;
-    if (!isValid() || !handle(std::move(*message), std::move(inbox.share), passedGate)) {
+    inbox.admitted = false;
+    // What the message held goes with its call.
+    MemoryBudget::Share share = large ? std::move(inbox.share) : inbox.small.split(kFrameHeaderSize + length);
+    if (!isValid() || !handle(std::move(*message), std::move(share), passedGate, !large)) {
       ok = false;
       break;
     }
@@ -490,10 +567,13 @@ bool Connection::dispatchInbox(Inbox& inbox, const Limits& limits) {
   if (!ok) {
     std::string().swap(bytes);
     inbox.share.reset();
+    inbox.admitted = false;
+    countInbox(inbox);
     return false;
   }
   bytes.erase(0, used);
   if (bytes.capacity() > kKeptInboxCapacity && bytes.size() < bytes.capacity() / 4) bytes.shrink_to_fit();
+  countInbox(inbox);
   return true;
 }
 
@@ -502,11 +582,11 @@ bool Connection::violation(std::string reason) {
   return false;
 }
 
-bool Connection::handle(Message message, MemoryBudget::Share share, bool passedGate) {
+bool Connection::handle(Message message, MemoryBudget::Share share, bool passedGate, bool small) {
   switch (message.kind) {
     case MessageKind::Call:
     case MessageKind::OneWay:
-      return handleCall(std::move(message), std::move(share), passedGate);
+      return handleCall(std::move(message), std::move(share), passedGate, small);
     case MessageKind::Reply:
     case MessageKind::ReplyError:
       return handleReply(std::move(message));
@@ -526,7 +606,7 @@ bool Connection::handle(Message message, MemoryBudget::Share share, bool passedG
   return violation("unknown message kind");
 }
 
-bool Connection::handleCall(Message message, MemoryBudget::Share share, bool passedGate) {
+bool Connection::handleCall(Message message, MemoryBudget::Share share, bool passedGate, bool small) {
   std::shared_ptr<ExportedObject> object;
   {
     std::lock_guard lock(mutex_);
@@ -553,17 +633,20 @@ bool Connection::handleCall(Message message, MemoryBudget::Share share, bool pas
   state->callId = message.id;
   state->wantsReply = wantsReply;
   state->arguments = std::move(message.arguments);
+  state->heldBytes = small ? share.bytes() : 0;
   state->share = std::move(share);
   state->passedGate = passedGate;
+  callBytes_.fetch_add(state->heldBytes);
   callsInHand_.fetch_add(1);
   queue_->async([object = std::move(object), invocation = Invocation(std::move(state))]() mutable {
     object->dispatch(invocation);
     auto connection = invocation.connection();
     const bool work = invocation.state_->work;
+    const size_t held = invocation.state_->heldBytes;
     // The invocation goes first: an unanswered call sends its error reply,
     // and what its message held is given back.
     invocation = Invocation(nullptr);
-    connection->callEnded(work);
+    connection->callEnded(work, held);
   });
   return true;
 }
@@ -642,13 +725,17 @@ bool Connection::write(const Message& message) {
       const size_t size = frame->size();
       outBytes_ += size;
       if (outBudget_) outBudget_->charge(size);
-      out_.push_back(std::move(*frame));
-      if (wasEmpty) lastSendProgress_ = std::chrono::steady_clock::now();
+      if (size <= kSmallFrame && !out_.empty() && out_.back().size() + size <= kOutChunk) {
+        out_.back().append(*frame);
+      } else {
+        out_.push_back(std::move(*frame));
+      }
       if (!flushLocked()) {
         failure = "connection closed";
-      } else {
+      } else if (wasEmpty && outBytes_ > 0) {
         // The event loop takes over what the socket did not take now.
-        startSending = wasEmpty && outBytes_ > 0;
+        startDrainPeriodLocked(SteadyClock::now());
+        startSending = true;
       }
     }
     if (failure.empty() && waitAbove > 0 && outBytes_ > waitAbove && loopThread_.load() != std::this_thread::get_id()) {
@@ -674,7 +761,7 @@ bool Connection::flushLocked() {
       if (errno == EINTR) continue;
       return errno == EAGAIN || errno == EWOULDBLOCK;
     }
-    lastSendProgress_ = std::chrono::steady_clock::now();
+    drained_ += static_cast<size_t>(n);
     outOffset_ += static_cast<size_t>(n);
     outBytes_ -= static_cast<size_t>(n);
     if (outBudget_) outBudget_->give(static_cast<size_t>(n));
@@ -685,6 +772,12 @@ bool Connection::flushLocked() {
     }
   }
   return true;
+}
+
+void Connection::startDrainPeriodLocked(SteadyClock::time_point now) {
+  drainStart_ = now;
+  drained_ = 0;
+  drainOwed_ = std::min(outBytes_, drainFloorBytes_);
 }
 
 bool Connection::sendOneWay(uint64_t target, std::string_view selector, Value::Array arguments) {

@@ -75,8 +75,9 @@ class Invocation {
 
   std::shared_ptr<Connection> connection() const;
 
-  // Marks the call as work done for the peer: its end restarts the
-  // connection's idle bound. The ends of other calls do not.
+  // Marks the call as work done for the peer: from now until it ends the
+  // connection counts as working, and its end restarts the connection's
+  // idle bound. The ends of other calls do not.
   void countAsWork() const;
   // Whether the message that brought the call passed the connection's gate
   // for large messages.
@@ -150,12 +151,23 @@ class Connection : public std::enable_shared_from_this<Connection> {
     // Bytes waiting for the peer to read them. A message of any size the
     // connection allows still goes into an empty queue.
     size_t maxQueuedBytes = kDefaultMaxMessageSize;
-    // A peer that takes none of what waits for it for this long is dropped.
+    // How the peer must take what waits for it. Time is cut into periods of
+    // sendStall from when something comes to wait; in each, the peer must
+    // take what waited at the period's start, or at least drainFloor bytes
+    // a second of it (at least one byte), or it is dropped. Taking a little
+    // does not start the period again.
     std::chrono::milliseconds sendStall = std::chrono::seconds(30);
+    size_t drainFloor = 0;
     // Incoming calls whose handlers have not returned; at this many the
     // connection stops reading until one returns (0: no limit). Only for an
     // exported object whose handlers never wait for a reply from this peer.
     size_t maxCallsInHand = 0;
+    // What the connection holds of the peer's small messages and for the
+    // peer: bytes read and not yet handled, the calls made of them while
+    // they are in hand, and what waits for the peer to read it. At this much
+    // it reads nothing more until some is gone, so the peer's sends wait
+    // (0: no bound). Never less than twice a small message (budgetedAbove).
+    size_t holdBound = 0;
     // Closed once, for this long, no call was in hand, nothing waited to be
     // sent and no large message waited for the gate or the budget (0:
     // never). The bound starts when the connection does and again when a
@@ -165,15 +177,25 @@ class Connection : public std::enable_shared_from_this<Connection> {
     std::chrono::milliseconds idle{0};
     // Shared with other connections: a message body of at least
     // `budgetedAbove` bytes is read only once the budget grants it twice its
-    // size (the body, then what is decoded from it), held until its call
-    // has ended; until then nothing more is read from this peer. Messages
-    // waiting for the peer count against it as well.
+    // size (the body, then what is decoded from it; no more than the
+    // budget's largest share), held until its call has ended; until then
+    // nothing more is read from this peer. Messages waiting for the peer
+    // and what the connection holds of small ones count against it as well;
+    // small ones never wait for it, as the hold bound keeps them few.
     std::shared_ptr<MemoryBudget> budget;
     size_t budgetedAbove = size_t{64} << 10;
     // Sends from any thread but the connection's own event loop wait while
     // more than this waits for the peer, until it takes some or the
     // connection closes (0: never wait).
     size_t sendWaitAbove = 0;
+  };
+
+  // What the connection has done for its peer lately: whether a call that
+  // counts as work is in hand, and when the last one ended (or the
+  // connection started, or a large message was let in).
+  struct Activity {
+    bool working = false;
+    std::chrono::steady_clock::time_point lastWork;
   };
 
   // Decides about a message larger than `above` bytes before its body is
@@ -202,17 +224,21 @@ class Connection : public std::enable_shared_from_this<Connection> {
   void setLimits(const Limits& limits);
   void setGate(size_t above, Gate gate);
   // Holds `token` until the connection is invalidated (a listener's count of
-  // open connections); dropped at once when it already is.
-  void keepWhileOpen(std::shared_ptr<void> token);
-  // Keeps every token the connection holds while open alive for as long as
-  // the returned handle is held: work still done for a peer after its
-  // connection closed keeps counting as that peer's.
+  // open connections); dropped at once when it already is. A token given
+  // with `keptByWork` is covered by holdTokens() as well.
+  void keepWhileOpen(std::shared_ptr<void> token, bool keptByWork = false);
+  // Keeps the tokens given with keptByWork alive for as long as the returned
+  // handle is held: work still done for a peer after its connection closed
+  // keeps counting as that peer's.
   std::shared_ptr<void> holdTokens() const;
 
   void resume();
   // Closes the connection; pending calls get their error handlers.
   void invalidate();
+  // The same, with the reason the invalidation handler is given.
+  void invalidate(std::string reason);
   bool isValid() const;
+  Activity activity() const;
 
   // Proxy of the peer's exported object; null without a remote interface.
   std::shared_ptr<RemoteObject> remoteObjectProxy();
@@ -235,24 +261,35 @@ class Connection : public std::enable_shared_from_this<Connection> {
   // messages, and for a large one at the front, its gate and its share.
   struct Inbox {
     std::string bytes;
+    // What `bytes` holds of small messages, counted in the budget; a large
+    // message let in is counted by `share` instead.
+    MemoryBudget::Share small;
     MemoryBudget::Share share;
     enum class Gate { None, Asking, Passed } gate = Gate::None;
     uint64_t budgetWaiter = 0;  // registered while waiting for the budget
     bool held = false;          // nothing more is read until gate or budget allow
+    bool admitted = false;      // the large message at the front was let in
   };
 
   Connection(UniqueFd fd, std::string label);
 
   void eventLoop();
-  // Takes what the socket holds now; false once the connection must end.
-  bool receive(std::string& inbox, bool& peerClosed);
+  // Takes what the socket holds now, `most` bytes at most; false once the
+  // connection must end.
+  bool receive(Inbox& inbox, size_t most, bool& peerClosed);
+  // How many bytes the event loop may read now.
+  size_t readAllowance(const Inbox& inbox, const Limits& limits) const;
+  // Counts in the budget what the inbox holds of small messages.
+  static void countInbox(Inbox& inbox);
   // Hands whole messages of `inbox` to their handlers while calls may be
   // taken and the gate and the budget let them in.
   bool dispatchInbox(Inbox& inbox, const Limits& limits);
+  // Whether a message of `length` bytes goes through the gate or the budget.
+  bool isLarge(uint32_t length, const Limits& limits) const;
   // Whether the large message at the front of `inbox` may be read now.
   bool admitLarge(Inbox& inbox, uint32_t length, const Limits& limits);
-  bool handle(Message message, MemoryBudget::Share share, bool passedGate);
-  bool handleCall(Message message, MemoryBudget::Share share, bool passedGate);
+  bool handle(Message message, MemoryBudget::Share share, bool passedGate, bool small);
+  bool handleCall(Message message, MemoryBudget::Share share, bool passedGate, bool small);
   bool handleReply(Message message);
   // Fails the connection for a protocol violation; always false.
   bool violation(std::string reason);
@@ -270,7 +307,9 @@ class Connection : public std::enable_shared_from_this<Connection> {
   // Sends what the socket takes without waiting; false when it failed. Needs outMutex_.
   bool flushLocked();
   void wake();
-  void callEnded(bool work);
+  // Starts a period in which the peer must take what waits for it. Needs outMutex_.
+  void startDrainPeriodLocked(std::chrono::steady_clock::time_point now);
+  void callEnded(bool work, size_t heldBytes);
   uint64_t nextId() { return nextId_.fetch_add(1); }
 
   UniqueFd fd_;
@@ -279,6 +318,9 @@ class Connection : public std::enable_shared_from_this<Connection> {
   std::atomic<size_t> maxMessageSize_{kDefaultMaxMessageSize};
   std::atomic<uint64_t> nextId_{1};
   std::atomic<size_t> callsInHand_{0};
+  std::atomic<size_t> workInHand_{0};
+  // Bytes of the small calls in hand, as read.
+  std::atomic<size_t> callBytes_{0};
   // Steady-clock ticks of the start, or the last end of work or admission
   // of a large message: where the idle bound runs from.
   std::atomic<int64_t> lastActivity_{0};
@@ -288,13 +330,18 @@ class Connection : public std::enable_shared_from_this<Connection> {
   std::atomic<bool> closing_{false};
   std::atomic<std::thread::id> loopThread_{};
 
-  std::mutex outMutex_;  // guards the outgoing queue
+  mutable std::mutex outMutex_;       // guards the outgoing queue
   std::condition_variable outTaken_;  // the peer took some, or the connection closed
+  // Frames to send; small ones share a chunk, which costs less than a
+  // string each.
   std::deque<std::string> out_;
-  std::shared_ptr<MemoryBudget> outBudget_;  // what out_ holds is counted there
-  size_t outOffset_ = 0;  // bytes of out_.front() already sent
-  size_t outBytes_ = 0;   // bytes still to send
-  std::chrono::steady_clock::time_point lastSendProgress_;
+  std::shared_ptr<MemoryBudget> outBudget_;           // what out_ holds is counted there
+  size_t outOffset_ = 0;                              // bytes of out_.front() already sent
+  size_t outBytes_ = 0;                               // bytes still to send
+  size_t drainFloorBytes_ = 1;                        // what a period asks of the peer at most
+  std::chrono::steady_clock::time_point drainStart_;  // the current period's
+  size_t drainOwed_ = 0;                              // what the peer must take in it
+  size_t drained_ = 0;                                // what it took in it
 
   mutable std::mutex mutex_;  // guards everything below
   bool resumed_ = false;
@@ -306,6 +353,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
   size_t gateAbove_ = 0;
   Gate gate_;
   std::vector<std::shared_ptr<void>> openTokens_;
+  std::vector<std::shared_ptr<void>> workTokens_;  // also in openTokens_
   std::map<uint64_t, Pending> pending_;
   // Our objects that the peer holds proxies of, by the id it knows them by.
   std::map<uint64_t, std::shared_ptr<ExportedObject>> objects_;

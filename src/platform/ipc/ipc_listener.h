@@ -2,19 +2,29 @@
 // Accepts connections on a listening Unix-domain socket: the stand-in for an
 // XPC listener.
 //
-// The delegate decides about every new connection on the listener's own
-// thread, before any message of it is read: to take it, it configures the
-// connection (exported object, handlers), resumes it and answers true; an
-// answer of false closes it. Accepted connections keep themselves alive (see
-// Connection), so the listener holds none of them.
+// The delegate decides about every new connection on a global queue (several
+// may be decided at once), before any message of it is read: to take it, it
+// configures the connection (exported object, handlers), resumes it and
+// answers true; an answer of false closes it. A peer that hung up before
+// sending anything is closed without asking. Accepted connections keep
+// themselves alive (see Connection), so the listener holds none of them.
 //
 // Life: created over a socket that is already listening, resume()d once,
 // invalidate()d (or destroyed) to stop accepting; connections already taken
-// carry on. With a cap on open connections, a peer beyond it waits in the
-// socket's backlog until a taken connection closes. With a cap per user, a
-// user's connection beyond it is accepted but waits, holding no place, until
-// one of that user's own closes: one user's peers can fill no more than their
-// share, and never keep another user's waiting behind them.
+// carry on.
+//
+// Places: with a cap on open connections (places) and a share per user, a
+// new connection is taken when there is a free place and its user holds less
+// than its share; otherwise it waits, accepted but holding nothing, and the
+// next free place goes to the waiting user that holds least. One user's peers
+// thus fill no more than their share. When every place is taken and a user
+// that holds nothing waits, the connection that has done least for longest
+// (no work in hand, the oldest end of work) of the user holding the most
+// places gives up its place: no peers of other users, whatever they do, keep
+// that user out. A user's share counts its open connections and the work
+// still done for them after they closed (Connection::holdTokens()).
+#include <sys/types.h>
+
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -36,12 +46,18 @@ class Listener : public std::enable_shared_from_this<Listener> {
 
   // Set before resume(); 0 (the default) means no cap.
   void setMaxConnections(size_t count);
-  // Set before resume(): at most `count` open connections per user (0: no
-  // cap), and at most `waiting` more of one user waiting for one of them;
-  // a connection beyond both is closed at once.
+  // Set before resume(): a share of `count` per user (0: no cap), and at
+  // most `waiting` more of one user waiting for a place; a connection beyond
+  // both is closed at once.
   void setMaxConnectionsPerUser(size_t count, size_t waiting);
   void resume();
   void invalidate();
+
+  // Stops accepting: new peers stay in the socket's backlog (for a process
+  // started after this one). Every connection that waits for a place is
+  // taken now, whatever the caps, so that none is closed unheard. Returns
+  // how many waited.
+  size_t stopAccepting();
 
   // The path of the socket it listens on: what a client connects to.
   std::string endpoint() const;

@@ -5,6 +5,23 @@
 
 namespace platform::ipc {
 
+void MemoryBudget::Share::add(size_t bytes) {
+  bytes_ += bytes;
+  if (budget_ && bytes > 0) budget_->charge(bytes);
+}
+
+MemoryBudget::Share MemoryBudget::Share::split(size_t bytes) {
+  bytes = std::min(bytes, bytes_);
+  bytes_ -= bytes;
+  return Share(budget_, bytes);
+}
+
+void MemoryBudget::Share::give(size_t bytes) {
+  bytes = std::min(bytes, bytes_);
+  bytes_ -= bytes;
+  if (budget_ && bytes > 0) budget_->give(bytes);
+}
+
 void MemoryBudget::Share::reset() {
   if (budget_ && bytes_ > 0) budget_->give(bytes_);
   budget_.reset();
@@ -16,10 +33,11 @@ size_t MemoryBudget::taken() const {
   return taken_;
 }
 
-MemoryBudget::Share MemoryBudget::tryTake(size_t bytes) {
+MemoryBudget::Share MemoryBudget::tryTake(size_t bytes, size_t alreadyCounted) {
   {
     std::lock_guard lock(mutex_);
-    const bool fits = taken_ + bytes <= capacity_ || (bytes > capacity_ && taken_ == 0);
+    const size_t others = taken_ - std::min(alreadyCounted, taken_);
+    const bool fits = others + bytes <= capacity_ || (bytes > capacity_ && others == 0);
     if (!fits) return {};
     taken_ += bytes;
   }
@@ -36,15 +54,17 @@ void MemoryBudget::give(size_t bytes) {
   {
     std::lock_guard lock(mutex_);
     taken_ -= std::min(bytes, taken_);
-    for (const auto& [id, waiter] : waiters_) wake.push_back(waiter);
+    // Small gives come often: only those they may help are woken.
+    for (const auto& [id, waiter] : waiters_)
+      if (taken_ + waiter.need <= capacity_ || taken_ == 0) wake.push_back(waiter.wake);
   }
   for (const auto& waiter : wake) waiter();
 }
 
-uint64_t MemoryBudget::addWaiter(std::function<void()> wake) {
+uint64_t MemoryBudget::addWaiter(size_t need, std::function<void()> wake) {
   std::lock_guard lock(mutex_);
   uint64_t id = nextWaiter_++;
-  waiters_.emplace(id, std::move(wake));
+  waiters_.emplace(id, Waiter{need, std::move(wake)});
   return id;
 }
 
