@@ -6,7 +6,6 @@
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -14,15 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "browsers/browsers_fixture.h"
 #include "model/app_module_service.h"
-#include "platform/core/dispatch.h"
 #include "platform/media/md5.h"
-#include "platform/resources/bundle.h"
 #include "privacy/privacy_service.h"
 #include "privacy/sqlite_handle.h"
-#include "support/scoped_env.h"
-#include "support/temp_dir.h"
-#include "browsers/program_run.h"
 
 namespace {
 
@@ -30,7 +25,7 @@ namespace fs = std::filesystem;
 using privacy::PrivacyService;
 using Kind = PrivacyService::BowserList;
 using Strings = std::vector<std::string>;
-using namespace std::chrono_literals;
+using browsertest::BrowsersTest;
 
 // Every file below `root` by relative path: its size and digest.
 std::map<std::string, std::string> contents(const fs::path& root) {
@@ -79,58 +74,9 @@ int readInPlace(const fs::path& store) {
   return sqlite3_exec(db.get(), "select count(*) from visits;", nullptr, nullptr, nullptr);
 }
 
-std::vector<model::Module> privacyCatalogue() {
-  std::vector<model::Module> modules(12);
-  modules[PrivacyService::moduleIndex].title = "Privacy";
-  auto& categories = modules[PrivacyService::moduleIndex].categories.emplace(3);
-  categories[0].title = "Google Chrome";
-  categories[1].title = "Firefox";
-  categories[2].title = "Safari";
-  return modules;
-}
-
-class CrashedBrowserTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    platform::dispatch::drainMain();
-    env_.unset("XDG_CONFIG_HOME");
-    platform::Bundle::setMainResourcePathForTesting((fs::path(SWEEPORA_SOURCE_DIR) / "resources").string());
-    PrivacyService::resetStorePathsForTesting();
-    model::AppModuleService::setAppModulesForTesting(privacyCatalogue());
-    fs::create_directories(site());
-    for (const char* name : {"kept", "secret", "marked"})
-      std::ofstream(site() / (std::string(name) + ".html"))
-          << "<html><head><title>" << name << " page</title></head><body>" << name << "</body></html>";
-  }
-  void TearDown() override {
-    platform::dispatch::drainMain();
-    model::AppModuleService::resetForTesting();
-    PrivacyService::resetStorePathsForTesting();
-    platform::Bundle::setMainResourcePathForTesting("");
-  }
-
-  fs::path home() const { return system_.home(); }
-  fs::path site() const { return system_.dir().path() / "site"; }
-
-  // The Privacy scan as the overview page runs it, on a global queue.
-  void scan() {
-    auto done = std::make_shared<bool>(false);
-    platform::dispatch::globalQueue()->async(
-        [done] { PrivacyService::scan([](const std::string&, int64_t) {}, [](float) {}, [done] { *done = true; }); });
-    ASSERT_TRUE(platform::dispatch::runMainUntil([&] { return *done; }, 60s));
-    platform::dispatch::drainMain();
-  }
-
-  testsupport::FakeSystem system_;
-  testsupport::ScopedEnv env_;
-};
-
-TEST_F(CrashedBrowserTest, AHistoryChromiumLeftHotIsListedAsChromiumWillShowIt) {
-  const auto [status, output] =
-      browsertest::runProgram({"/usr/bin/python3", (fs::path(SWEEPORA_SOURCE_DIR) / "tests/browsers/browser_driver.py").string(),
-                  "chromium", "crash", site().string()},
-                 {"HOME=" + home().string(), "PATH=/usr/bin:/bin", "LANG=C.UTF-8", "TMPDIR=" + system_.dir().str()});
-  ASSERT_EQ(status, 0) << "chromium crash failed:\n" << output;
+TEST_F(BrowsersTest, AHistoryChromiumLeftHotIsListedAsChromiumWillShowIt) {
+  drive("chromium", "crash");
+  if (HasFatalFailure()) return;
   const fs::path profile = home() / ".config/chromium/Default";
   const fs::path history = profile / "History";
   ASSERT_EQ(readInPlace(history), SQLITE_READONLY_ROLLBACK) << "Chromium left no hot journal";

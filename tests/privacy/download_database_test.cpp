@@ -158,15 +158,6 @@ std::string fileOf(const fs::path& folder, const std::string& start, const std::
   return {};
 }
 
-std::unique_ptr<leveldb::DB> openLevelDB(const fs::path& folder, bool create) {
-  leveldb::Options options;
-  options.create_if_missing = create;
-  leveldb::DB* db = nullptr;
-  const auto status = leveldb::DB::Open(options, folder.string(), &db);
-  EXPECT_TRUE(status.ok()) << status.ToString();
-  return std::unique_ptr<leveldb::DB>(db);
-}
-
 Strings keysOf(const fs::path& folder) {
   Strings out;
   auto db = openLevelDB(folder, /*create=*/false);

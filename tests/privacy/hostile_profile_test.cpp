@@ -24,7 +24,6 @@ using privacy::PrivacyService;
 using namespace privacytest;
 
 // Entry counts of every kind node of the Chrome and Firefox rows.
-using Counts = std::map<std::pair<size_t, std::string>, size_t>;
 
 enum class Shape { Folder, Pipe, Socket, Link, Empty, Truncated, LogPipe };
 
@@ -75,14 +74,6 @@ class HostileProfileTest : public CleanerTest {
     buildFirefox();
   }
 
-  Counts scan() {
-    PrivacyService::scan({}, {}, {});
-    platform::dispatch::drainMain();
-    Counts counts;
-    for (size_t ci : {kChrome, kFirefox})
-      for (const auto& node : category(ci).files) counts[{ci, node->name}] = node->children.size();
-    return counts;
-  }
 
   fs::path profileOf(size_t ci) const { return ci == kChrome ? chromeProfile() : firefoxProfile(); }
 

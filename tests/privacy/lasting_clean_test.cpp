@@ -24,15 +24,6 @@ void expectBrowserCanOpen(const fs::path& store) {
   EXPECT_EQ(column(store, "pragma foreign_key_check;"), Strings{}) << store;
 }
 
-std::unique_ptr<leveldb::DB> openLevelDB(const fs::path& folder, bool create) {
-  leveldb::Options options;
-  options.create_if_missing = create;
-  leveldb::DB* db = nullptr;
-  const auto status = leveldb::DB::Open(options, folder.string(), &db);
-  EXPECT_TRUE(status.ok()) << status.ToString();
-  return std::unique_ptr<leveldb::DB>(db);
-}
-
 void putKeys(const fs::path& folder, const Strings& keys) {
   auto db = openLevelDB(folder, /*create=*/true);
   for (const auto& key : keys) ASSERT_TRUE(db->Put(leveldb::WriteOptions(), key, "record of " + key).ok());

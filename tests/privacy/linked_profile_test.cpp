@@ -20,7 +20,6 @@ using privacy::PrivacyService;
 using namespace privacytest;
 
 // Entry counts of every kind node of the Chrome and Firefox rows.
-using Counts = std::map<std::pair<size_t, std::string>, size_t>;
 
 class LinkedProfileTest : public CleanerTest {
  protected:
@@ -49,15 +48,6 @@ class LinkedProfileTest : public CleanerTest {
     fs::create_directories(target.parent_path());
     fs::rename(folder, target);
     fs::create_directory_symlink(target, folder);
-  }
-
-  Counts scan() {
-    PrivacyService::scan({}, {}, {});
-    platform::dispatch::drainMain();
-    Counts counts;
-    for (size_t ci : {kChrome, kFirefox})
-      for (const auto& node : category(ci).files) counts[{ci, node->name}] = node->children.size();
-    return counts;
   }
 };
 

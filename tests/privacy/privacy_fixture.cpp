@@ -248,6 +248,15 @@ std::string integrity(const fs::path& store) {
   return answer.size() == 1 ? answer.front() : "no answer";
 }
 
+std::unique_ptr<leveldb::DB> openLevelDB(const fs::path& folder, bool create) {
+  leveldb::Options options;
+  options.create_if_missing = create;
+  leveldb::DB* db = nullptr;
+  const auto status = leveldb::DB::Open(options, folder.string(), &db);
+  EXPECT_TRUE(status.ok()) << status.ToString();
+  return std::unique_ptr<leveldb::DB>(db);
+}
+
 namespace {
 
 // Microseconds since 1601 of 2022-06-18 04:26:40 UTC, Chrome's time base.
@@ -420,6 +429,15 @@ void CleanerTest::publish(size_t ci) {
 
 model::Category& CleanerTest::category(size_t ci) {
   return (*model::AppModuleService::appModules()[privacy::PrivacyService::moduleIndex].categories)[ci];
+}
+
+CleanerTest::Counts CleanerTest::scan() {
+  privacy::PrivacyService::scan({}, {}, {});
+  platform::dispatch::drainMain();
+  Counts counts;
+  for (size_t ci : {kChrome, kFirefox})
+    for (const auto& node : category(ci).files) counts[{ci, node->name}] = node->children.size();
+  return counts;
 }
 
 model::FolderInfoPtr CleanerTest::kindNode(size_t ci, Kind kind) {

@@ -4,6 +4,7 @@
 // every test that froze it, that reading left every file and folder below
 // the home exactly as it was.
 #include <gtest/gtest.h>
+#include <leveldb/db.h>
 
 #include <filesystem>
 #include <functional>
@@ -108,6 +109,10 @@ class PrivacyTest : public ::testing::Test {
 std::vector<std::string> column(const fs::path& store, const std::string& sql);
 std::string integrity(const fs::path& store);
 
+// A LevelDB folder (a download database) opened by the test's own LevelDB;
+// fails the test when it does not open.
+std::unique_ptr<leveldb::DB> openLevelDB(const fs::path& folder, bool create);
+
 // A Privacy module in the catalogue, browser profiles with traces of every
 // kind, and the checks a page would make, for the trace cleaners.
 class CleanerTest : public PrivacyTest {
@@ -131,6 +136,10 @@ class CleanerTest : public PrivacyTest {
   void publish(size_t ci);
 
   model::Category& category(size_t ci);
+  // A whole Privacy scan, as the page runs it; how many entries each kind of
+  // Chrome and Firefox lists.
+  using Counts = std::map<std::pair<size_t, std::string>, size_t>;
+  Counts scan();
   // The kind node of a category; fails the test when there is none.
   model::FolderInfoPtr kindNode(size_t ci, Kind kind);
   // The position of the kind's entry with that key (or, for file entries, name).
