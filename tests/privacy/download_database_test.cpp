@@ -158,15 +158,6 @@ std::string fileOf(const fs::path& folder, const std::string& start, const std::
   return {};
 }
 
-Strings keysOf(const fs::path& folder) {
-  Strings out;
-  auto db = openLevelDB(folder, /*create=*/false);
-  if (!db) return out;
-  std::unique_ptr<leveldb::Iterator> it(db->NewIterator(leveldb::ReadOptions()));
-  for (it->SeekToFirst(); it->Valid(); it->Next()) out.push_back(it->key().ToString());
-  return out;
-}
-
 // A database as a browser leaves it after two runs: the record of download 1
 // in a table file, others in the log, and LevelDB's LOG and LOG.old.
 void makeDownloadDatabase(const fs::path& folder) {

@@ -29,15 +29,6 @@ void putKeys(const fs::path& folder, const Strings& keys) {
   for (const auto& key : keys) ASSERT_TRUE(db->Put(leveldb::WriteOptions(), key, "record of " + key).ok());
 }
 
-Strings keysOf(const fs::path& folder) {
-  Strings out;
-  auto db = openLevelDB(folder, /*create=*/false);
-  if (!db) return out;
-  std::unique_ptr<leveldb::Iterator> it(db->NewIterator(leveldb::ReadOptions()));
-  for (it->SeekToFirst(); it->Valid(); it->Next()) out.push_back(it->key().ToString());
-  return out;
-}
-
 class ChromeLastingCleanTest : public CleanerTest {
  protected:
   void SetUp() override {

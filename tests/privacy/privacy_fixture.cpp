@@ -257,6 +257,15 @@ std::unique_ptr<leveldb::DB> openLevelDB(const fs::path& folder, bool create) {
   return std::unique_ptr<leveldb::DB>(db);
 }
 
+std::vector<std::string> keysOf(const fs::path& folder) {
+  std::vector<std::string> out;
+  auto db = openLevelDB(folder, /*create=*/false);
+  if (!db) return out;
+  std::unique_ptr<leveldb::Iterator> it(db->NewIterator(leveldb::ReadOptions()));
+  for (it->SeekToFirst(); it->Valid(); it->Next()) out.push_back(it->key().ToString());
+  return out;
+}
+
 namespace {
 
 // Microseconds since 1601 of 2022-06-18 04:26:40 UTC, Chrome's time base.

@@ -112,6 +112,8 @@ std::string integrity(const fs::path& store);
 // A LevelDB folder (a download database) opened by the test's own LevelDB;
 // fails the test when it does not open.
 std::unique_ptr<leveldb::DB> openLevelDB(const fs::path& folder, bool create);
+// Every key of such a folder, in order.
+std::vector<std::string> keysOf(const fs::path& folder);
 
 // A Privacy module in the catalogue, browser profiles with traces of every
 // kind, and the checks a page would make, for the trace cleaners.
