@@ -16,6 +16,7 @@
 #include "model/app_module_service.h"
 #include "platform/core/dispatch.h"
 #include "platform/resources/bundle.h"
+#include "privacy/privacy_probes.h"
 #include "privacy/privacy_service.h"
 #include "support/scoped_env.h"
 #include "support/temp_dir.h"
@@ -27,16 +28,7 @@ using privacy::PrivacyService;
 using Kind = PrivacyService::BowserList;
 using Strings = std::vector<std::string>;
 using namespace std::chrono_literals;
-
-inline std::vector<model::Module> privacyCatalogue() {
-  std::vector<model::Module> modules(12);
-  modules[PrivacyService::moduleIndex].title = "Privacy";
-  auto& categories = modules[PrivacyService::moduleIndex].categories.emplace(3);
-  categories[0].title = "Google Chrome";
-  categories[1].title = "Firefox";
-  categories[2].title = "Safari";
-  return modules;
-}
+using privacytest::privacyCatalogue;
 
 class BrowsersTest : public ::testing::Test {
  protected:

@@ -26,6 +26,7 @@ using privacy::PrivacyService;
 using Kind = PrivacyService::BowserList;
 using Strings = std::vector<std::string>;
 using browsertest::BrowsersTest;
+using privacytest::readInPlace;
 
 // Every file below `root` by relative path: its size and digest.
 std::map<std::string, std::string> contents(const fs::path& root) {
@@ -63,15 +64,6 @@ Strings visitsAfterRollback(const fs::path& history, const fs::path& scratch) {
   while (sqlite3_step(stmt) == SQLITE_ROW)
     ids.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
   return ids;
-}
-
-// What a read-only open in place says at its first read.
-int readInPlace(const fs::path& store) {
-  sqlite3* raw = nullptr;
-  sqlite3_open_v2(store.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr);
-  privacy::SqliteHandle db(raw);
-  sqlite3_extended_result_codes(db.get(), 1);
-  return sqlite3_exec(db.get(), "select count(*) from visits;", nullptr, nullptr, nullptr);
 }
 
 TEST_F(BrowsersTest, AHistoryChromiumLeftHotIsListedAsChromiumWillShowIt) {

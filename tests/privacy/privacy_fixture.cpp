@@ -17,6 +17,7 @@
 #include "platform/services/cookie_store.h"
 #include "privacy/privacy_folder_info.h"
 #include "privacy/sqlite_handle.h"
+#include "privacy_probes.h"
 
 namespace privacytest {
 
@@ -290,16 +291,6 @@ void writeFile(const fs::path& path, size_t bytes, char fill = 'x') {
 platform::Date at(double secondsSince1970) {
   return platform::Date(
       std::chrono::duration_cast<platform::Date::duration>(std::chrono::duration<double>(secondsSince1970)));
-}
-
-std::vector<model::Module> privacyCatalogue() {
-  std::vector<model::Module> modules(12);
-  modules[privacy::PrivacyService::moduleIndex].title = "Privacy";
-  auto& categories = modules[privacy::PrivacyService::moduleIndex].categories.emplace(3);
-  categories[0].title = "Google Chrome";
-  categories[1].title = "Firefox";
-  categories[2].title = "Safari";
-  return modules;
 }
 
 }  // namespace

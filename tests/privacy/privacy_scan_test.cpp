@@ -8,6 +8,7 @@
 #include "platform/core/dispatch.h"
 #include "privacy/privacy_service.h"
 #include "privacy_fixture.h"
+#include "privacy_probes.h"
 
 namespace {
 
@@ -15,16 +16,6 @@ using privacy::PrivacyService;
 using namespace privacytest;
 using namespace std::chrono_literals;
 namespace dispatch = platform::dispatch;
-
-std::vector<model::Module> catalogue() {
-  std::vector<model::Module> modules(12);
-  modules[PrivacyService::moduleIndex].title = "Privacy";
-  auto& categories = modules[PrivacyService::moduleIndex].categories.emplace(3);
-  categories[0].title = "Google Chrome";
-  categories[1].title = "Firefox";
-  categories[2].title = "Safari";
-  return modules;
-}
 
 std::vector<model::Category>& privacyCategories() {
   return *model::AppModuleService::appModules()[PrivacyService::moduleIndex].categories;
@@ -34,7 +25,7 @@ class PrivacyScanTest : public PrivacyTest {
  protected:
   void SetUp() override {
     PrivacyTest::SetUp();
-    model::AppModuleService::setAppModulesForTesting(catalogue());
+    model::AppModuleService::setAppModulesForTesting(privacyCatalogue());
   }
   void TearDown() override {
     model::AppModuleService::resetForTesting();

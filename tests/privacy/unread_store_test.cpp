@@ -17,6 +17,7 @@
 #include "privacy/privacy_folder_info.h"
 #include "privacy/sqlite_handle.h"
 #include "privacy_fixture.h"
+#include "privacy_probes.h"
 #include "support/act_as_nobody.h"
 
 namespace {
@@ -44,15 +45,6 @@ void leaveHotJournal(const fs::path& store, const std::string& sql) {
   for (const std::string& file : {store.string(), journal}) fs::copy_file(file, file + ".kept");
   db.reset();  // rolls back, and removes the journal
   for (const std::string& file : {store.string(), journal}) fs::rename(file + ".kept", file);
-}
-
-// What a read-only open of the store in place says at its first read.
-int readInPlace(const fs::path& store) {
-  sqlite3* raw = nullptr;
-  sqlite3_open_v2(store.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr);
-  privacy::SqliteHandle db(raw);
-  sqlite3_extended_result_codes(db.get(), 1);
-  return sqlite3_exec(db.get(), "select count(*) from visits;", nullptr, nullptr, nullptr);
 }
 
 // Another process holding a store as a running browser holds it: SQLite's
