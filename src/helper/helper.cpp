@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <cstdio>
 #include <optional>
 
 #include "helper/helper_log.h"
@@ -140,7 +139,6 @@ void Helper::exitWithCode(int64_t code) {
   log("exit with code " + std::to_string(code));
   connectionLog_->flush();
   refusalLog_->flush();
-  std::fflush(stdout);
   if (endProcess_) endProcess_(static_cast<int>(static_cast<uint64_t>(code) & 0xFF));
 }
 

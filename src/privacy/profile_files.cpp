@@ -14,16 +14,6 @@
 namespace privacy {
 namespace {
 
-std::string kindOf(mode_t mode) {
-  if (S_ISREG(mode)) return "a file";
-  if (S_ISDIR(mode)) return "a folder";
-  if (S_ISFIFO(mode)) return "a pipe";
-  if (S_ISSOCK(mode)) return "a socket";
-  if (S_ISLNK(mode)) return "a link";
-  if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
-  return "not a file";
-}
-
 bool isMissing(int error) { return error == ENOENT || error == ENOTDIR; }
 
 bool isPath(const std::string& path) { return !path.empty() && path.find('\0') == std::string::npos; }
@@ -33,6 +23,16 @@ bool isOneName(const std::string& name) {
 }
 
 }  // namespace
+
+std::string fileKind(mode_t mode) {
+  if (S_ISREG(mode)) return "a file";
+  if (S_ISDIR(mode)) return "a folder";
+  if (S_ISFIFO(mode)) return "a pipe";
+  if (S_ISSOCK(mode)) return "a socket";
+  if (S_ISLNK(mode)) return "a link";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+  return "not a file";
+}
 
 void logRefused(const std::string& path, const std::string& why) {
   platform::LogUtil::log("left alone: " + path + " (" + why + ")", __FILE__, __func__, __LINE__);
@@ -57,7 +57,7 @@ ProfileFolder openProfileFolder(const std::string& folder) {
   if (!fd.valid()) {
     const int error = errno;
     struct stat st {};
-    if (error == ENOTDIR && ::lstat(buffer, &st) == 0) return refuse(kindOf(st.st_mode) + ", not a folder");
+    if (error == ENOTDIR && ::lstat(buffer, &st) == 0) return refuse(fileKind(st.st_mode) + ", not a folder");
     if (isMissing(error)) return out;
     return refuse(std::strerror(error));
   }
@@ -82,11 +82,11 @@ ProfileFile openFileAt(int folderFd, const std::string& name) {
     const int error = errno;
     if (isMissing(error)) return file;
     if (::fstatat(folderFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISREG(st.st_mode))
-      return refuse(kindOf(st.st_mode));
+      return refuse(fileKind(st.st_mode));
     return refuse(std::strerror(error));
   }
   if (::fstat(fd.get(), &st) != 0) return refuse(std::strerror(errno));
-  if (!S_ISREG(st.st_mode)) return refuse(kindOf(st.st_mode));
+  if (!S_ISREG(st.st_mode)) return refuse(fileKind(st.st_mode));
   file.state = ProfileFileState::Regular;
   file.size = st.st_size;
   file.fd = std::move(fd);
@@ -144,7 +144,7 @@ bool isProfileFolder(const std::string& path) {
   if (!isPath(path)) return false;
   if (::lstat(path.c_str(), &st) != 0) return false;
   if (S_ISDIR(st.st_mode)) return true;
-  logRefused(path, kindOf(st.st_mode));
+  logRefused(path, fileKind(st.st_mode));
   return false;
 }
 

@@ -9,6 +9,8 @@
 // without waiting on a pipe, checked to be a regular file by its open
 // descriptor, and only then read; anything else there is refused with the
 // reason and never read. Nothing here writes or creates a file.
+#include <sys/types.h>
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -59,6 +61,10 @@ std::optional<std::string> readProfileFile(const std::string& path, int64_t maxB
 // Whether `path` is a real folder (not a link to one). Something else there
 // is logged; nothing there is not.
 bool isProfileFolder(const std::string& path);
+
+// What a file of this mode is, in the words of a refusal: "a pipe", "a
+// folder", "a link"...
+std::string fileKind(mode_t mode);
 
 // One log line: the path a reader or cleaner leaves alone, and why.
 void logRefused(const std::string& path, const std::string& why);

@@ -1,6 +1,5 @@
 #include "privacy/profile_leveldb_env.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,6 +12,7 @@
 #include <string_view>
 
 #include "platform/core/log_util.h"
+#include "platform/fs/no_follow_fs.h"
 #include "privacy/profile_files.h"
 
 namespace privacy {
@@ -26,15 +26,6 @@ using leveldb::Status;
 constexpr int kOpenFlags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
 // Files this environment makes are the user's own, as the rest of a profile.
 constexpr mode_t kNewFileMode = 0600;
-
-std::string kindOf(mode_t mode) {
-  if (S_ISDIR(mode)) return "a folder";
-  if (S_ISFIFO(mode)) return "a pipe";
-  if (S_ISSOCK(mode)) return "a socket";
-  if (S_ISLNK(mode)) return "a link";
-  if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
-  return "not a regular file";
-}
 
 bool allDigits(std::string_view text) {
   if (text.empty()) return false;
@@ -208,27 +199,23 @@ ProfileLevelDbEnv::ProfileLevelDbEnv(const std::string& path)
     return;
   }
   folderState_ = FolderState::Refused;
-  logRefused(path_, S_ISDIR(st.st_mode) ? std::strerror(error) : kindOf(st.st_mode));
+  logRefused(path_, S_ISDIR(st.st_mode) ? std::strerror(error) : fileKind(st.st_mode));
 }
 
 ProfileLevelDbEnv::~ProfileLevelDbEnv() = default;
 
 std::optional<std::string> ProfileLevelDbEnv::refusal() const {
   if (folderState_ != FolderState::Open) return "not an open folder";
-  platform::UniqueFd listing(::openat(folder_.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  DIR* raw = listing.valid() ? ::fdopendir(listing.get()) : nullptr;
-  if (!raw) return std::string("not listed: ") + std::strerror(errno);
-  listing.release();  // the DIR owns it now
-  const std::unique_ptr<DIR, int (*)(DIR*)> dir(raw, ::closedir);
-  while (const dirent* entry = ::readdir(dir.get())) {
-    const std::string name = entry->d_name;
+  std::vector<std::string> names;
+  if (const int error = listNames(names)) return std::string("not listed: ") + std::strerror(error);
+  for (const std::string& name : names) {
     if (!isLevelDbFile(name)) continue;
     struct stat st {};
     if (::fstatat(folder_.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
       if (errno == ENOENT) continue;  // gone since listed
       return name + ": " + std::strerror(errno);
     }
-    if (!S_ISREG(st.st_mode)) return name + " is " + kindOf(st.st_mode);
+    if (!S_ISREG(st.st_mode)) return name + " is " + fileKind(st.st_mode);
   }
 
   // The browser holds the lock while it runs. Asked of the kernel, which
@@ -237,7 +224,7 @@ std::optional<std::string> ProfileLevelDbEnv::refusal() const {
   if (!lockFile.valid())
     return errno == ENOENT ? std::nullopt : std::optional(std::string("LOCK: ") + std::strerror(errno));
   struct stat st {};
-  if (::fstat(lockFile.get(), &st) != 0 || !S_ISREG(st.st_mode)) return std::string("LOCK is ") + kindOf(st.st_mode);
+  if (::fstat(lockFile.get(), &st) != 0 || !S_ISREG(st.st_mode)) return std::string("LOCK is ") + fileKind(st.st_mode);
   struct flock probe = wholeFileLock(F_WRLCK);
   if (::fcntl(lockFile.get(), F_OFD_GETLK, &probe) != 0) return std::string("LOCK not tested: ") + std::strerror(errno);
   if (probe.l_type == F_UNLCK) return std::nullopt;
@@ -249,6 +236,13 @@ void ProfileLevelDbEnv::removeLockItMade() {
   if (!madeLock_) return;
   madeLock_ = false;
   ::unlinkat(folder_.get(), "LOCK", 0);
+}
+
+int ProfileLevelDbEnv::listNames(std::vector<std::string>& names) const {
+  // A descriptor of its own: the folder's is listed again and again.
+  platform::UniqueFd listing(::openat(folder_.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!listing.valid()) return errno;
+  return platform::nofollow::listFolder(listing.get(), names);
 }
 
 std::optional<std::string> ProfileLevelDbEnv::entryOf(const std::string& name) const {
@@ -269,12 +263,12 @@ leveldb::Status ProfileLevelDbEnv::openEntry(const std::string& name, int flags,
     if (error == ENOENT) return Status::NotFound(name);
     struct stat st {};
     if (::fstatat(folder_.get(), entry->c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISREG(st.st_mode))
-      return Status::IOError(name, kindOf(st.st_mode));
+      return Status::IOError(name, fileKind(st.st_mode));
     return ioError(name, error);
   }
   struct stat st {};
   if (::fstat(opened.get(), &st) != 0) return ioError(name, errno);
-  if (!S_ISREG(st.st_mode)) return Status::IOError(name, kindOf(st.st_mode));
+  if (!S_ISREG(st.st_mode)) return Status::IOError(name, fileKind(st.st_mode));
   *fd = std::move(opened);
   return Status::OK();
 }
@@ -321,15 +315,7 @@ bool ProfileLevelDbEnv::FileExists(const std::string& name) {
 leveldb::Status ProfileLevelDbEnv::GetChildren(const std::string& dir, std::vector<std::string>* result) {
   result->clear();
   if (folderState_ != FolderState::Open || dir != path_) return Status::InvalidArgument(dir, "not the database folder");
-  platform::UniqueFd listing(::openat(folder_.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  DIR* raw = listing.valid() ? ::fdopendir(listing.get()) : nullptr;
-  if (!raw) return ioError(dir, errno);
-  listing.release();
-  const std::unique_ptr<DIR, int (*)(DIR*)> listed(raw, ::closedir);
-  while (const dirent* entry = ::readdir(listed.get())) {
-    const std::string_view name = entry->d_name;
-    if (name != "." && name != "..") result->emplace_back(name);
-  }
+  if (const int error = listNames(*result)) return ioError(dir, error);
   return Status::OK();
 }
 
@@ -355,7 +341,7 @@ leveldb::Status ProfileLevelDbEnv::GetFileSize(const std::string& name, uint64_t
   if (!entry) return Status::InvalidArgument(name, "not a file of the database folder");
   struct stat st {};
   if (::fstatat(folder_.get(), entry->c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return ioError(name, errno);
-  if (!S_ISREG(st.st_mode)) return Status::IOError(name, kindOf(st.st_mode));
+  if (!S_ISREG(st.st_mode)) return Status::IOError(name, fileKind(st.st_mode));
   *size = static_cast<uint64_t>(st.st_size);
   return Status::OK();
 }

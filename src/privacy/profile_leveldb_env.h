@@ -19,6 +19,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/core/unique_fd.h"
 
@@ -70,6 +71,8 @@ class ProfileLevelDbEnv final : public leveldb::EnvWrapper {
   leveldb::Status NewLogger(const std::string& name, leveldb::Logger** result) override;
 
  private:
+  // The names in the folder; 0 or the errno of a failure.
+  int listNames(std::vector<std::string>& names) const;
   // The name of a file directly in the folder that `name` (as LevelDB builds
   // it: the database's name, "/", the file's name) stands for, or nothing.
   std::optional<std::string> entryOf(const std::string& name) const;

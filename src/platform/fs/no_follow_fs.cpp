@@ -11,11 +11,7 @@
 #include <cstdio>
 
 namespace platform::nofollow {
-namespace {
 
-constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
-
-// The names in a folder, read to the end before anything in it changes.
 int listFolder(int folder, std::vector<std::string>& names) {
   int copy = ::dup(folder);
   if (copy < 0) return errno;
@@ -39,6 +35,10 @@ int listFolder(int folder, std::vector<std::string>& names) {
   ::closedir(dir);
   return error;
 }
+
+namespace {
+
+constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 
 struct Frame {
   UniqueFd fd;

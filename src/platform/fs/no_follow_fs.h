@@ -11,6 +11,10 @@
 
 namespace platform::nofollow {
 
+// The names in the open `folder` ("." and ".." left out), read to the end;
+// 0, or the errno of a failure. It reads through a duplicate of `folder`,
+// which shares its position: a descriptor is listed once.
+int listFolder(int folder, std::vector<std::string>& names);
 
 // The folder at `components` below "/" (none: "/" itself), opened as a
 // directory with no link followed in any component: openat2 with

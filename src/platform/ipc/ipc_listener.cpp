@@ -117,7 +117,6 @@ struct Listener::Core : std::enable_shared_from_this<Core> {
   }
 
   void take(UniqueFd client, uid_t user) {
-    if (leftSilently(client.get())) return;
     auto connection = Connection::adopt(std::move(client), "ipc connection");
     // Counted from before the delegate resumes it, so that it can never
     // close uncounted.
@@ -161,7 +160,8 @@ struct Listener::Core : std::enable_shared_from_this<Core> {
         best->second.pop_front();
         if (best->second.empty()) waitingByUser.erase(best);
       }
-      take(std::move(client), user);
+      // It may have given up while it waited.
+      if (!leftSilently(client.get())) take(std::move(client), user);
     }
   }
 

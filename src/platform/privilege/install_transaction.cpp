@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "platform/core/atomic_file.h"
 #include "platform/core/unique_fd.h"
 
 namespace platform::helper_install {
@@ -40,16 +41,6 @@ bool prepareFolder(const std::string& path, std::vector<std::string>& created) {
   struct stat info {};
   if (::lstat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return false;
   return ::geteuid() != 0 || isRootsOnly(info);
-}
-
-bool writeAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    bytes.remove_prefix(static_cast<size_t>(n));
-  }
-  return true;
 }
 
 // The new file, complete and synced, under `temporary` in `dir`.
