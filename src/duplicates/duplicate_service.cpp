@@ -76,11 +76,10 @@ void DuplicateService::scan(model::FolderInfo::ProgressHandler progress,
 
   // Insertions go to the queue a batch at a time: one task per file would
   // cost more than the walk itself on large trees.
-  reporter->setOutcome(walk.run(*reporter, {.wantsName = {}, .sizeAbove = sizeLimit(kibibytes)}, [&](CandidateBatch batch) {
-    insertions.async(queue, [buckets, batch = std::move(batch)]() mutable {
-      buckets->add(std::move(batch));
-    });
-  }));
+  reporter->setOutcome(
+      walk.run(*reporter, {.wantsName = {}, .sizeAbove = sizeLimit(kibibytes)}, [&](CandidateBatch batch) {
+        insertions.async(queue, [buckets, batch = std::move(batch)]() mutable { buckets->add(std::move(batch)); });
+      }));
 
   insertions.notify(queue, [buckets, reporter] {
     const float share = reporter->takeShare();

@@ -1,6 +1,7 @@
 #include "pages/modules/duplicate/distinct_text.h"
 
 #include <algorithm>
+#include <functional>
 #include <numeric>
 #include <optional>
 
@@ -59,11 +60,14 @@ std::optional<std::string> widestCut(std::string_view before, std::string_view r
   return shown(fits);
 }
 
+// The length of the start `a` and `b` share, in bytes.
+size_t commonStart(std::string_view a, std::string_view b) {
+  return static_cast<size_t>(std::mismatch(a.begin(), a.end(), b.begin(), b.end()).first - a.begin());
+}
+
 // The length of the start `a` and `b` share, whole components only.
 size_t sharedComponents(std::string_view a, std::string_view b) {
-  const size_t limit = std::min(a.size(), b.size());
-  size_t same = 0;
-  while (same < limit && a[same] == b[same]) ++same;
+  const size_t same = commonStart(a, b);
   const bool endsA = same == a.size() || a[same] == '/';
   const bool endsB = same == b.size() || b[same] == '/';
   if (endsA && endsB) return same;
@@ -89,9 +93,7 @@ std::string_view componentAfter(std::string_view folder, size_t shared) {
 
 // The longest start of `a` and `b`, in bytes, ending on a character of `a`.
 size_t sharedStart(std::string_view a, std::string_view b) {
-  const size_t limit = std::min(a.size(), b.size());
-  size_t same = 0;
-  while (same < limit && a[same] == b[same]) ++same;
+  const size_t same = commonStart(a, b);
   size_t start = 0;
   for (size_t i = 0; i < same;) {
     const size_t next = i + charLength(a, i);
@@ -99,6 +101,27 @@ size_t sharedStart(std::string_view a, std::string_view b) {
     start = i = next;
   }
   return start;
+}
+
+// The positions 0 to n-1 in the order `less` puts them, equal ones as they were.
+std::vector<size_t> orderBy(size_t n, const std::function<bool(size_t, size_t)>& less) {
+  std::vector<size_t> order(n);
+  std::iota(order.begin(), order.end(), 0);
+  std::stable_sort(order.begin(), order.end(), less);
+  return order;
+}
+
+// For each place in `order`, the most `shared` gives for its item with the
+// items before and after it: against sorted texts, the most it shares with
+// any other.
+std::vector<size_t> mostSharedWithNeighbours(const std::vector<size_t>& order,
+                                             const std::function<size_t(size_t, size_t)>& shared) {
+  std::vector<size_t> most(order.size());
+  for (size_t k = 0; k < order.size(); ++k) {
+    if (k > 0) most[k] = std::max(most[k], shared(order[k], order[k - 1]));
+    if (k + 1 < order.size()) most[k] = std::max(most[k], shared(order[k], order[k + 1]));
+  }
+  return most;
 }
 
 }  // namespace
@@ -122,17 +145,12 @@ std::string_view folderOf(std::string_view path) {
 
 std::vector<size_t> distinctFolderStarts(const std::vector<std::string_view>& folders) {
   const size_t n = folders.size();
+  if (n == 1) return {folders[0].size()};
+  const std::vector<size_t> order = orderBy(n, [&folders](size_t a, size_t b) { return folders[a] < folders[b]; });
+  const std::vector<size_t> most = mostSharedWithNeighbours(
+      order, [&folders](size_t a, size_t b) { return sharedComponents(folders[a], folders[b]); });
   std::vector<size_t> starts(n);
-  if (n == 1) starts[0] = folders[0].size();
-  // The longest start shared with any other lies with a neighbour in order.
-  std::vector<size_t> order(n);
-  std::iota(order.begin(), order.end(), 0);
-  std::stable_sort(order.begin(), order.end(), [&folders](size_t a, size_t b) { return folders[a] < folders[b]; });
-  for (size_t k = 0; k < n; ++k) {
-    const std::string_view folder = folders[order[k]];
-    if (k > 0) starts[order[k]] = std::max(starts[order[k]], sharedComponents(folder, folders[order[k - 1]]));
-    if (k + 1 < n) starts[order[k]] = std::max(starts[order[k]], sharedComponents(folder, folders[order[k + 1]]));
-  }
+  for (size_t k = 0; k < n; ++k) starts[order[k]] = most[k];
   return starts;
 }
 
@@ -145,9 +163,7 @@ std::vector<GroupLabel> groupLabels(const std::vector<std::string_view>& titles,
 
   // Titles several groups share: each gets the first component in which its
   // folder differs from the folders nearest to it.
-  std::vector<size_t> order(n);
-  std::iota(order.begin(), order.end(), 0);
-  std::stable_sort(order.begin(), order.end(), [&titles](size_t a, size_t b) { return titles[a] < titles[b]; });
+  std::vector<size_t> order = orderBy(n, [&titles](size_t a, size_t b) { return titles[a] < titles[b]; });
   for (size_t first = 0; first < n;) {
     size_t end = first + 1;
     while (end < n && titles[order[end]] == titles[order[first]]) ++end;
@@ -155,13 +171,10 @@ std::vector<GroupLabel> groupLabels(const std::vector<std::string_view>& titles,
       std::vector<size_t> run(order.begin() + static_cast<std::ptrdiff_t>(first),
                               order.begin() + static_cast<std::ptrdiff_t>(end));
       std::stable_sort(run.begin(), run.end(), [&](size_t a, size_t b) { return folderAt(a) < folderAt(b); });
-      for (size_t k = 0; k < run.size(); ++k) {
-        const std::string_view folder = folderAt(run[k]);
-        size_t shared = 0;
-        if (k > 0) shared = std::max(shared, sharedComponents(folder, folderAt(run[k - 1])));
-        if (k + 1 < run.size()) shared = std::max(shared, sharedComponents(folder, folderAt(run[k + 1])));
-        labels[run[k]].text += " (" + std::string(componentAfter(folder, shared)) + ")";
-      }
+      const std::vector<size_t> shared = mostSharedWithNeighbours(
+          run, [&](size_t a, size_t b) { return sharedComponents(folderAt(a), folderAt(b)); });
+      for (size_t k = 0; k < run.size(); ++k)
+        labels[run[k]].text += " (" + std::string(componentAfter(folderAt(run[k]), shared[k])) + ")";
     }
     first = end;
   }
@@ -170,13 +183,9 @@ std::vector<GroupLabel> groupLabels(const std::vector<std::string_view>& titles,
   // start shared with either of them on.
   std::stable_sort(order.begin(), order.end(),
                    [&labels](size_t a, size_t b) { return labels[a].text < labels[b].text; });
-  for (size_t k = 0; k < n; ++k) {
-    const std::string& text = labels[order[k]].text;
-    size_t keepFrom = 0;
-    if (k > 0) keepFrom = std::max(keepFrom, sharedStart(text, labels[order[k - 1]].text));
-    if (k + 1 < n) keepFrom = std::max(keepFrom, sharedStart(text, labels[order[k + 1]].text));
-    labels[order[k]].keepFrom = keepFrom;
-  }
+  const std::vector<size_t> keepFrom = mostSharedWithNeighbours(
+      order, [&labels](size_t a, size_t b) { return sharedStart(labels[a].text, labels[b].text); });
+  for (size_t k = 0; k < n; ++k) labels[order[k]].keepFrom = keepFrom[k];
   return labels;
 }
 

@@ -71,7 +71,8 @@ std::string emptyResultNote(const duplicates::ScanOutcome& outcome, const std::s
   if (outcome.folderUnreadable()) return filled(translate(kFolderUnreadableNote), "%1", scanned);
   std::string note = filled(translate(nothingFound), "%1", scanned);
   if (outcome.unreadable.empty()) return note;
-  if (outcome.unreadableCount == 1) return note + " " + filled(translate(kOneUnreadableNote), "%1", outcome.unreadable.front());
+  if (outcome.unreadableCount == 1)
+    return note + " " + filled(translate(kOneUnreadableNote), "%1", outcome.unreadable.front());
   return note + " " +
          filled(filled(translate(kUnreadableNote), "%1", std::to_string(outcome.unreadableCount)), "%2",
                 outcome.unreadable.front());
@@ -113,7 +114,8 @@ std::vector<GroupLabel> groupLabelsOf(const std::vector<model::Category>& groups
   std::vector<std::string> paths;  // the views below point into these
   paths.reserve(groups.size());
   for (const auto& group : groups)
-    paths.push_back(group.files.empty() || group.files.front() == nullptr ? std::string() : group.files.front()->url.path());
+    paths.push_back(group.files.empty() || group.files.front() == nullptr ? std::string()
+                                                                          : group.files.front()->url.path());
   std::vector<std::string_view> titles;
   std::vector<std::string_view> folders;
   titles.reserve(groups.size());

@@ -8,8 +8,8 @@
 #include "duplicates/duplicate_service.h"
 #include "model/app_module_service.h"
 #include "pages/modules/duplicate/duplicate_page_logic.h"
+#include "pages/modules/duplicate/empty_note.h"
 #include "pages/modules/duplicate/kind_chart_view.h"
-#include "settings/ui_info.h"
 #include "settings/widgets/localized_text.h"
 #include "settings/widgets/ui_util.h"
 
@@ -23,12 +23,9 @@ std::atomic<int64_t> gAnimationMs{2000};
 }  // namespace
 
 DuplicateTopAllKindController::DuplicateTopAllKindController(QWidget* parent)
-    : RightTopViewController(parent), allView_(new duplicate::KindChartView(this)), emptyNote_(new QLabel(this)) {
-  emptyNote_->setObjectName("emptyNote");
-  emptyNote_->setWordWrap(true);
-  emptyNote_->setTextFormat(Qt::PlainText);
-  emptyNote_->setAlignment(Qt::AlignCenter);
-  emptyNote_->hide();
+    : RightTopViewController(parent),
+      allView_(new duplicate::KindChartView(this)),
+      emptyNote_(duplicate::makeEmptyNote(this, Qt::AlignCenter)) {
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(24, 8, 24, 8);
   layout->addWidget(allView_);
@@ -58,12 +55,8 @@ void DuplicateTopAllKindController::setChartView(const QString& centString) {
   allView_->setCenterText(centString);
   allView_->setSlices(slices, std::chrono::milliseconds(gAnimationMs.load()));
   const bool empty = slices.empty();
-  if (empty) {
-    emptyNote_->setText(QString::fromStdString(duplicate::moduleEmptyNote(duplicates::DuplicateService::moduleIndex)));
-    settings::UIUtil::setTextAttribute(emptyNote_, settings::UIInfo::nsMyUI("module_header_font"), Qt::AlignCenter);
-  }
   allView_->setVisible(!empty);
-  emptyNote_->setVisible(empty);
+  duplicate::showEmptyNote(emptyNote_, duplicates::DuplicateService::moduleIndex, empty);
 }
 
 }  // namespace pages

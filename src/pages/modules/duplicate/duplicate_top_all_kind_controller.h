@@ -5,13 +5,14 @@
 // groups, in the theme's "charts-color-1" to "-5" in shown order. The chart
 // is rebuilt from the catalogue at every appearance; selecting a slice does
 // nothing. While the module has no group, a note in the chart's place says
-// there is nothing to show, and why when a folder could not be read. Made by the Duplicate result page, owned by its kind tab
-// controller; main thread only.
+// there is nothing to show, and why when a folder could not be read. Made
+// by the Duplicate result page, owned by its kind tab controller; main
+// thread only.
 #include <chrono>
 
-class QLabel;
-
 #include "pages/framework/right_top_view_controller.h"
+
+class QLabel;
 
 namespace pages {
 

@@ -37,7 +37,8 @@ void GroupCellView::paint(QPainter* painter, const QStyleOptionViewItem& option,
   const Layout l = layoutOf(option.rect);
   paintCheckBox(*painter, l.check, dd->liveState(*group), option.widget);
   dd->imageOf(*group).paint(painter, l.image);
-  if (const GroupLabel* label = dd->labelAt(index.row())) drawLine(*painter, l.title, shownTitle(*label, option.rect), titleStyle());
+  if (const GroupLabel* label = dd->labelAt(index.row()))
+    drawLine(*painter, l.title, shownTitle(*label, option.rect), titleStyle());
   paintBadge(*painter, l.size, QString::fromStdString(byteCountText(group->size)));
   paintBadge(*painter, l.childNumber, QString::number(group->files.size()));
   painter->restore();

@@ -12,12 +12,12 @@
 #include "pages/framework/detail_outline_view.h"
 #include "pages/framework/sort_popup.h"
 #include "pages/modules/duplicate/copy_cell_view.h"
+#include "pages/modules/duplicate/empty_note.h"
 #include "pages/modules/duplicate/group_bottom_bar.h"
 #include "pages/modules/duplicate/group_dd.h"
 #include "pages/modules/duplicate/group_table_view.h"
 #include "pages/modules/duplicate/preview_loader.h"
 #include "settings/setting_info.h"
-#include "settings/ui_info.h"
 #include "settings/usage_event.h"
 #include "settings/widgets/localized_text.h"
 #include "settings/widgets/ui_util.h"
@@ -53,7 +53,7 @@ GroupListPage::GroupListPage(const Setup& setup, QWidget* parent)
       searchBtn_(new QLineEdit(this)),
       groupDD_(new GroupDD(setup.moduleIndex, setup.refusesPlaceholder, this)),
       copyCell_(new CopyCellView()),
-      emptyNote_(new QLabel(this)),
+      emptyNote_(makeEmptyNote(this, Qt::AlignLeft | Qt::AlignVCenter)),
       preview_(new PreviewLoader(setup.iconsForOtherFiles, this)) {
   sortBtn_->setItems(initialSortItems(setup.sortTags));
   categoryView_->setGroupDD(groupDD_);
@@ -61,10 +61,6 @@ GroupListPage::GroupListPage(const Setup& setup, QWidget* parent)
   detailDD_->selectDetailEvent = [this](const platform::Url& url) { reloadShowImageView(url); };
   detailView_->setDetailDD(detailDD_);
   detailView_->setCellView(copyCell_);
-  emptyNote_->setObjectName("emptyNote");
-  emptyNote_->setWordWrap(true);
-  emptyNote_->setTextFormat(Qt::PlainText);
-  emptyNote_->hide();
   showImageView_->setAlignment(Qt::AlignCenter);
   showImageView_->setFixedHeight(kPreviewHeight);
   showImageView_->setMinimumWidth(kPreviewHeight);
@@ -148,13 +144,7 @@ void GroupListPage::reloadData() {
 }
 
 void GroupListPage::updateEmptyNote() {
-  const bool empty = !hasGroups(model::AppModuleService::categories(setup_.moduleIndex));
-  if (empty) {
-    emptyNote_->setText(QString::fromStdString(moduleEmptyNote(setup_.moduleIndex)));
-    settings::UIUtil::setTextAttribute(emptyNote_, settings::UIInfo::nsMyUI("module_header_font"),
-                                       Qt::AlignLeft | Qt::AlignVCenter);
-  }
-  emptyNote_->setVisible(empty);
+  showEmptyNote(emptyNote_, setup_.moduleIndex, !hasGroups(model::AppModuleService::categories(setup_.moduleIndex)));
 }
 
 void GroupListPage::reloadCategory() { categoryView_->selectRowInCode(static_cast<int>(categoryRow)); }
