@@ -56,7 +56,8 @@ class BrowsersTest : public ::testing::Test {
     for (const char* name : {"kept", "secret", "marked"})
       std::ofstream(site() / (std::string(name) + ".html"))
           << "<html><head><title>" << name << " page</title></head><body>" << name << "</body></html>";
-    std::ofstream(site() / "download.html") << "<html><body><a id=\"get\" href=\"file.bin\" download>get</a></body></html>";
+    std::ofstream(site() / "download.html")
+        << "<html><body><a id=\"get\" href=\"file.bin\" download>get</a></body></html>";
     std::ofstream(site() / "file.bin", std::ios::binary) << std::string(3000, '\x5a');
   }
 

@@ -7,15 +7,12 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "browsers/browsers_fixture.h"
 #include "model/app_module_service.h"
-#include "platform/media/md5.h"
+#include "privacy/privacy_fixture.h"
 #include "privacy/privacy_service.h"
 #include "privacy/sqlite_handle.h"
 
@@ -27,23 +24,7 @@ using Kind = PrivacyService::BowserList;
 using Strings = std::vector<std::string>;
 using browsertest::BrowsersTest;
 using privacytest::readInPlace;
-
-// Every file below `root` by relative path: its size and digest.
-std::map<std::string, std::string> contents(const fs::path& root) {
-  std::map<std::string, std::string> out;
-  for (const auto& entry : fs::recursive_directory_iterator(root)) {
-    const std::string relative = fs::relative(entry.path(), root).string();
-    if (!entry.is_regular_file() || entry.is_symlink()) {
-      out[relative] = entry.is_directory() ? "folder" : "other";
-      continue;
-    }
-    std::ifstream in(entry.path(), std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    out[relative] = std::to_string(bytes.str().size()) + " " + platform::md5Hex(bytes.str());
-  }
-  return out;
-}
+using privacytest::snapshot;
 
 // The ids of the visits a History shows once its journal is rolled back, as
 // Chromium does when it opens it: read from a copy of both, rolled back there.
@@ -75,7 +56,7 @@ TEST_F(BrowsersTest, AHistoryChromiumLeftHotIsListedAsChromiumWillShowIt) {
   const Strings expected = visitsAfterRollback(history, system_.dir().path() / "rolled-back");
   ASSERT_FALSE(expected.empty());
 
-  const auto before = contents(profile);
+  const auto before = snapshot(profile);
   scan();
   const auto& rows = *model::AppModuleService::appModules()[PrivacyService::moduleIndex].categories;
   const auto& chrome = rows[PrivacyService::chromeCategory].files;
@@ -87,7 +68,7 @@ TEST_F(BrowsersTest, AHistoryChromiumLeftHotIsListedAsChromiumWillShowIt) {
   for (const auto& entry : (*visits)->children) listed.push_back(entry->dbNumber);
   std::sort(listed.begin(), listed.end(), [](const auto& a, const auto& b) { return std::stoll(a) < std::stoll(b); });
   EXPECT_EQ(listed, expected);
-  EXPECT_EQ(contents(profile), before) << "the scan changed Chromium's profile";
+  EXPECT_EQ(snapshot(profile), before) << "the scan changed Chromium's profile";
   EXPECT_EQ(readInPlace(history), SQLITE_READONLY_ROLLBACK) << "the live journal was rolled back";
 }
 

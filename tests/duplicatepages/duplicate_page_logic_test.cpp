@@ -137,7 +137,8 @@ TEST(DuplicatePageLogic, EmptyResultNotes) {
   };
   const std::vector<Row> rows = {
       {"read, nothing found", outcome({}, 0), "Nothing to show: /home/u/Documents holds no duplicate files."},
-      {"the folder unreadable", outcome({"/home/u/Documents"}, 1), "Nothing to show: /home/u/Documents could not be read."},
+      {"the folder unreadable", outcome({"/home/u/Documents"}, 1),
+       "Nothing to show: /home/u/Documents could not be read."},
       {"one folder in it unreadable", outcome({"/home/u/Documents/locked"}, 1),
        "Nothing to show: /home/u/Documents holds no duplicate files. One folder in it could not be read: "
        "/home/u/Documents/locked."},
@@ -146,10 +147,12 @@ TEST(DuplicatePageLogic, EmptyResultNotes) {
        "/home/u/Documents/a."},
       {"no scan yet: the folder set", duplicates::ScanOutcome{}, "Nothing to show: /set holds no duplicate files."},
   };
-  for (const Row& row : rows) EXPECT_EQ(emptyResultNote(row.outcome, "/set", kNoDuplicatesNote, english), row.note) << row.name;
+  for (const Row& row : rows)
+    EXPECT_EQ(emptyResultNote(row.outcome, "/set", kNoDuplicatesNote, english), row.note) << row.name;
   // A folder named like a marker stays as it is.
   EXPECT_EQ(emptyResultNote(outcome({"/x/%2", "/y"}, 2), "", kNoSimilarNote, english),
-            "Nothing to show: /home/u/Documents holds no similar pictures. 2 folders in it could not be read, such as /x/%2.");
+            "Nothing to show: /home/u/Documents holds no similar pictures. 2 folders in it could not be read, such as "
+            "/x/%2.");
 }
 
 TEST(DuplicatePageLogic, WhatCountsAsAResultAndAsSomethingToClean) {

@@ -247,7 +247,8 @@ TEST_F(DuplicatePages, GroupsSelectAllTakesTheGroupsShown) {
   openDetail(kDup);
   pressKind(3);  // Images: "photo a" (3 copies) and "photo b" (2)
   kinds()->selectCategoryBtn()->click();
-  for (const auto& group : groups(kDup)) EXPECT_EQ(group.state, group.type == "public.mp3" || group.type == "public.mpeg-4" ? 0 : 1) << group.title;
+  for (const auto& group : groups(kDup))
+    EXPECT_EQ(group.state, group.type == "public.mp3" || group.type == "public.mpeg-4" ? 0 : 1) << group.title;
   EXPECT_TRUE(dupBar()->selectItemNumberAndSizeLabel()->text().contains("/5 Item Selected"));
   kinds()->selectCategoryBtn()->click();
   EXPECT_EQ(marks(kDup), std::vector<int64_t>(11, 0));
@@ -422,7 +423,8 @@ TEST_F(DuplicatePages, AnEmptyScanSaysWhy) {
   // In another language.
   model::LanguageBundle::set(platform::Bundle(std::string(SWEEPORA_SOURCE_DIR) + "/resources/de.lproj"));
   simTop()->viewWillAppear();
-  EXPECT_EQ(simTop()->emptyNote()->text().toStdString(), "Nichts anzuzeigen: " + missing + " konnte nicht gelesen werden.");
+  EXPECT_EQ(simTop()->emptyNote()->text().toStdString(),
+            "Nichts anzuzeigen: " + missing + " konnte nicht gelesen werden.");
   model::LanguageBundle::set(std::nullopt);
 
   installGroups(kDup, {g("clip", "public.mpeg-4", 2)});
@@ -497,8 +499,9 @@ TEST_F(DuplicatePages, ScanRingIsWholeAtEveryWindowSize) {
     for (int y = 0; y < ring.height(); ++y)
       for (int x = 0; x < ring.width(); ++x) {
         const QColor c = ring.pixelColor(x, y);
-        if (std::abs(c.red() - stroke.red()) + std::abs(c.green() - stroke.green()) + std::abs(c.blue() - stroke.blue()) < 40)
-          drawn = drawn.united(QRect(x, y, 1, 1));
+        const int distance =
+            std::abs(c.red() - stroke.red()) + std::abs(c.green() - stroke.green()) + std::abs(c.blue() - stroke.blue());
+        if (distance < 40) drawn = drawn.united(QRect(x, y, 1, 1));
       }
     ASSERT_FALSE(drawn.isEmpty());
     // A ring cut by its view's edge is wider than high.

@@ -102,7 +102,8 @@ TEST(FairPlaces, AUserHoldingNoPlaceIsServedWithinFiveSecondsWhateverFourOthersD
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     testsupport::TempDir dir;
-    auto helper = helpertest::startHelper(dir, {"SWEEPORA_HELPER_PEER_BOUND_MS=30000", "SWEEPORA_HELPER_EXIT_MS=60000"});
+    auto helper =
+        helpertest::startHelper(dir, {"SWEEPORA_HELPER_PEER_BOUND_MS=30000", "SWEEPORA_HELPER_EXIT_MS=60000"});
     ASSERT_TRUE(helper->started());
     std::vector<std::unique_ptr<ClientProcess>> peers;
     for (uid_t uid : others) {
@@ -141,7 +142,8 @@ TEST(FairPlaces, UnderChurnAGoodClientIsServedAtOnceAndTheLogStaysShort) {
   const auto start = std::chrono::steady_clock::now();
   const std::string lasting = "6000";
   ClientProcess served(helper->socketPath(), {"as", user(kOtherUser), "churn", lasting, "3000"});
-  ClientProcess refused(helper->socketPath(), {"as", user(kOtherUser - 1), "churn", lasting, "3000"}, stranger.string());
+  ClientProcess refused(helper->socketPath(), {"as", user(kOtherUser - 1), "churn", lasting, "3000"},
+                        stranger.string());
   std::this_thread::sleep_for(1s);
   const auto waits = probeWaits(helper->socketPath(), 20);
   auto servedLines = served.wait().lines;
@@ -154,7 +156,8 @@ TEST(FairPlaces, UnderChurnAGoodClientIsServedAtOnceAndTheLogStaysShort) {
                          std::stoul(refusedLines[0].substr(refusedLines[0].find('\t') + 1));
   ASSERT_FALSE(waits.empty());
   const std::string log = helper->log();
-  const size_t connectionLines = linesStartingWith(log, "refused connection") + linesStartingWith(log, "closed connection");
+  const size_t connectionLines =
+      linesStartingWith(log, "refused connection") + linesStartingWith(log, "closed connection");
   std::printf("[ figure   ] churn of %.0f connections a second: a good client waited %ld us (median), %ld us at "
               "most, against %ld us without it; %zu lines about connections\n",
               static_cast<double>(churned) / seconds, medianOf(waits), waits.back(), medianOf(quiet), connectionLines);
@@ -163,7 +166,8 @@ TEST(FairPlaces, UnderChurnAGoodClientIsServedAtOnceAndTheLogStaysShort) {
   }
   EXPECT_LT(connectionLines, 100u) << "a count, not a line per connection";
   // Written when its interval ends.
-  EXPECT_TRUE(waitFor([&] { return helper->log().find(" more lines about connections in ") != std::string::npos; }, 30s))
+  EXPECT_TRUE(
+      waitFor([&] { return helper->log().find(" more lines about connections in ") != std::string::npos; }, 30s))
       << helper->log().substr(0, 2000);
 }
 
@@ -194,8 +198,10 @@ TEST(FairPlaces, AClientWaitingForAPlaceIsAnsweredBeforeTheHelperExits) {
 
   // The last request in hand ends: the exit time comes while it waits.
   fs::remove(hold);
-  EXPECT_EQ(keeping.wait().lines, (std::vector<std::string>{"processed\t" + urlOf(kept) + "\t1", "finished\t1", "done"}));
-  EXPECT_EQ(queued.wait().lines, (std::vector<std::string>{"processed\t" + urlOf(file) + "\t1", "finished\t1", "done"}));
+  EXPECT_EQ(keeping.wait().lines,
+            (std::vector<std::string>{"processed\t" + urlOf(kept) + "\t1", "finished\t1", "done"}));
+  EXPECT_EQ(queued.wait().lines,
+            (std::vector<std::string>{"processed\t" + urlOf(file) + "\t1", "finished\t1", "done"}));
   EXPECT_FALSE(fs::exists(file));
   EXPECT_EQ(helper->waitExit(60s), 0);
   EXPECT_NE(helper->log().find("timeout when wating for the new request\nexit with code 0\n"), std::string::npos)

@@ -215,7 +215,8 @@ TEST(ConnectionLimits, APeerIsReadOnlyWhileItsConnectionHoldsLessThanItsBound) {
   auto sendCalls = [&] {
     size_t sent = 0;
     for (auto quiet = std::chrono::steady_clock::now() + 1s; std::chrono::steady_clock::now() < quiet;) {
-      ssize_t n = ::send(limited.peer.get(), frame->data() + offset, frame->size() - offset, MSG_NOSIGNAL | MSG_DONTWAIT);
+      ssize_t n =
+          ::send(limited.peer.get(), frame->data() + offset, frame->size() - offset, MSG_NOSIGNAL | MSG_DONTWAIT);
       if (n <= 0) {
         std::this_thread::sleep_for(5ms);
         continue;

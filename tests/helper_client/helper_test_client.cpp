@@ -496,7 +496,8 @@ int main(int argc, char** argv) {
     return flood(argv[1], std::atoi(argv[3]), std::stoull(argv[4]), std::stoull(argv[5]), std::atoll(argv[6]));
   if (raw == "frames" && argc == 5) return frames(argv[1], std::atoi(argv[3]), static_cast<uint32_t>(std::stoul(argv[4])));
   if (raw == "idle" && argc == 5) return keepPeers(argv[1], std::atoi(argv[3]), std::atoi(argv[4]), idlePeer);
-  if (raw == "versions" && argc == 6) return versions(argv[1], std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]));
+  if (raw == "versions" && argc == 6)
+    return versions(argv[1], std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]));
   if (raw == "slow" && argc == 7)
     return slow(argv[1], std::atoi(argv[3]), std::stoul(argv[4]), std::atoi(argv[5]), std::atoi(argv[6]));
   if (raw == "churn" && argc == 5) return churn(argv[1], std::atoi(argv[3]), std::atoi(argv[4]));
