@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -26,6 +27,11 @@ namespace {
 // How often a user that holds nothing looks again for a place to take while
 // every place is at work.
 constexpr auto kRecheck = std::chrono::milliseconds(250);
+// The accepting thread's nice value. The backlog is served in arrival order,
+// whoever the peers are: a thread that takes peers in no faster than the
+// work they bring lets a flood of connections from one user queue every
+// other user's client behind it. Only a process allowed to (root) gets it.
+constexpr int kAcceptNice = -10;
 
 size_t countOf(const std::map<uid_t, size_t>& counts, uid_t user) {
   auto it = counts.find(user);
@@ -225,6 +231,7 @@ struct Listener::Core : std::enable_shared_from_this<Core> {
   }
 
   void acceptLoop() {
+    ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), kAcceptNice);
     while (!stopped) {
       const bool recheck = balance();
       bool listening;

@@ -22,7 +22,10 @@
 // (no work in hand, the oldest end of work) of the user holding the most
 // places gives up its place: no peers of other users, whatever they do, keep
 // that user out. A user's share counts its open connections and the work
-// still done for them after they closed (Connection::holdTokens()).
+// still done for them after they closed (Connection::holdTokens()). The
+// accepting thread runs ahead of the connections' work where the process may
+// raise its priority (root), so that a flood of peers cannot leave every
+// other client waiting in the backlog, whose order no share can change.
 #include <sys/types.h>
 
 #include <atomic>
