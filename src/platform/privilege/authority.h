@@ -3,7 +3,11 @@
 // product asks polkit; tests plug in their own.
 //
 // authorize() may block for as long as the user takes to answer a password
-// prompt, and may be called from several threads at once.
+// prompt, and may be called from several threads at once. authorizeAsync()
+// never blocks its caller: a server asks with it so that no thread it shares
+// waits on a user typing a password.
+#include <functional>
+#include <memory>
 #include <string>
 
 #include "platform/ipc/peer_credentials.h"
@@ -23,11 +27,20 @@ struct Refusal {
   std::string reason;
 };
 
-class Authority {
+class Authority : public std::enable_shared_from_this<Authority> {
  public:
+  // Called once per check with the decision; `refusal` is set when it is no.
+  using Answer = std::function<void(bool authorized, Refusal refusal)>;
+
   virtual ~Authority() = default;
   // True when `subject` may proceed; otherwise false with `refusal` set.
   virtual bool authorize(const PeerProcess& subject, Refusal& refusal) = 0;
+  // Starts a check and returns at once; `answer` runs exactly once, never on
+  // the caller's stack, on a thread of the authority's own. The authority is
+  // kept alive until it has answered, so it must be owned by a shared_ptr.
+  // This default runs authorize() on a thread of its own per check; an
+  // authority that can ask without holding a thread overrides it.
+  virtual void authorizeAsync(const PeerProcess& subject, Answer answer);
 };
 
 }  // namespace platform
