@@ -66,43 +66,50 @@ TEST(DistinctText, GroupLabelsTellEveryGroupApart) {
     const char* name;
     std::vector<std::string_view> titles;
     std::vector<std::string_view> folders;
-    std::vector<std::string> texts;
     std::vector<size_t> keepFrom;
+    std::vector<std::string> places;
+    std::vector<size_t> placeKeepFrom;
   };
   const std::vector<Row> rows = {
-      {"numbered pictures keep their ends",
+      {"numbered pictures keep their ends, and need no folder",
        {"IMG_1001.jpg", "IMG_1002.jpg", "beach.jpg"},
        {"/p", "/p", "/p"},
-       {"IMG_1001.jpg", "IMG_1002.jpg", "beach.jpg"},
-       {7, 7, 0}},
-      {"a shared title gets the first folder part that differs",
+       {7, 7, 0},
+       {"", "", ""},
+       {0, 0, 0}},
+      {"a shared title gets its folder, kept from where it differs",
        {"notes.txt", "notes.txt", "other.txt"},
        {"/h/a", "/h/b", "/h/a"},
-       {"notes.txt (a)", "notes.txt (b)", "other.txt"},
-       {11, 11, 0}},
+       {9, 9, 0},
+       {"/h/a", "/h/b", ""},
+       {2, 2, 0}},
       {"nearest folders decide",
        {"x", "x", "x"},
        {"/r/a/p", "/r/a/q", "/r/b/p"},
-       {"x (p)", "x (q)", "x (b)"},
-       {3, 3, 3}},
+       {1, 1, 1},
+       {"/r/a/p", "/r/a/q", "/r/b/p"},
+       {4, 4, 2}},
       {"a folder inside the other, and the root",
        {"n", "n", "m", "m"},
        {"/x/a", "/x/a/b", "/", "/r"},
-       {"n (a)", "n (b)", "m (/)", "m (r)"},
-       {3, 3, 3, 3}},
+       {1, 1, 1, 1},
+       {"/x/a", "/x/a/b", "/", "/r"},
+       {4, 4, 0, 0}},
   };
   for (const Row& row : rows) {
     const auto labels = groupLabels(row.titles, row.folders);
-    ASSERT_EQ(labels.size(), row.texts.size()) << row.name;
+    ASSERT_EQ(labels.size(), row.titles.size()) << row.name;
     for (size_t i = 0; i < labels.size(); ++i) {
-      EXPECT_EQ(labels[i].text, row.texts[i]) << row.name << " " << i;
+      EXPECT_EQ(labels[i].text, row.titles[i]) << row.name << " " << i;
       EXPECT_EQ(labels[i].keepFrom, row.keepFrom[i]) << row.name << " " << i;
+      EXPECT_EQ(labels[i].place, row.places[i]) << row.name << " " << i;
+      EXPECT_EQ(labels[i].placeKeepFrom, row.placeKeepFrom[i]) << row.name << " " << i;
     }
   }
 }
 
 // Cut to any width that holds the ellipsis and what the label keeps, no two
-// labels read alike.
+// rows read alike, and a title its line holds stays whole.
 TEST(DistinctText, CutLabelsStayApart) {
   const std::vector<std::string_view> titles = {"Screenshot from 2024-05-01 12-33-10.png",
                                                 "Screenshot from 2024-05-01 12-33-45.png",
@@ -110,8 +117,16 @@ TEST(DistinctText, CutLabelsStayApart) {
   const std::vector<std::string_view> folders = {"/h/Pictures", "/h/Pictures", "/h/Pictures", "/h/a/old", "/h/b/old"};
   const auto labels = groupLabels(titles, folders);
   for (int width = 8; width <= 40; ++width) {
-    std::vector<std::string> shown;
-    for (const auto& label : labels) shown.push_back(fitKeeping(label.text, label.keepFrom, width, characters));
+    std::vector<std::pair<std::string, std::string>> shown;
+    for (const auto& label : labels) {
+      const GroupLines lines = fitGroupLabel(label, width, characters, width, characters);
+      EXPECT_LE(characters(lines.title), width);
+      EXPECT_LE(characters(lines.place), width);
+      if (characters(label.text) <= width) {
+        EXPECT_EQ(lines.title, label.text);
+      }
+      shown.emplace_back(lines.title, lines.place);
+    }
     for (size_t i = 0; i < shown.size(); ++i)
       for (size_t j = i + 1; j < shown.size(); ++j) EXPECT_NE(shown[i], shown[j]) << "width " << width;
   }

@@ -1,6 +1,7 @@
 // The result pages' decisions without widgets: kind words, slice values,
-// group labels, listed groups against the catalogue, the notes of an empty
-// result, the group sort menus and the sheet's size text.
+// the kind shown with new results, group labels, the Select All boxes,
+// listed groups against the catalogue, the notes of an empty result, the
+// group sort menus and the sheet's size text.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -61,6 +62,87 @@ TEST(DuplicatePageLogic, SlicesCountGroupsPerKindAndSkipThePlaceholder) {
   EXPECT_EQ(sliceValue({group("public.jpeg"), group("public.png")}), 2);
 }
 
+// The page comes back on screen with results that may be new (a scan, a
+// clean): the kind shown stays while it has groups; a kind left without any
+// gives way to the first kind in the buttons' row that has some, else All.
+TEST(DuplicatePageLogic, KindShownWithNewResults) {
+  enum Button : size_t { all, videos, music, images, documents, other };
+  auto counts = [](std::array<int64_t, 5> values) {
+    std::array<KindSlice, 5> slices{};
+    for (size_t i = 0; i < 5; ++i) slices[i].value = values[i];
+    return slices;
+  };
+  struct Row {
+    const char* name;
+    size_t shown;
+    std::array<int64_t, 5> groups;  // videos, music, images, documents, other
+    size_t expected;
+  };
+  const std::vector<Row> rows = {
+      {"new scan, the kind shown has groups", images, {0, 2, 1, 0, 0}, images},
+      {"new scan, the kind shown has none", images, {0, 2, 0, 0, 3}, music},
+      {"the row's order decides, not the counts", other, {1, 0, 0, 9, 0}, videos},
+      {"the last kind of the row", documents, {0, 0, 0, 0, 1}, other},
+      {"new scan found nothing", images, {0, 0, 0, 0, 0}, all},
+      {"All stays with groups", all, {0, 0, 4, 0, 0}, all},
+      {"All stays without groups", all, {0, 0, 0, 0, 0}, all},
+      {"a clean emptied the kind shown", videos, {0, 0, 0, 1, 0}, documents},
+      {"a clean left the kind shown some", videos, {1, 0, 0, 1, 0}, videos},
+      {"no kind shown yet", 6, {0, 1, 0, 0, 0}, music},
+  };
+  for (const Row& row : rows) EXPECT_EQ(kindButtonToShow(row.shown, counts(row.groups)), row.expected) << row.name;
+}
+
+// A Select All box shows "Deselect All" only while every markable item it
+// reaches is marked, so its first press always changes something.
+TEST(DuplicatePageLogic, SelectAllShowsTheSelectionOfWhatItReaches) {
+  auto withState = [](int64_t state) {
+    model::Category category = group("public.jpeg");
+    category.state = state;
+    return category;
+  };
+  const model::Category placeholder = duplicates::DuplicateFolderInfo::emptyCategory();
+  const std::function<int64_t(const model::Category&)> state = [](const model::Category& g) { return g.state; };
+  const std::function<bool(const model::Category&)> skip = [](const model::Category& g) {
+    return isPlaceholderGroup(g);
+  };
+  struct Row {
+    const char* name;
+    std::vector<model::Category> groups;
+    std::vector<size_t> rows;  // the ones the list shows
+    bool on;
+  };
+  const std::vector<Row> rows = {
+      {"nothing selected", {withState(0), withState(0)}, {0, 1}, false},
+      {"every group selected", {withState(1), withState(1)}, {0, 1}, true},
+      {"one group of two", {withState(1), withState(0)}, {0, 1}, false},
+      {"a mixed group", {withState(1), withState(-1)}, {0, 1}, false},
+      // A kind switch: the other kind's groups are selected, not this one's.
+      {"kind switch to a kind with nothing selected", {withState(1), withState(0), withState(0)}, {1, 2}, false},
+      {"kind switch to a kind selected whole", {withState(0), withState(1)}, {1}, true},
+      // After a clean the groups left are those whose copies stayed unmarked.
+      {"after a clean", {withState(0)}, {0}, false},
+      {"new scan: fresh groups", {withState(0), withState(0), withState(0)}, {0, 1, 2}, false},
+      {"new scan found nothing: the placeholder alone", {placeholder}, {0}, false},
+      {"no rows (a search that matches nothing)", {withState(1)}, {}, false},
+      {"a row outside the groups is none", {withState(1)}, {0, 5}, true},
+  };
+  for (const Row& row : rows) EXPECT_EQ(allMarked(row.groups, row.rows, state, skip), row.on) << row.name;
+  // Copies: the outline's rows, a copy without a node skipped.
+  std::vector<model::FolderInfoPtr> copies = group("public.jpeg", 3).files;
+  const std::function<int64_t(const model::FolderInfoPtr&)> checked = [](const model::FolderInfoPtr& c) {
+    return c->checked;
+  };
+  const std::function<bool(const model::FolderInfoPtr&)> none = [](const model::FolderInfoPtr& c) {
+    return c == nullptr;
+  };
+  copies[0]->checked = copies[2]->checked = 1;
+  EXPECT_FALSE(allMarked(copies, {0, 1, 2}, checked, none));
+  EXPECT_TRUE(allMarked(copies, {0, 2}, checked, none)) << "a search shows the marked two";
+  copies[1] = nullptr;
+  EXPECT_TRUE(allMarked(copies, {0, 1, 2}, checked, none));
+}
+
 TEST(DuplicatePageLogic, PlaceholderIsKnownByItsCopyNamingNoFile) {
   EXPECT_TRUE(isPlaceholderGroup(duplicates::DuplicateFolderInfo::emptyCategory()));
   EXPECT_TRUE(isPlaceholderGroup(group("x", 0)));
@@ -72,8 +154,8 @@ TEST(DuplicatePageLogic, PlaceholderIsKnownByItsCopyNamingNoFile) {
 }
 
 // Group rows write labels that tell groups apart (distinct_text_test.cpp):
-// a title two groups share gets the part where their first copies' folders
-// differ.
+// a title two groups share gets the folder of its first copy, kept from
+// where the folders differ.
 TEST(DuplicatePageLogic, GroupLabelsComeFromTitlesAndFirstCopies) {
   std::vector<model::Category> groups = {group("public.jpeg"), group("public.jpeg"), group("public.jpeg", 0)};
   groups[0].title = groups[1].title = "notes.txt";
@@ -82,9 +164,12 @@ TEST(DuplicatePageLogic, GroupLabelsComeFromTitlesAndFirstCopies) {
   groups[2].title = "No File";
   const auto labels = groupLabelsOf(groups);
   ASSERT_EQ(labels.size(), 3u);
-  EXPECT_EQ(labels[0].text, "notes.txt (old)");
-  EXPECT_EQ(labels[1].text, "notes.txt (new)");
+  EXPECT_EQ(labels[0].text, "notes.txt");
+  EXPECT_EQ(labels[0].place, "/home/u/old");
+  EXPECT_EQ(labels[0].placeKeepFrom, 7u);
+  EXPECT_EQ(labels[1].place, "/home/u/new");
   EXPECT_EQ(labels[2].text, "No File");
+  EXPECT_EQ(labels[2].place, "");
 }
 
 // A listed group reaches the catalogue only while the entry at its finder

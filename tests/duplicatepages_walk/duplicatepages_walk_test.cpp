@@ -1,12 +1,16 @@
 // The Duplicate result pages end to end on a real X server with the real
 // engines and a real clean: two copies of a picture and three of a text file
 // in Documents; Scan, the chart with its "image" slice, Images with the
-// picture previewed, one copy checked and cleaned after the real
-// confirmation, the clean-done pages, Back, and Images refused once its
-// group is gone. Then, at the window's first size (1040 x 720), the copies
-// of a report kept in deep folders and the Similar groups of numbered
-// pictures: no two copies of a group, and no two groups, read alike. Last,
-// scans of an empty folder say so. A screenshot per step.
+// picture previewed, the Select All box of Images and then of Other (each
+// showing its own kind's selection), the picture's copies checked and
+// cleaned after the real confirmation, the clean-done pages, Back to a kind
+// that still has groups, and Images refused once its group is gone. Then, at
+// the window's first size (1040 x 720) and the smallest (900 x 600), the
+// copies of a report kept in deep folders, two archives of one name and the
+// Similar groups of numbered pictures: every title whole, and no two copies
+// of a group, and no two groups, read alike. Last, a new scan that finds
+// only pictures opens Images, and scans of an empty folder say so. A
+// screenshot per step.
 #include "pages/product_pages.h"
 #include <algorithm>
 #include <filesystem>
@@ -14,6 +18,7 @@
 #include <fstream>
 #include <set>
 
+#include <QCheckBox>
 #include <QDialog>
 #include <QImage>
 #include <QLabel>
@@ -43,6 +48,7 @@
 #include "duplicates/duplicate_service.h"
 #include "duplicates/similar_service.h"
 #include "pages/framework/scan_animation_view.h"
+#include "pages/modules/duplicate/group_list_page.h"
 #include "pages/overview/bottom_overview_page.h"
 #include "pages/overview/top_overview_page.h"
 #include "pages_support/xvfb_walk.h"
@@ -52,6 +58,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using pages::DuplicateTabSwitchController;
 
 // A grey picture whose brightness at (x, y) is `shade`. The walk's looks
 // differ in where brightness falls from left to right (all over, in the left
@@ -83,16 +90,30 @@ void expectCopiesApart(pages::duplicate::GroupListPage* page, const std::string&
   }
 }
 
-// No two rows of the group table read alike.
+// Every row of the group table shows its title whole, and no two rows read
+// alike.
 void expectGroupsApart(pages::duplicate::GroupListPage* page) {
   auto* cell = qobject_cast<pages::duplicate::GroupCellView*>(page->categoryView()->itemDelegate());
   ASSERT_NE(cell, nullptr);
-  std::set<QString> shown;
+  std::set<std::pair<QString, QString>> shown;
   for (int row = 0; row < page->groupDD()->rowCount(); ++row) {
     const QRect rect = page->categoryView()->visualRect(page->groupDD()->index(row, 0));
-    const QString title = cell->shownTitle(*page->groupDD()->labelAt(row), rect);
-    EXPECT_TRUE(shown.insert(title).second) << "two groups read " << title.toStdString();
+    const auto& label = *page->groupDD()->labelAt(row);
+    const QString title = cell->shownTitle(label, rect);
+    const QString place = cell->shownPlace(label, rect);
+    EXPECT_EQ(title.toStdString(), page->groupDD()->groupAt(row)->title);
+    EXPECT_TRUE(shown.insert({title, place}).second)
+        << "two groups read " << title.toStdString() << " / " << place.toStdString();
   }
+}
+
+// Both Select All boxes of the page read `groups` and `copies` ("Select
+// All" while off).
+void expectBoxes(pages::duplicate::GroupListPage* page, bool groups, bool copies) {
+  EXPECT_EQ(page->selectCategoryBtn()->isChecked(), groups);
+  EXPECT_EQ(page->selectCategoryBtn()->text(), groups ? "Deselect All" : "Select All");
+  EXPECT_EQ(page->selectDetailBtn()->isChecked(), copies);
+  EXPECT_EQ(page->selectDetailBtn()->text(), copies ? "Deselect All" : "Select All");
 }
 
 TEST(DuplicatePagesWalk, ScanPreviewCleanAndRefuse) {
@@ -118,6 +139,14 @@ TEST(DuplicatePagesWalk, ScanPreviewCleanAndRefuse) {
        {"Documents/" + reports + "2023/final/", "Documents/" + reports + "2024/final/",
         "Documents/archive/" + reports + "2024/final/"})
     walk.writeFile(folder + "summary.pdf", "%PDF-1.4 the same report");
+  // Two archives of one name, each kept twice: two groups of one title.
+  for (const std::string year : {"2018", "2019"})
+    for (const std::string folder : {"Documents/Photos/Archive/", "Documents/Backup/"})
+      walk.writeFile(folder + year + "/Holiday Archive.zip", "PK the holiday of " + year);
+  // What a later scan finds: pictures only.
+  walk.makeDir("Pictures only");
+  ASSERT_TRUE(picture.save(QString::fromStdString((walk.home() / "Pictures only" / "sky.png").string()), "PNG"));
+  fs::copy_file(walk.home() / "Pictures only" / "sky.png", walk.home() / "Pictures only" / "sky copy.png");
   // Numbered pictures, each of its own look, each kept twice.
   const std::vector<QImage> looks = {
       lookOf([](int x, int) { return 255 - x * 255 / 319; }),
@@ -167,7 +196,7 @@ TEST(DuplicatePagesWalk, ScanPreviewCleanAndRefuse) {
   const auto& slices = top->chartPage()->allView()->slices();
   ASSERT_EQ(slices.size(), 2u);
   EXPECT_EQ(slices[0].label, "image");
-  EXPECT_EQ(slices[1].label, "other");  // the notes and the report
+  EXPECT_EQ(slices[1].label, "other");  // the notes, the report and the archives
   walk.shot("duplicate_02_chart");
 
   // Images: the group of the two pictures, previewed.
@@ -183,6 +212,26 @@ TEST(DuplicatePagesWalk, ScanPreviewCleanAndRefuse) {
   EXPECT_EQ(preview.pixelColor(preview.width() / 2, preview.height() / 2).red() > 200, true);
   walk.shot("duplicate_03_images");
 
+  // Select All of Images marks its group; on Other, where nothing is
+  // selected, the box offers Select All; back on Images it offers Deselect
+  // All, and a press clears the pictures again.
+  expectBoxes(kinds, false, false);
+  walk.click(kinds->selectCategoryBtn());
+  expectBoxes(kinds, true, true);
+  walk.shot("duplicate_03_images_selected");
+  walk.click(top->kindButton(5));
+  ASSERT_TRUE(walk.waitFor([&] { return DuplicateTabSwitchController::currentToKind == "Other"; }));
+  walk.pump();
+  expectBoxes(kinds, false, false);
+  walk.shot("duplicate_03_other_nothing_selected");
+  walk.click(top->kindButton(3));
+  ASSERT_TRUE(walk.waitFor([&] { return DuplicateTabSwitchController::currentToKind == "Image"; }));
+  walk.pump();
+  expectBoxes(kinds, true, true);
+  walk.click(kinds->selectCategoryBtn());
+  expectBoxes(kinds, false, false);
+  EXPECT_FALSE(bar->cleanBtn()->isEnabled());
+
   // One copy checked by its box.
   auto* outline = kinds->detailView();
   const QModelIndex first = kinds->detailDD()->index(0, 0);
@@ -190,7 +239,13 @@ TEST(DuplicatePagesWalk, ScanPreviewCleanAndRefuse) {
   walk.click(outline->viewport(), pages::DetailCellView::layoutOf(outline->visualRect(first)).check.center());
   EXPECT_EQ(kinds->detailDD()->nodeAt(first)->checked, 1);
   EXPECT_TRUE(bar->selectItemNumberAndSizeLabel()->text().contains("/1 "));
+  expectBoxes(kinds, false, false);
   walk.shot("duplicate_04_one_checked");
+  // And the other by the copies' Select All: the group is selected whole.
+  walk.click(kinds->selectDetailBtn());
+  expectBoxes(kinds, true, true);
+  EXPECT_TRUE(bar->selectItemNumberAndSizeLabel()->text().contains("/2 "));
+  walk.shot("duplicate_04_both_checked");
 
   // Clean, confirmed on the real alert.
   walk.answerNextAlert(0, "duplicate_05_confirmation");
@@ -198,12 +253,19 @@ TEST(DuplicatePagesWalk, ScanPreviewCleanAndRefuse) {
   ASSERT_TRUE(shows("cleanDoneView"));
   walk.shot("duplicate_06_clean_done");
   EXPECT_FALSE(fs::exists(removed));
-  EXPECT_EQ(fs::exists(jpegA) + fs::exists(jpegB), 1);
+  EXPECT_FALSE(fs::exists(jpegA) || fs::exists(jpegB));
   EXPECT_EQ(fs::exists(walk.home() / "Documents" / "notes.txt"), true);
 
-  // Back to the results: the pictures' group went with the copy.
+  // Back to the results: the pictures' group went with its copies; the page
+  // shows Other, the first kind that still has groups, nothing selected.
   walk.click(qobject_cast<pages::RightBottomCleanDoneViewController*>(page(1, "cleanDoneView"))->backBtn());
   ASSERT_TRUE(shows("Duplicate Detail"));
+  walk.pump();
+  EXPECT_EQ(top->currentBtn(), top->kindButton(5));
+  EXPECT_EQ(DuplicateTabSwitchController::currentToKind, "Other");
+  EXPECT_TRUE(kinds->isVisible());
+  EXPECT_EQ(kinds->groupDD()->rowCount(), 4);
+  expectBoxes(kinds, false, false);
   walk.shot("duplicate_07_back");
   walk.click(top->kindButton(0));
   ASSERT_TRUE(walk.waitFor([&] { return !top->childSwitchController()->isAnimating(); }));
@@ -235,12 +297,13 @@ TEST(DuplicatePagesWalk, ScanPreviewCleanAndRefuse) {
     if (row == 0) walk.shot("duplicate_10_similar_groups");
   }
 
-  // The Duplicate copies of the notes and of the report, under Other.
+  // The Duplicate copies of the notes, the report and the archives, under
+  // Other.
   walk.clickSidebarRow(6);
   ASSERT_TRUE(shows("Duplicate Detail"));
   walk.click(top->kindButton(5));
   ASSERT_TRUE(walk.waitFor([&] { return kinds->isVisible() && !top->childSwitchController()->isAnimating(); }));
-  ASSERT_EQ(kinds->groupDD()->rowCount(), 2);
+  ASSERT_EQ(kinds->groupDD()->rowCount(), 4);
   expectGroupsApart(kinds);
   for (int row = 0; row < kinds->groupDD()->rowCount(); ++row) {
     walk.clickItem(kinds->categoryView(), kinds->groupDD()->index(row, 0));
@@ -250,6 +313,7 @@ TEST(DuplicatePagesWalk, ScanPreviewCleanAndRefuse) {
   // And at the smallest window.
   walk.window()->resize(walk.window()->minimumSize());
   walk.pump(std::chrono::milliseconds(200));
+  ASSERT_EQ(walk.window()->size(), QSize(900, 600));
   expectGroupsApart(kinds);
   expectCopiesApart(kinds, kinds->currentGroup()->title);
   walk.shot("duplicate_10_other_smallest");
@@ -263,20 +327,33 @@ TEST(DuplicatePagesWalk, ScanPreviewCleanAndRefuse) {
   walk.shot("duplicate_11_configure", configure.get());
   configure->close();
 
-  // A scan of an empty folder says there is nothing to show, on the kind
-  // page left open and on the chart; the Similar page likewise.
+  // A new scan that finds pictures only, from Other: the page opens Images
+  // on the new group, nothing selected.
+  ASSERT_EQ(top->currentBtn(), top->kindButton(5));
+  duplicates::DuplicateService::setPath((walk.home() / "Pictures only").string());
+  walk.click(bar->reScanBtn());
+  ASSERT_TRUE(shows("Duplicate Detail"));
+  ASSERT_TRUE(walk.waitFor([&] { return !kinds->shownPreview().isNull(); }));
+  walk.pump();
+  EXPECT_EQ(top->currentBtn(), top->kindButton(3));
+  EXPECT_EQ(DuplicateTabSwitchController::currentToKind, "Image");
+  ASSERT_EQ(kinds->groupDD()->rowCount(), 1);
+  EXPECT_EQ(kinds->currentGroup()->files.size(), 2u);
+  EXPECT_FALSE(kinds->emptyNote()->isVisible());
+  expectBoxes(kinds, false, false);
+  walk.shot("duplicate_12_new_scan_images");
+
+  // A scan of an empty folder says there is nothing to show, on the chart
+  // (no kind has groups); the Similar page likewise.
   walk.makeDir("Nothing here");
   duplicates::DuplicateService::setPath((walk.home() / "Nothing here").string());
   duplicates::SimilarService::setPath((walk.home() / "Nothing here").string());
   walk.click(bar->reScanBtn());
   ASSERT_TRUE(shows("Duplicate Detail"));
   walk.pump();
-  EXPECT_TRUE(kinds->emptyNote()->isVisible());
-  EXPECT_FALSE(bar->cleanBtn()->isEnabled());
-  walk.shot("duplicate_12_empty_kind");
-  walk.click(top->kindButton(0));
-  ASSERT_TRUE(walk.waitFor([&] { return !top->childSwitchController()->isAnimating(); }));
+  EXPECT_EQ(top->currentBtn(), top->kindButton(0));
   EXPECT_TRUE(top->chartPage()->emptyNote()->isVisible());
+  EXPECT_FALSE(bar->cleanBtn()->isEnabled());
   walk.shot("duplicate_13_empty_chart");
   walk.clickSidebarRow(7);
   ASSERT_TRUE(shows("Similar Detail"));

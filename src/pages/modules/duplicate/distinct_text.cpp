@@ -76,21 +76,6 @@ size_t sharedComponents(std::string_view a, std::string_view b) {
   return slash == std::string_view::npos ? 0 : slash;
 }
 
-// The component of `folder` right after its first `shared` bytes; its last
-// component when nothing follows them, "/" for the root.
-std::string_view componentAfter(std::string_view folder, size_t shared) {
-  std::string_view rest = folder.substr(std::min(shared, folder.size()));
-  while (!rest.empty() && rest.front() == '/') rest.remove_prefix(1);
-  if (rest.empty()) {
-    rest = folder;
-    while (!rest.empty() && rest.back() == '/') rest.remove_suffix(1);
-    const size_t slash = rest.rfind('/');
-    if (slash != std::string_view::npos) rest.remove_prefix(slash + 1);
-    return rest.empty() ? std::string_view("/") : rest;
-  }
-  return rest.substr(0, rest.find('/'));
-}
-
 // The longest start of `a` and `b`, in bytes, ending on a character of `a`.
 size_t sharedStart(std::string_view a, std::string_view b) {
   const size_t same = commonStart(a, b);
@@ -161,32 +146,39 @@ std::vector<GroupLabel> groupLabels(const std::vector<std::string_view>& titles,
   for (size_t i = 0; i < n; ++i) labels[i].text = titles[i];
   auto folderAt = [&folders](size_t i) { return i < folders.size() ? folders[i] : std::string_view(); };
 
-  // Titles several groups share: each gets the first component in which its
-  // folder differs from the folders nearest to it.
+  // Titles several groups share: each gets its folder, kept from where it
+  // differs from the folders of the others of that title.
   std::vector<size_t> order = orderBy(n, [&titles](size_t a, size_t b) { return titles[a] < titles[b]; });
   for (size_t first = 0; first < n;) {
     size_t end = first + 1;
     while (end < n && titles[order[end]] == titles[order[first]]) ++end;
     if (end - first > 1) {
-      std::vector<size_t> run(order.begin() + static_cast<std::ptrdiff_t>(first),
-                              order.begin() + static_cast<std::ptrdiff_t>(end));
-      std::stable_sort(run.begin(), run.end(), [&](size_t a, size_t b) { return folderAt(a) < folderAt(b); });
-      const std::vector<size_t> shared = mostSharedWithNeighbours(
-          run, [&](size_t a, size_t b) { return sharedComponents(folderAt(a), folderAt(b)); });
-      for (size_t k = 0; k < run.size(); ++k)
-        labels[run[k]].text += " (" + std::string(componentAfter(folderAt(run[k]), shared[k])) + ")";
+      std::vector<std::string_view> run;
+      for (size_t k = first; k < end; ++k) run.push_back(folderAt(order[k]));
+      const std::vector<size_t> starts = distinctFolderStarts(run);
+      for (size_t k = first; k < end; ++k) {
+        GroupLabel& label = labels[order[k]];
+        label.place = run[k - first];
+        label.placeKeepFrom = starts[k - first];
+      }
     }
     first = end;
   }
 
-  // Each label differs from its nearest ones in byte order from its longest
+  // Each title differs from its nearest ones in byte order from its longest
   // start shared with either of them on.
-  std::stable_sort(order.begin(), order.end(),
-                   [&labels](size_t a, size_t b) { return labels[a].text < labels[b].text; });
   const std::vector<size_t> keepFrom = mostSharedWithNeighbours(
-      order, [&labels](size_t a, size_t b) { return sharedStart(labels[a].text, labels[b].text); });
+      order, [&titles](size_t a, size_t b) { return sharedStart(titles[a], titles[b]); });
   for (size_t k = 0; k < n; ++k) labels[order[k]].keepFrom = keepFrom[k];
   return labels;
+}
+
+GroupLines fitGroupLabel(const GroupLabel& label, int titleWidth, const TextWidth& titleWidthOf, int placeWidth,
+                         const TextWidth& placeWidthOf) {
+  GroupLines lines;
+  lines.title = fitKeeping(label.text, label.keepFrom, titleWidth, titleWidthOf);
+  if (!label.place.empty()) lines.place = fitKeeping(label.place, label.placeKeepFrom, placeWidth, placeWidthOf);
+  return lines;
 }
 
 }  // namespace pages::duplicate

@@ -3,9 +3,10 @@
 // title in a line too short for the whole text: one cut, an ellipsis in its
 // place, put where it hides least of what tells the line from its
 // neighbours. A copy keeps the part of its folder where it starts to differ
-// from the group's other copies; a group keeps the part of its title where it differs
-// from every other title, and a title two groups share gets the first part
-// of their places that differs, so that no two rows read alike.
+// from the group's other copies; a group keeps its title whole where its
+// line holds it (else the part where it differs from every other title),
+// and a title two groups share gets a second line with the folder, cut
+// before the part where it differs, so that no two rows read alike.
 //
 // Texts are UTF-8 and never cut inside a character (a byte that is no UTF-8
 // counts as a character of its own). Widths come from the caller's measure,
@@ -43,16 +44,29 @@ std::string_view folderOf(std::string_view path);
 // or one is the same. fitKeeping keeps what follows.
 std::vector<size_t> distinctFolderStarts(const std::vector<std::string_view>& folders);
 
-// A group's title as its row writes it, and the byte from which it differs
-// from every other row's (fitKeeping's keepFrom).
+// A group's row in two lines: its title, whole wherever the line holds it,
+// and, when another group has the same title, the folder of its first copy
+// below it. `keepFrom` is the byte from which the title differs from every
+// other row's, `placeKeepFrom` the one from which the folder differs from
+// the folders of the groups of the same title (fitKeeping's keepFrom).
 struct GroupLabel {
   std::string text;
   size_t keepFrom = 0;
+  std::string place;  // empty when no other group has the same title
+  size_t placeKeepFrom = 0;
 };
 // One label per group, in order, from its title and the folder of its
-// first copy. Titles shared by several groups get the first component in
-// which their folders differ, in brackets: "notes.txt (a)", "notes.txt (b)".
+// first copy.
 std::vector<GroupLabel> groupLabels(const std::vector<std::string_view>& titles,
                                     const std::vector<std::string_view>& folders);
+
+// A label as its two lines show it: the title cut only where the title line
+// cannot hold it whole, the folder cut before its own part.
+struct GroupLines {
+  std::string title;
+  std::string place;
+};
+GroupLines fitGroupLabel(const GroupLabel& label, int titleWidth, const TextWidth& titleWidthOf, int placeWidth,
+                         const TextWidth& placeWidthOf);
 
 }  // namespace pages::duplicate

@@ -110,6 +110,14 @@ std::vector<KindSlice> shownSlices(const std::array<KindSlice, 5>& slices) {
   return shown;
 }
 
+size_t kindButtonToShow(size_t shown, const std::array<KindSlice, 5>& counts) {
+  auto hasGroups = [&counts](size_t button) { return button == 0 || counts[button - 1].value > 0; };
+  if (shown < kindButtons().size() && hasGroups(shown)) return shown;
+  for (size_t button = 1; button < kindButtons().size(); ++button)
+    if (hasGroups(button)) return button;
+  return 0;
+}
+
 std::vector<GroupLabel> groupLabelsOf(const std::vector<model::Category>& groups) {
   std::vector<std::string> paths;  // the views below point into these
   paths.reserve(groups.size());

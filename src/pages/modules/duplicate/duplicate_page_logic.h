@@ -82,11 +82,34 @@ std::array<KindSlice, 5> kindSlices(const std::vector<model::Category>* groups);
 // The slices a chart shows: those whose value is not 0, in order.
 std::vector<KindSlice> shownSlices(const std::array<KindSlice, 5>& slices);
 
+// The kind button (index into kindButtons()) a result page shows when it
+// comes on screen with results that may be new: the one shown (`shown`)
+// while its kind has groups, All included; else the first kind in the
+// row's order that has some; else All. A kind without groups is never
+// shown, as a press on its button is refused.
+size_t kindButtonToShow(size_t shown, const std::array<KindSlice, 5>& counts);
+
 // ---- group rows ----
-// What each group's row writes (distinct_text.h), in order: its title, or
-// with the first part of its place that differs when another group has the
-// same title.
+// What each group's row writes (distinct_text.h), in order: its title, and
+// the folder of its first copy when another group has the same title.
 std::vector<GroupLabel> groupLabelsOf(const std::vector<model::Category>& groups);
+
+// ---- Select All boxes ----
+// Whether a Select All box shows its items all marked ("Deselect All"): at
+// least one item can be marked, and every one that can is marked (a mixed
+// group counts as not marked: a press marks it). `state` reads an item's
+// live state; `skip` leaves out what no press marks (the placeholder).
+template <class Item>
+bool allMarked(const std::vector<Item>& items, const std::vector<size_t>& rows,
+               const std::function<int64_t(const Item&)>& state, const std::function<bool(const Item&)>& skip) {
+  bool any = false;
+  for (size_t row : rows) {
+    if (row >= items.size() || (skip && skip(items[row]))) continue;
+    if (state(items[row]) != model::kChecked) return false;
+    any = true;
+  }
+  return any;
+}
 
 // ---- groups and the catalogue ----
 // Whether `entry`, the catalogue's category at a listed group's finder, is

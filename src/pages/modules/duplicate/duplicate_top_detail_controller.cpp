@@ -1,5 +1,7 @@
 #include "pages/modules/duplicate/duplicate_top_detail_controller.h"
 
+#include <algorithm>
+
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -55,6 +57,25 @@ void DuplicateTopDetailController::viewWillAppear() {
     currentBtn_->setIcon(shell::bundleIcon("BackBtn"));
   }
   for (size_t i = 0; i < buttons_.size(); ++i) buttons_[i]->setText(L(duplicate::kindButtons()[i].title));
+  showKindWithGroups();
+}
+
+void DuplicateTopDetailController::showKindWithGroups() {
+  const auto shown = static_cast<size_t>(std::find(buttons_.begin(), buttons_.end(), currentBtn_) - buttons_.begin());
+  const size_t chosen = duplicate::kindButtonToShow(
+      shown, duplicate::kindSlices(model::AppModuleService::categories(duplicates::DuplicateService::moduleIndex)));
+  if (chosen == shown) return;
+  const auto& button = duplicate::kindButtons()[chosen];
+  showKind(buttons_[chosen], std::string(button.pageName), std::string(button.kindWord),
+           shell::TransitionOption::none);
+}
+
+void DuplicateTopDetailController::showKind(QPushButton* button, const std::string& to, const std::string& toKind,
+                                            shell::TransitionOption option) {
+  button->setIcon(shell::bundleIcon("BackBtn"));
+  if (currentBtn_ != nullptr) currentBtn_->setIcon(QIcon());
+  currentBtn_ = button;
+  childSwitchController_->rootTransitionChildren(DuplicateTabSwitchController::currentToName, to, toKind, option);
 }
 
 void DuplicateTopDetailController::kindAction(size_t i, QPushButton* sender) {
@@ -82,10 +103,7 @@ void DuplicateTopDetailController::btnViewChange(QPushButton* clickBtn, const st
     }
   }
   if (clickBtn == currentBtn_) return;
-  clickBtn->setIcon(shell::bundleIcon("BackBtn"));
-  if (currentBtn_ != nullptr) currentBtn_->setIcon(QIcon());
-  currentBtn_ = clickBtn;
-  childSwitchController_->rootTransitionChildren(DuplicateTabSwitchController::currentToName, to, toKind, option);
+  showKind(clickBtn, to, toKind, option);
 }
 
 }  // namespace pages

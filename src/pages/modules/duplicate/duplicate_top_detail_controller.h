@@ -4,7 +4,9 @@
 // its kind tab controller, which shows the kind chart (All) or the group
 // list page of the kind chosen. The button of the kind shown carries the
 // picture "BackBtn". A kind without groups is refused with an alert and
-// nothing changes. The kind shown last survives re-scans and cleans.
+// nothing changes. The kind shown last is shown again when the page comes
+// back on screen (after a scan, a clean) while it has groups; once it has
+// none, the page shows the first kind that has some, or All.
 //
 // Made by the page factory, owned by the top half; it owns its tab
 // controller and the two pages in it. Main thread only.
@@ -48,6 +50,12 @@ class DuplicateTopDetailController : public RightTopViewController {
 
  private:
   void kindAction(size_t i, QPushButton* sender);
+  // Moves off a kind left without groups, at once (the page is coming on
+  // screen).
+  void showKindWithGroups();
+  // The button takes the highlight and the tab controller shows its page.
+  void showKind(QPushButton* button, const std::string& to, const std::string& toKind,
+                shell::TransitionOption option);
 
   std::array<QPushButton*, 6> buttons_{};
   QPushButton* currentBtn_ = nullptr;

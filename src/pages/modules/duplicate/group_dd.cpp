@@ -88,8 +88,10 @@ QVariant GroupDD::data(const QModelIndex& index, int role) const {
   switch (role) {
     case Qt::DisplayRole:
       return QString::fromStdString(labelAt(index.row())->text);
-    case Qt::ToolTipRole:
-      return QString::fromStdString(group->title);
+    case Qt::ToolTipRole: {
+      const GroupLabel* label = labelAt(index.row());
+      return QString::fromStdString(label->place.empty() ? group->title : group->title + "\n" + label->place);
+    }
     case Qt::CheckStateRole: {
       const int64_t state = liveState(*group);
       return state == model::kChecked         ? Qt::Checked

@@ -17,7 +17,6 @@
 #include "pages/modules/duplicate/group_dd.h"
 #include "pages/modules/duplicate/group_table_view.h"
 #include "pages/modules/duplicate/preview_loader.h"
-#include "settings/setting_info.h"
 #include "settings/usage_event.h"
 #include "settings/widgets/localized_text.h"
 #include "settings/widgets/ui_util.h"
@@ -28,16 +27,13 @@ namespace {
 
 using settings::L;
 
-// The Select All boxes' titles from the edition's settings, translated.
-void titleSelectAll(QCheckBox* cb) {
-  const char* key = cb->isChecked() ? "category_unselect_text" : "category_select_text";
-  cb->setText(QString::fromStdString(settings::SettingInfo::localizedValueOf(key)));
-}
-
 int64_t stateOf(const QCheckBox* cb) { return cb->isChecked() ? model::kChecked : model::kUnchecked; }
 
 const QSize kDefaultPreview(240, 180);
 constexpr int kPreviewHeight = 140;
+// The group table is never narrower: a title line then holds a file name of
+// some twenty-five characters whole, in the smallest window too.
+constexpr int kGroupTableMinWidth = 320;
 
 }  // namespace
 
@@ -89,7 +85,9 @@ GroupListPage::GroupListPage(const Setup& setup, QWidget* parent)
   right->addWidget(showImageView_);
 
   auto* lists = new QHBoxLayout();
-  // The copies' names and folders need the room more than the group titles.
+  // The copies' names and folders need the room more than the group titles,
+  // once these have theirs.
+  categoryView_->setMinimumWidth(kGroupTableMinWidth);
   lists->addLayout(left, 2);
   lists->addLayout(right, 3);
   auto* layout = new QVBoxLayout(this);
@@ -141,6 +139,25 @@ void GroupListPage::reloadData() {
   reloadCategory();
   selectCategoryRow(static_cast<int>(categoryRow));
   updateEmptyNote();
+  showSelection();
+}
+
+void GroupListPage::showSelection() {
+  const std::function<bool(const model::Category&)> refused = [this](const model::Category& group) {
+    return groupDD_->refused(group);
+  };
+  selectCategoryBtn_->setChecked(allMarked<model::Category>(
+      groupDD_->groups(), groupDD_->rows(),
+      [this](const model::Category& group) { return groupDD_->liveState(group); }, refused));
+  updateSelectName(selectCategoryBtn_);
+  const model::Category* group = currentGroup();
+  const bool copiesMarkable = group != nullptr && !refused(*group) && groupDD_->catalogueGroup(*group) != nullptr;
+  selectDetailBtn_->setChecked(copiesMarkable &&
+                               allMarked<model::FolderInfoPtr>(
+                                   detailDD_->files(), detailDD_->filterFiles(),
+                                   [](const model::FolderInfoPtr& copy) { return copy->checked; },
+                                   [](const model::FolderInfoPtr& copy) { return copy == nullptr; }));
+  updateSelectName(selectDetailBtn_);
 }
 
 void GroupListPage::updateEmptyNote() {
@@ -194,6 +211,7 @@ void GroupListPage::categoryUpdateStatus(int row) {
     groupDD_->refreshRow(row);
     categoryView_->selectRowInCode(row);
     selectCategoryRow(row);
+    showSelection();
   }
   updateBottomBar();
   settings::UsageReporter::report(settings::UsageEvent::categoryButton,
@@ -224,6 +242,7 @@ void GroupListPage::detailUpdateStatus(const QModelIndex& index) {
     detailUpdateState(state, setup_.moduleIndex, detailView_, index, *group->finder);
     groupDD_->refreshRow(static_cast<int>(categoryRow));
   }
+  showSelection();
   updateBottomBar();
 }
 
@@ -255,7 +274,6 @@ void GroupListPage::selectAllCategoryAction() {
     updateBottomBar();
     return;
   }
-  titleSelectAll(selectCategoryBtn_);
   const int64_t state = stateOf(selectCategoryBtn_);
   for (int64_t finder : *finders) model::AppModuleService::updateState(state, setup_.moduleIndex, finder, -1, -1);
   groupDD_->refreshAll();
@@ -279,6 +297,7 @@ void GroupListPage::selectAllDetailAction() {
     selectAllDetail(selectDetailBtn_, setup_.moduleIndex, *group->finder, detailView_);
     groupDD_->refreshRow(static_cast<int>(categoryRow));
   }
+  showSelection();
   updateBottomBar();
 }
 
@@ -293,6 +312,7 @@ void GroupListPage::sortAction(int tag) {
 void GroupListPage::selectFiles(const QString& text) {
   if (!setup_.searchGroups) {
     detailDD_->searchFiles(text.toStdString());
+    showSelection();
     return;
   }
   groupDD_->searchFiles(text.toStdString());
@@ -303,8 +323,6 @@ void GroupListPage::selectFiles(const QString& text) {
 }
 
 void GroupListPage::cannelSelectAllDetail() {
-  selectCategoryBtn_->setChecked(false);
-  titleSelectAll(selectCategoryBtn_);
   clearEveryGroup();
   reloadCateData();
   reloadData();

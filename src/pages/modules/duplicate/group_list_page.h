@@ -14,6 +14,11 @@
 // of them is still the catalogue's; a press on a list the catalogue has
 // left behind marks nothing and shows what the catalogue holds now.
 //
+// Each Select All box shows the selection of what it marks: on ("Deselect
+// All") while every group the list shows (every copy the outline shows) is
+// marked, off otherwise; the boxes follow every reload (a change of kind, a
+// clean, new results) and every mark.
+//
 // While the module has no group at all, a note above the lists says so, and
 // why when the scan could not read a folder.
 //
@@ -124,6 +129,8 @@ class GroupListPage : public RightTopViewController {
  private:
   void refuseEmpty(bool translated);
   void updateEmptyNote();
+  // Both Select All boxes from the marks in the catalogue.
+  void showSelection();
 
   Setup setup_;
   GroupTableView* categoryView_;
