@@ -3,8 +3,9 @@
 // Duplicate result page: child 0 the kind chart page ("All"), child 1 the
 // group list page ("Other Kind"). Its three statics say which child is shown
 // and which kind word was chosen last; the group list page reads the kind
-// word at each reload. The statics live for the whole run (the kind shown
-// last survives re-scans and cleans).
+// word at each reload. The statics live for the whole run; the result page
+// moves them off a kind that a scan or a clean left without groups when it
+// comes back on screen.
 //
 // Made by the Duplicate result page, owned by it; main thread only.
 #include <map>
