@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "privacy/profile_files.h"
 #include "privacy/trace_cleaning.h"
 
 namespace privacy::cleaning {
@@ -33,5 +34,12 @@ Outcome removeCompanions(const std::string& path, const std::vector<std::string_
 // A local-storage entry: its item, then, unless that failed, its companions.
 Outcome removeStorageEntry(const std::string& path, const std::string& storageFolder,
                            const std::vector<std::string_view>& companionSuffixes);
+
+// The same for an entry of a storage folder in an open profile folder: the
+// storage folder at `storage` below it and the item `path` names directly in
+// that folder are reached through the open profile, no link followed; a path
+// that names anything else is never removed (Failed).
+Outcome removeStorageEntryIn(const ProfileFolder& profile, const std::string& storage, const std::string& path,
+                             const std::vector<std::string_view>& companionSuffixes);
 
 }  // namespace privacy::cleaning
