@@ -90,8 +90,8 @@ TEST_F(SwappedProfileTest, TheCleanLeavesAloneWhatStandsWhereTheScannedProfileWa
       EXPECT_EQ(fs::is_symlink(profile), swap.link);
 
       const auto lines = linesWith(printed, "left alone: " + scannedPath + " (");
-      ASSERT_EQ(lines.size(), 1u) << printed;
-      EXPECT_NE(lines[0].find(swap.why), std::string::npos) << lines[0];
+      EXPECT_EQ(lines.size(), 1u) << printed;
+      for (const auto& line : lines) EXPECT_NE(line.find(swap.why), std::string::npos) << line;
       // Still listed, still checked: nothing of them went.
       int64_t stillChecked = 0;
       for (const auto& node : category(ci).files)
