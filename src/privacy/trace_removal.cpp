@@ -79,10 +79,6 @@ Outcome removeDownloadedFile(const std::string& path) {
   return unlinkItem(path);
 }
 
-Outcome removeStorageItem(const std::string& path, const std::string& storageFolder) {
-  return removeStorageEntry(path, storageFolder, {});
-}
-
 bool liesInside(const std::string& path, const std::string& storageFolder) {
   const Resolved target = resolveInside(path, storageFolder);
   return target.path || target.outcome == Outcome::Gone;
