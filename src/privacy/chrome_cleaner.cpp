@@ -39,19 +39,14 @@ std::function<bool(SQLiteUtil&)> removeDownloadRecords(DownloadRecords& records)
   };
 }
 
-std::string folderOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  return slash == std::string::npos ? std::string() : path.substr(0, slash);
-}
-
 // Downloads in a History transaction of their own, so that a download
 // database that cannot be edited keeps the downloads only. That database is
 // taken before the store is changed: one that is there but cannot be opened
 // (the browser holds it, it is damaged) leaves every checked download as it is.
-void removeCheckedDownloads(std::vector<KindJob>& kinds, const std::string& history) {
+void removeCheckedDownloads(std::vector<KindJob>& kinds, const std::string& history, const ProfileFolder& profile) {
   if (jobsOf(kinds, BowserList::Download).empty() || history.empty()) return;
   DownloadRecords records;
-  if (records.open(folderOf(history) + "/shared_proto_db") == DownloadRecords::OpenStatus::Failed) {
+  if (records.open(profile, "shared_proto_db") == DownloadRecords::OpenStatus::Failed) {
     for (KindJob* job : jobsOf(kinds, BowserList::Download)) settle(*job, Outcome::Failed);
     return;
   }
@@ -62,12 +57,17 @@ void removeCheckedDownloads(std::vector<KindJob>& kinds, const std::string& hist
                           .bind = rowIdKey(),
                           .before = downloadsBefore(),
                           .after = downloadsAfter(),
-                          .beforeCommit = removeDownloadRecords(records)}});
+                          .beforeCommit = removeDownloadRecords(records)}},
+                 &profile);
 }
 
 }  // namespace
 
 void cleanChromeTraces(std::vector<KindJob>& kinds) {
+  // Nothing is touched unless the profile folder is the one the scan read;
+  // its stores are reached through it.
+  const ProfileFolder profile = openCleanProfile(PrivacyService::chromeProfile(), kinds);
+  if (profile.state != ProfileFileState::Regular) return;
   const std::string history = PrivacyService::chromeHistoryPath();
   // Keys as the reader keeps them: a visit by its own row, a search term by
   // the page it led to (its table has no id), a cookie by its rowid. Logins
@@ -102,15 +102,15 @@ void cleanChromeTraces(std::vector<KindJob>& kinds) {
        .bind = textPartsKey(2)},
   };
 
-  removeCheckedDownloads(kinds, history);
-  deleteRowKinds(kinds, rowKinds);
+  removeCheckedDownloads(kinds, history, profile);
+  deleteRowKinds(kinds, rowKinds, &profile);
 
   for (KindJob* job : jobsOf(kinds, BowserList::DownloadFile))
     for (auto& entry : job->entries) entry.outcome = removeDownloadedFile(entry.url.path());
 
-  const std::string storage = PrivacyService::chromeLocalStorePath();
   for (KindJob* job : jobsOf(kinds, BowserList::LocalStore))
-    for (auto& entry : job->entries) entry.outcome = removeStorageEntry(entry.url.path(), storage, {"-journal"});
+    for (auto& entry : job->entries)
+      entry.outcome = removeStorageEntryIn(profile, "Local Storage", entry.url.path(), {"-journal"});
 }
 
 }  // namespace privacy::cleaning

@@ -37,8 +37,9 @@ std::optional<std::string> downloadGuid(std::string_view key) {
 DownloadRecords::DownloadRecords() = default;
 DownloadRecords::~DownloadRecords() = default;
 
-DownloadRecords::OpenStatus DownloadRecords::open(const std::string& path) {
-  auto env = std::make_unique<ProfileLevelDbEnv>(path);
+DownloadRecords::OpenStatus DownloadRecords::open(const ProfileFolder& profile, const std::string& name) {
+  if (profile.state != ProfileFileState::Regular) return OpenStatus::Failed;
+  auto env = std::make_unique<ProfileLevelDbEnv>(profile.fd.get(), name, profile.path + "/" + name);
   if (env->folder() == ProfileLevelDbEnv::FolderState::Absent) return OpenStatus::Absent;
   if (env->folder() == ProfileLevelDbEnv::FolderState::Refused) return OpenStatus::Failed;
   // Looked at before LevelDB touches anything: it would take the lock, and

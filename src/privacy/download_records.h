@@ -22,6 +22,7 @@ class DB;
 namespace privacy {
 
 class ProfileLevelDbEnv;
+struct ProfileFolder;
 
 class DownloadRecords {
  public:
@@ -37,9 +38,10 @@ class DownloadRecords {
   DownloadRecords(const DownloadRecords&) = delete;
   DownloadRecords& operator=(const DownloadRecords&) = delete;
 
-  // Opens the database folder at `path` (never created; a link is not
-  // followed) and holds its lock until destroyed. Never waits on what is there.
-  OpenStatus open(const std::string& path);
+  // Opens the database folder `name` of the open `profile` (never created; a
+  // link is not followed) and holds its lock until destroyed. Never waits on
+  // what is there.
+  OpenStatus open(const ProfileFolder& profile, const std::string& name);
 
   // Removes the records of the downloads with these guids (compared without
   // case) in one synced write. True when that write went through or nothing

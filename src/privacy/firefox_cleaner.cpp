@@ -65,7 +65,7 @@ KeyBinder formHistoryKey() {
 }
 
 // One rewrite of logins.json for every checked login.
-void removeCheckedLogins(std::vector<KindJob>& kinds) {
+void removeCheckedLogins(std::vector<KindJob>& kinds, const ProfileFolder& profile) {
   std::vector<KindJob*> jobs = jobsOf(kinds, BowserList::Login);
   if (jobs.empty()) return;
   std::set<int64_t> ids;
@@ -79,7 +79,7 @@ void removeCheckedLogins(std::vector<KindJob>& kinds) {
         entry.outcome = Outcome::Failed;
     }
   }
-  const auto removal = removeLogins(PrivacyService::firefoxLoginPath(), ids, all);
+  const auto removal = removeLogins(profile, "logins.json", ids, all);
   for (KindJob* job : jobs) {
     for (auto& entry : job->entries) {
       if (entry.outcome != Outcome::Pending) continue;
@@ -94,9 +94,13 @@ void removeCheckedLogins(std::vector<KindJob>& kinds) {
 }  // namespace
 
 void cleanFirefoxTraces(std::vector<KindJob>& kinds) {
-  // Without a profile there is nothing of Firefox's to touch.
+  // Nothing is touched unless the profile folder is the one the scan read;
+  // its stores are reached through it. Without a profile there is nothing
+  // of Firefox's to touch.
   const std::string places = PrivacyService::firefoxHistoryPath();
   if (places.empty()) return;
+  const ProfileFolder profile = openCleanProfile(PrivacyService::firefoxProfile(), kinds);
+  if (profile.state != ProfileFileState::Regular) return;
 
   const std::vector<RowKind> rowKinds{
       {.kind = BowserList::Visit,
@@ -132,15 +136,14 @@ void cleanFirefoxTraces(std::vector<KindJob>& kinds) {
        .match = "id = ?",
        .bind = formHistoryKey()},
   };
-  deleteRowKinds(kinds, rowKinds);
-  removeCheckedLogins(kinds);
+  deleteRowKinds(kinds, rowKinds, &profile);
+  removeCheckedLogins(kinds, profile);
 
   for (KindJob* job : jobsOf(kinds, BowserList::DownloadFile))
     for (auto& entry : job->entries) entry.outcome = removeDownloadedFile(entry.url.path());
 
-  const std::string storage = PrivacyService::firefoxLocalStorePath();
   for (KindJob* job : jobsOf(kinds, BowserList::LocalStore))
-    for (auto& entry : job->entries) entry.outcome = removeStorageItem(entry.url.path(), storage);
+    for (auto& entry : job->entries) entry.outcome = removeStorageEntryIn(profile, "storage/default", entry.url.path(), {});
 }
 
 }  // namespace privacy::cleaning

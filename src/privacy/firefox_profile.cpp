@@ -1,6 +1,6 @@
 // Which Firefox profile the Privacy module reads: the default one named by
 // the ini files of Firefox's folders, asked in turn, else the last
-// ".default" folder of a profiles folder.
+// ".default" folder of a profiles folder; none when that one is refused.
 #include <algorithm>
 #include <functional>
 #include <vector>
@@ -57,16 +57,39 @@ std::vector<IniSection> readIni(const std::string& path) {
 
 bool startsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
 
-// The profile folder's real path with one closing "/", when it is a folder
-// of the user's. Firefox opens a profile through links as through the folder
-// they name (a linked profile, a profiles folder linked elsewhere or into
-// memory), so the links on the way are followed, once, here; everything
-// below the real folder is reached without following further links.
-std::string usableProfile(const std::string& folder) {
-  // A path with a NUL in it (a damaged ini line) names no folder.
-  if (folder.empty() || folder.front() != '/' || folder.find('\0') != std::string::npos) return {};
-  return platform::userProfileFolder(folder);
-}
+// The search for the default profile: the first named folder that is there
+// decides. A folder of the user's is read; one that is there but refused (of
+// another user, in another user's folder, unreachable) leaves Firefox without
+// a profile rather than passing to one Firefox does not use. A folder named
+// but not there is passed over, as Firefox passes over a stale entry.
+class Search {
+ public:
+  // Whether `folder` decided the search.
+  bool decides(const std::string& folder) {
+    // A path with a NUL in it (a damaged ini line) names no folder.
+    if (folder.empty() || folder.front() != '/' || folder.find('\0') != std::string::npos) return false;
+    // Firefox opens a profile through links as through the folder they name
+    // (a linked profile, a profiles folder linked elsewhere or into memory),
+    // so the links on the way are followed, once, here; everything below the
+    // real folder is reached without following further links.
+    platform::UserProfile found = platform::userProfileFolder(folder);
+    if (!found.refusal.empty()) {
+      result_.refused.push_back({folder, found.refusal});
+      decided_ = true;
+    } else if (!found.path.empty()) {
+      result_.path = std::move(found.path);
+      result_.identity = found.identity;
+      decided_ = true;
+    }
+    return decided_;
+  }
+  bool decided() const { return decided_; }
+  PrivacyFolderInfo::FirefoxProfile take() { return std::move(result_); }
+
+ private:
+  PrivacyFolderInfo::FirefoxProfile result_;
+  bool decided_ = false;
+};
 
 std::string resolve(const std::string& root, const std::string& path, bool isRelative) {
   return isRelative ? root + path : path;
@@ -85,65 +108,67 @@ std::string resolveInstallDefault(const std::string& root, const std::vector<Ini
   return resolve(root, path, path.empty() || path.front() != '/');
 }
 
-std::string defaultFromInstalls(const std::string& root, const std::vector<IniSection>& installSections,
-                                const std::vector<IniSection>& profiles, bool namedInstall) {
+bool defaultFromInstalls(Search& search, const std::string& root, const std::vector<IniSection>& installSections,
+                         const std::vector<IniSection>& profiles, bool namedInstall) {
   for (const auto& section : installSections) {
     if (namedInstall && !startsWith(section.name, "Install")) continue;
     const std::string* path = section.value("Default");
     if (!path || path->empty()) continue;
-    if (auto folder = usableProfile(resolveInstallDefault(root, profiles, *path)); !folder.empty()) return folder;
+    if (search.decides(resolveInstallDefault(root, profiles, *path))) return true;
   }
-  return {};
+  return false;
 }
 
-std::string defaultFromProfiles(const std::string& root, const std::vector<IniSection>& profiles) {
+bool defaultFromProfiles(Search& search, const std::string& root, const std::vector<IniSection>& profiles) {
   for (const auto& section : profiles) {
     const std::string* isDefault = section.value("Default");
     const std::string* path = section.value("Path");
     if (!startsWith(section.name, "Profile") || !isDefault || *isDefault != "1" || !path) continue;
     const std::string* relative = section.value("IsRelative");
-    if (auto folder = usableProfile(resolve(root, *path, relative && *relative == "1")); !folder.empty())
-      return folder;
+    if (search.decides(resolve(root, *path, relative && *relative == "1"))) return true;
   }
-  return {};
+  return false;
 }
 
 // The last, by name, of the visible folders (or links to folders) whose name
 // holds ".default".
-std::string defaultByName(const std::string& profilesFolder) {
+bool defaultByName(Search& search, const std::string& profilesFolder) {
   auto children = platform::fs::contentsOfDirectory(profilesFolder, /*skipsHiddenFiles=*/true);
-  if (!children) return {};
+  if (!children) return false;
   std::vector<std::string> names;
   for (const auto& child : *children)
     if ((child.isDirectory || child.isSymbolicLink) && child.name.find(".default") != std::string::npos)
       names.push_back(child.name);
   std::sort(names.begin(), names.end(), std::greater<>());
   for (const auto& name : names)
-    if (auto folder = usableProfile(profilesFolder + name); !folder.empty()) return folder;
-  return {};
+    if (search.decides(profilesFolder + name)) return true;
+  return false;
 }
 
 // The default profile one Firefox folder's own ini files name.
-std::string defaultFromIni(const std::string& root) {
+bool defaultFromIni(Search& search, const std::string& root) {
   const auto profiles = readIni(root + "profiles.ini");
   // Each installation names its own default; older profiles.ini files mark
   // one profile instead.
-  if (auto p = defaultFromInstalls(root, profiles, profiles, /*namedInstall=*/true); !p.empty()) return p;
+  if (defaultFromInstalls(search, root, profiles, profiles, /*namedInstall=*/true)) return true;
   const auto installs = readIni(root + "installs.ini");
-  if (auto p = defaultFromInstalls(root, installs, profiles, /*namedInstall=*/false); !p.empty()) return p;
-  return defaultFromProfiles(root, profiles);
+  if (defaultFromInstalls(search, root, installs, profiles, /*namedInstall=*/false)) return true;
+  return defaultFromProfiles(search, root, profiles);
 }
 
 }  // namespace
 
-std::string PrivacyFolderInfo::getFireFoxPath() {
+PrivacyFolderInfo::FirefoxProfile PrivacyFolderInfo::findFireFoxProfile() {
   const auto folders = platform::browserProfileFolders();
+  Search search;
   // A default named by a folder's ini files wins over a name found by listing.
   for (const auto& firefox : folders.firefox)
-    if (auto p = defaultFromIni(firefox.root); !p.empty()) return p;
+    if (defaultFromIni(search, firefox.root)) return search.take();
   for (const auto& firefox : folders.firefox)
-    if (auto p = defaultByName(firefox.profiles); !p.empty()) return p;
-  return {};
+    if (defaultByName(search, firefox.profiles)) return search.take();
+  return search.take();
 }
+
+std::string PrivacyFolderInfo::getFireFoxPath() { return findFireFoxProfile().path; }
 
 }  // namespace privacy

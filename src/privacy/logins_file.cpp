@@ -32,10 +32,12 @@ std::optional<int64_t> idOf(const Json& login) {
 
 }  // namespace
 
-std::optional<LoginsRemoval> removeLogins(const std::string& path, const std::set<int64_t>& ids, bool all) {
+std::optional<LoginsRemoval> removeLogins(const ProfileFolder& profile, const std::string& name,
+                                          const std::set<int64_t>& ids, bool all) {
+  if (profile.state != ProfileFileState::Regular) return std::nullopt;
   // Read as the reader reads it: never through a link, never waiting on a pipe.
   bool missing = false;
-  const auto text = readProfileFile(path, kMaxLoginsBytes, &missing);
+  const auto text = readProfileFileAt(profile.fd.get(), name, profile.path + "/" + name, kMaxLoginsBytes, &missing);
   if (missing) return LoginsRemoval{};
   if (!text) return std::nullopt;
   Json document = Json::parse(*text, nullptr, /*allow_exceptions=*/false);
@@ -61,7 +63,8 @@ std::optional<LoginsRemoval> removeLogins(const std::string& path, const std::se
   } catch (const Json::exception&) {  // text the parser let through but cannot write back
     return std::nullopt;
   }
-  if (!replaceFile(path, bytes)) return std::nullopt;
+  // Replaced in the open profile folder, whatever its path leads to by now.
+  if (!replaceFile(pathThrough(profile.fd.get(), name), bytes)) return std::nullopt;
   return result;
 }
 

@@ -8,6 +8,8 @@
 #include <set>
 #include <string>
 
+#include "privacy/profile_files.h"
+
 namespace privacy::cleaning {
 
 struct LoginsRemoval {
@@ -22,6 +24,8 @@ struct LoginsRemoval {
 // A missing file has nothing to remove. Nothing, with the file as it was,
 // when it cannot be read, is not an object with a "logins" array, or cannot
 // be written.
-std::optional<LoginsRemoval> removeLogins(const std::string& path, const std::set<int64_t>& ids, bool all);
+// The file is `name` in the open `profile`, read and replaced through it.
+std::optional<LoginsRemoval> removeLogins(const ProfileFolder& profile, const std::string& name,
+                                          const std::set<int64_t>& ids, bool all);
 
 }  // namespace privacy::cleaning

@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "model/folder_info.h"
+#include "platform/services/browser_profiles.h"
 #include "privacy/privacy_service.h"
 #include "privacy/sqlite_util.h"
 #include "privacy/trace_time.h"
@@ -45,7 +46,15 @@ struct PrivacyFolderInfo : model::FolderInfo {
 
   // The Firefox profile folder, ending in "/": the one profiles.ini (or
   // installs.ini) marks as default, else the last (by name) visible folder of
-  // the profiles folder whose name holds ".default". Empty when there is none.
+  // the profiles folder whose name holds ".default". Empty when there is none,
+  // or when that folder is refused (another user's, in another user's folder,
+  // out of reach): no other profile is read in its place.
+  struct FirefoxProfile {
+    std::string path{};
+    std::optional<platform::FolderIdentity> identity{};
+    std::vector<platform::RefusedFolder> refused{};  // not logged here
+  };
+  static FirefoxProfile findFireFoxProfile();
   static std::string getFireFoxPath();
 
   static PrivacyTree getChromeInfoList(const Progress& progress);

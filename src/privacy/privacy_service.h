@@ -21,6 +21,7 @@
 #include "model/folder_info.h"
 #include "model/module_index.h"
 #include "model/services.h"
+#include "platform/services/browser_profiles.h"
 
 namespace privacy {
 
@@ -70,7 +71,18 @@ class PrivacyService : public model::Services {
   static std::string safariHistoryPath();
   static std::string safariDownloadPath();
   static std::string safariLocalStorePath();
-  // Finds the locations again, as each scan does first.
+  // The profile folder whose stores the locations name, as found with them:
+  // its real path (no closing "/") and which folder it was then. A clean
+  // works in that folder only (see openScannedProfile). No identity when no
+  // folder of the user's was there.
+  struct ScannedProfile {
+    std::string path{};
+    std::optional<platform::FolderIdentity> identity{};
+  };
+  static ScannedProfile chromeProfile();
+  static ScannedProfile firefoxProfile();
+  // Finds the locations again, as each scan does first. Each profile folder
+  // found and refused is logged once, with why.
   static void findStorePaths();
   // Forgets the locations so the next use finds them again (tests).
   static void resetStorePathsForTesting();

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -67,6 +68,88 @@ ProfileFolder openProfileFolder(const std::string& folder) {
   return out;
 }
 
+ProfileFolder openScannedProfile(const std::string& path, const std::optional<platform::FolderIdentity>& identity) {
+  ProfileFolder out;
+  auto refuse = [&out](std::string why) {
+    out.state = ProfileFileState::Refused;
+    out.why = std::move(why);
+    return std::move(out);
+  };
+  if (!identity || !isPath(path) || path.front() != '/') return refuse("no folder of the user's was there at the scan");
+  // The real path the scan read: a link at its end now is not that folder.
+  platform::UniqueFd fd(::open(path.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  struct stat st {};
+  if (!fd.valid()) {
+    const int error = errno;
+    if (::lstat(path.c_str(), &st) != 0) return refuse(isMissing(errno) ? "gone since the scan" : std::strerror(errno));
+    if (!S_ISDIR(st.st_mode)) return refuse(fileKind(st.st_mode) + " since the scan, no longer the folder it read");
+    return refuse(std::strerror(error));
+  }
+  if (::fstat(fd.get(), &st) != 0) return refuse(std::strerror(errno));
+  if (st.st_dev != identity->device || st.st_ino != identity->inode)
+    return refuse("another folder than the one the scan read");
+  if (st.st_uid != identity->owner || st.st_uid != ::geteuid()) return refuse("it belongs to another user now");
+  out.state = ProfileFileState::Regular;
+  out.fd = std::move(fd);
+  out.path = path;
+  return out;
+}
+
+ProfileFolder openFolderIn(const ProfileFolder& folder, const std::string& relative) {
+  ProfileFolder out;
+  if (folder.state != ProfileFileState::Regular) return out;
+  int at = folder.fd.get();
+  platform::UniqueFd current;
+  size_t from = 0;
+  while (from <= relative.size()) {
+    const size_t slash = std::min(relative.find('/', from), relative.size());
+    const std::string part = relative.substr(from, slash - from);
+    from = slash + 1;
+    if (part.empty()) continue;
+    if (!isOneName(part)) {
+      out.state = ProfileFileState::Refused;
+      out.why = "not a path";
+      return out;
+    }
+    platform::UniqueFd next(::openat(at, part.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!next.valid()) {
+      const int error = errno;
+      struct stat st {};
+      if (isMissing(error) && ::fstatat(at, part.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return out;
+      out.state = ProfileFileState::Refused;
+      out.why = ::fstatat(at, part.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISDIR(st.st_mode)
+                    ? fileKind(st.st_mode) + ", not a folder"
+                    : std::strerror(error);
+      return out;
+    }
+    current = std::move(next);
+    at = current.get();
+  }
+  if (!current.valid()) current = platform::UniqueFd(::fcntl(folder.fd.get(), F_DUPFD_CLOEXEC, 0));
+  if (!current.valid()) {
+    out.state = ProfileFileState::Refused;
+    out.why = std::strerror(errno);
+    return out;
+  }
+  out.state = ProfileFileState::Regular;
+  out.fd = std::move(current);
+  out.path = relative.empty() ? folder.path : folder.path + "/" + relative;
+  return out;
+}
+
+std::optional<std::string> nameIn(const ProfileFolder& folder, const std::string& path) {
+  if (folder.state != ProfileFileState::Regular || folder.path.empty()) return std::nullopt;
+  const std::string prefix = folder.path == "/" ? folder.path : folder.path + "/";
+  if (!path.starts_with(prefix)) return std::nullopt;
+  std::string name = path.substr(prefix.size());
+  if (!isOneName(name)) return std::nullopt;
+  return name;
+}
+
+std::string pathThrough(int folderFd, const std::string& name) {
+  return "/proc/self/fd/" + std::to_string(folderFd) + "/" + name;
+}
+
 ProfileFile openFileAt(int folderFd, const std::string& name) {
   ProfileFile file;
   auto refuse = [&file](std::string why) {
@@ -110,8 +193,9 @@ ProfileFile openProfileFile(const std::string& path) {
   return file;
 }
 
-std::optional<std::string> readProfileFile(const std::string& path, int64_t maxBytes, bool* missing) {
-  ProfileFile file = openProfileFile(path);
+namespace {
+
+std::optional<std::string> readOpenFile(ProfileFile file, const std::string& path, int64_t maxBytes, bool* missing) {
   if (missing) *missing = file.state == ProfileFileState::Missing;
   if (file.state != ProfileFileState::Regular) return std::nullopt;
   if (file.size > maxBytes) {
@@ -137,6 +221,19 @@ std::optional<std::string> readProfileFile(const std::string& path, int64_t maxB
     }
   }
   return bytes;
+}
+
+}  // namespace
+
+std::optional<std::string> readProfileFile(const std::string& path, int64_t maxBytes, bool* missing) {
+  return readOpenFile(openProfileFile(path), path, maxBytes, missing);
+}
+
+std::optional<std::string> readProfileFileAt(int folderFd, const std::string& name, const std::string& path,
+                                             int64_t maxBytes, bool* missing) {
+  ProfileFile file = openFileAt(folderFd, name);
+  if (file.state == ProfileFileState::Refused) logRefused(path, file.why);
+  return readOpenFile(std::move(file), path, maxBytes, missing);
 }
 
 bool isProfileFolder(const std::string& path) {

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "platform/core/unique_fd.h"
+#include "platform/services/browser_profiles.h"
 
 namespace privacy {
 
@@ -43,6 +44,25 @@ struct ProfileFolder {
 // Resolves `folder` (absolute) and opens it; nothing is logged.
 ProfileFolder openProfileFolder(const std::string& folder);
 
+// Opens the profile folder a scan read, by the real path it had then, and
+// only when it is still that folder (the same device and inode) and the
+// user's: a folder moved away and replaced, or swapped for a link to another
+// profile, is refused with the reason. Nothing is logged.
+ProfileFolder openScannedProfile(const std::string& path, const std::optional<platform::FolderIdentity>& identity);
+
+// The folder at `relative` ("a/b") below the open `folder`, every component
+// opened without following a link. Nothing is logged.
+ProfileFolder openFolderIn(const ProfileFolder& folder, const std::string& relative);
+
+// The one component `path` names directly in the open `folder` (by the path
+// it was opened by), or nothing when it lies elsewhere.
+std::optional<std::string> nameIn(const ProfileFolder& folder, const std::string& path);
+
+// A path that reaches `name` in the folder open at `folderFd` itself, whatever the
+// folder's own path leads to by now (the kernel's /proc/self/fd entry of its
+// descriptor): for code that opens files by path, and the files beside them.
+std::string pathThrough(int folderFd, const std::string& name);
+
 // Opens `name`, one component of a path, in the folder open at `folderFd`,
 // read-only, without following a link at `name`, without waiting on a pipe,
 // and checks that it is a regular file. Nothing is logged. This is the door
@@ -57,6 +77,10 @@ ProfileFile openProfileFile(const std::string& path);
 // nothing when it is missing, refused, larger or unreadable (logged unless
 // missing; `missing`, when given, tells that case apart).
 std::optional<std::string> readProfileFile(const std::string& path, int64_t maxBytes, bool* missing = nullptr);
+// The same for the file `name` in the folder open at `folderFd`; `path` is
+// what a log line calls it.
+std::optional<std::string> readProfileFileAt(int folderFd, const std::string& name, const std::string& path,
+                                             int64_t maxBytes, bool* missing = nullptr);
 
 // Whether `path` is a real folder (not a link to one). Something else there
 // is logged; nothing there is not.

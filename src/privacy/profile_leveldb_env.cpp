@@ -185,14 +185,29 @@ ProfileLevelDbEnv::ProfileLevelDbEnv(const std::string& path)
     logRefused(path_, "not a path");
     return;
   }
-  folder_ = platform::UniqueFd(::open(path_.c_str(), O_RDONLY | O_DIRECTORY | kOpenFlags));
+  openFolder(AT_FDCWD, path_);
+}
+
+ProfileLevelDbEnv::ProfileLevelDbEnv(int parentFd, const std::string& name, const std::string& path)
+    : leveldb::EnvWrapper(leveldb::Env::Default()), path_(path) {
+  logger_ = std::make_unique<InfoLog>(path_);
+  if (name.empty() || name == "." || name == ".." || name.find_first_of(std::string("/\0", 2)) != std::string::npos) {
+    folderState_ = FolderState::Refused;
+    logRefused(path_, "not a folder name");
+    return;
+  }
+  openFolder(parentFd, name);
+}
+
+void ProfileLevelDbEnv::openFolder(int parentFd, const std::string& name) {
+  folder_ = platform::UniqueFd(::openat(parentFd, name.c_str(), O_RDONLY | O_DIRECTORY | kOpenFlags));
   if (folder_.valid()) {
     folderState_ = FolderState::Open;
     return;
   }
   const int error = errno;
   struct stat st {};
-  if (::lstat(path_.c_str(), &st) != 0) {
+  if (::fstatat(parentFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
     if (errno == ENOENT || errno == ENOTDIR) return;  // Absent
     folderState_ = FolderState::Refused;
     logRefused(path_, std::strerror(errno));

@@ -36,6 +36,9 @@ class ProfileLevelDbEnv final : public leveldb::EnvWrapper {
   // Opens the folder at `path`; a link at its end is not followed. The
   // database's name for LevelDB is `path` itself.
   explicit ProfileLevelDbEnv(const std::string& path);
+  // Opens the folder `name` (one component) in the folder open at `parentFd`;
+  // `path` is the database's name for LevelDB and the logs.
+  ProfileLevelDbEnv(int parentFd, const std::string& name, const std::string& path);
   ~ProfileLevelDbEnv() override;
 
   FolderState folder() const { return folderState_; }
@@ -76,6 +79,9 @@ class ProfileLevelDbEnv final : public leveldb::EnvWrapper {
   // The name of a file directly in the folder that `name` (as LevelDB builds
   // it: the database's name, "/", the file's name) stands for, or nothing.
   std::optional<std::string> entryOf(const std::string& name) const;
+  // Opens the folder `name` of the folder open at `parentFd` (AT_FDCWD: a
+  // path), a link at its end not followed; logs a refusal.
+  void openFolder(int parentFd, const std::string& name);
   // Opens an entry of the folder as described above; the error otherwise.
   leveldb::Status openEntry(const std::string& name, int flags, platform::UniqueFd* fd) const;
 

@@ -1,10 +1,14 @@
 #include "privacy/sqlite_util.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
+#include <cerrno>
 #include <cstring>
+#include <mutex>
+#include <string_view>
 
 #include "platform/core/text.h"
 #include "privacy/profile_files.h"
@@ -178,6 +182,46 @@ std::string utf8Text(const unsigned char* text, int bytes) {
   return plain ? std::string(chars, size) : platform::textOfField(chars, size);
 }
 
+// The VFS through which a store is reached in a folder held open: SQLite's
+// own, except that a name through the folder's descriptor is kept as it is.
+// SQLite's own would resolve the descriptor's entry to the folder's path and
+// walk that again, which may lead to another folder by now. Locking,
+// journals and the log work as in SQLite's own: they are its code, on the
+// files in the held folder.
+constexpr const char* kHeldFolderVfs = "sweepora-held-folder";
+constexpr std::string_view kHeldFolderPrefix = "/proc/self/fd/";
+
+struct HeldFolderVfs {
+  sqlite3_vfs vfs;  // first: SQLite hands its address back
+  sqlite3_vfs* base;
+};
+
+int heldFullPathname(sqlite3_vfs* vfs, const char* name, int size, char* out) {
+  sqlite3_vfs* base = reinterpret_cast<HeldFolderVfs*>(vfs)->base;
+  const std::string_view path(name);
+  if (!path.starts_with(kHeldFolderPrefix)) return base->xFullPathname(base, name, size, out);
+  if (path.size() + 1 > static_cast<size_t>(size)) return SQLITE_CANTOPEN;
+  std::memcpy(out, name, path.size() + 1);
+  // A link at the file's own name is refused as SQLite's own VFS refuses it.
+  struct stat st {};
+  if (::lstat(name, &st) == 0 && S_ISLNK(st.st_mode)) return SQLITE_OK_SYMLINK;
+  return SQLITE_OK;
+}
+
+const char* heldFolderVfs() {
+  static HeldFolderVfs held{};
+  static std::once_flag registered;
+  std::call_once(registered, [] {
+    held.base = sqlite3_vfs_find(nullptr);
+    held.vfs = *held.base;
+    held.vfs.zName = kHeldFolderVfs;
+    held.vfs.pNext = nullptr;
+    held.vfs.xFullPathname = heldFullPathname;
+    sqlite3_vfs_register(&held.vfs, /*makeDflt=*/0);
+  });
+  return kHeldFolderVfs;
+}
+
 }  // namespace
 
 // Where each column's value goes in a row: its name, and for a name that
@@ -246,60 +290,82 @@ bool SQLiteUtil::ownsSession() {
 
 sqlite3* SQLiteUtil::sessionConnection() { return ownsSession() ? db_.get() : nullptr; }
 
-bool SQLiteUtil::openDB(const std::string& dbPath, OpenMode mode) {
+void SQLiteUtil::beginOpen() {
   beginSession();
   db_.reset();
   copy_.reset();
+  folder_.reset();
   storeBytes_ = expectedBytes_ = 0;
   lastFailureText().clear();
-  auto refuse = [this](std::string why) {
-    copy_.reset();
-    lastFailureText() = std::move(why);
-    endSession();
-    return false;
-  };
-  if (dbPath.empty()) return refuse({});  // the store has no place here
-  if (dbPath.front() != '/' || dbPath.find('\0') != std::string::npos) return refuse("not a path");
-  // The folders above the store are followed as the browser follows them;
-  // the store and the files beside it are opened in the folder they lead to
-  // and checked before SQLite sees a path. SQLite is then given the real path
-  // and told to refuse a link anywhere in it.
+}
+
+bool SQLiteUtil::refuseOpen(std::string why) {
+  copy_.reset();
+  folder_.reset();
+  lastFailureText() = std::move(why);
+  endSession();
+  return false;
+}
+
+bool SQLiteUtil::openDB(const std::string& dbPath, OpenMode mode) {
+  beginOpen();
+  if (dbPath.empty()) return refuseOpen({});  // the store has no place here
+  if (dbPath.front() != '/' || dbPath.find('\0') != std::string::npos) return refuseOpen("not a path");
+  // The folders above the store are followed as the browser follows them.
   const size_t slash = dbPath.rfind('/');
-  const ProfileFolder folder = openProfileFolder(slash == 0 ? std::string("/") : dbPath.substr(0, slash));
-  if (folder.state == ProfileFileState::Missing) return refuse({});
-  if (folder.state == ProfileFileState::Refused) return refuse("its folder: " + folder.why);
-  const std::string name = dbPath.substr(slash + 1);
-  ProfileFile store = openFileAt(folder.fd.get(), name);
-  if (store.state != ProfileFileState::Regular) return refuse(store.why);
+  ProfileFolder folder = openProfileFolder(slash == 0 ? std::string("/") : dbPath.substr(0, slash));
+  if (folder.state == ProfileFileState::Missing) return refuseOpen({});
+  if (folder.state == ProfileFileState::Refused) return refuseOpen("its folder: " + folder.why);
+  return openInFolder(std::move(folder.fd), dbPath.substr(slash + 1), mode);
+}
+
+bool SQLiteUtil::openDB(const ProfileFolder& folder, const std::string& name, OpenMode mode) {
+  beginOpen();
+  if (folder.state == ProfileFileState::Missing) return refuseOpen({});
+  if (folder.state == ProfileFileState::Refused) return refuseOpen("its folder: " + folder.why);
+  platform::UniqueFd held(::fcntl(folder.fd.get(), F_DUPFD_CLOEXEC, 0));
+  if (!held.valid()) return refuseOpen(std::strerror(errno));
+  return openInFolder(std::move(held), name, mode);
+}
+
+bool SQLiteUtil::openInFolder(platform::UniqueFd folderFd, const std::string& name, OpenMode mode) {
+  // The store and the files beside it are opened in the folder and checked
+  // before SQLite sees them; SQLite then reaches them through the same open
+  // folder, never by a path that could lead elsewhere by now.
+  folder_ = std::move(folderFd);
+  const int folder = folder_.get();
+  ProfileFile store = openFileAt(folder, name);
+  if (store.state != ProfileFileState::Regular) return refuseOpen(store.why);
   const StoreHeader header = readHeader(store.fd.get());
   storeBytes_ = store.size;
   expectedBytes_ = header.expectedBytes;
-  const std::string realPath = (folder.path == "/" ? std::string() : folder.path) + "/" + name;
+  const std::string inFolder = pathThrough(folder, name);
 
   int flags = SQLITE_OPEN_URI | SQLITE_OPEN_NOFOLLOW;
-  std::string uri = fileURI(realPath, false);
+  std::string uri = fileURI(inFolder, false);
   if (mode == OpenMode::ReadWrite) {
     for (const std::string suffix : {"-wal", "-shm", "-journal"}) {
-      const ProfileFile beside = openFileAt(folder.fd.get(), name + suffix);
-      if (beside.state == ProfileFileState::Refused) return refuse(std::string(besideName(suffix)) + ": " + beside.why);
+      const ProfileFile beside = openFileAt(folder, name + suffix);
+      if (beside.state == ProfileFileState::Refused)
+        return refuseOpen(std::string(besideName(suffix)) + ": " + beside.why);
     }
     flags |= SQLITE_OPEN_READWRITE;
   } else {
-    ReadPlan plan = readPlan(folder.fd.get(), name, store, header);
+    ReadPlan plan = readPlan(folder, name, store, header);
     switch (plan.access) {
       case ReadAccess::Refused:
-        return refuse(std::move(plan.why));
+        return refuseOpen(std::move(plan.why));
       case ReadAccess::Direct:
         flags |= SQLITE_OPEN_READONLY;
         break;
       case ReadAccess::Immutable:
         flags |= SQLITE_OPEN_READONLY;
-        uri = fileURI(realPath, true);
+        uri = fileURI(inFolder, true);
         break;
       case ReadAccess::PrivateCopy: {
         std::string why;
         copy_ = PrivateStoreCopy::make(name, store.fd.get(), plan.suffix, plan.beside.fd.get(), why);
-        if (!copy_) return refuse(plan.why + ", and no private copy could be made: " + why);
+        if (!copy_) return refuseOpen(plan.why + ", and no private copy could be made: " + why);
         // The copy is ours: SQLite may roll it back, or add its index and log beside it.
         uri = fileURI(copy_->path(), false);
         flags |= SQLITE_OPEN_READWRITE;
@@ -312,9 +378,9 @@ bool SQLiteUtil::openDB(const std::string& dbPath, OpenMode mode) {
   store.fd.reset();
 
   sqlite3* raw = nullptr;
-  const int rc = sqlite3_open_v2(uri.c_str(), &raw, flags, nullptr);
+  const int rc = sqlite3_open_v2(uri.c_str(), &raw, flags, copy_ ? nullptr : heldFolderVfs());
   SqliteHandle handle(raw);  // a failed open still hands out a handle to close
-  if (rc != SQLITE_OK) return refuse(describe(rc, handle.get()));
+  if (rc != SQLITE_OK) return refuseOpen(describe(rc, handle.get()));
   db_ = std::move(handle);
   return true;
 }
@@ -362,6 +428,7 @@ bool SQLiteUtil::closeDB(const std::string& /*dbPath*/, bool queryOrExec) {
     closed = rc == SQLITE_OK;
   }
   copy_.reset();
+  folder_.reset();
   endSession();
   return closed;
 }

@@ -13,10 +13,12 @@
 // thread do nothing and report failure.
 //
 // Stores are never created: a missing file fails to open. The folders above
-// a store are followed as its browser follows them (see profile_files.h); a
-// store, and any log, index or journal beside it, must be a regular file: a
-// link, a pipe, a folder or a socket there fails the open before SQLite sees
-// the path. A read-only open leaves a store and its folder exactly as they
+// a store are followed as its browser follows them (see profile_files.h), or
+// the store is named in a folder the caller holds open; either way the folder
+// is opened once and SQLite reaches the store, its log, index and journal in
+// that open folder only, whatever its path leads to meanwhile. A store, and
+// any log, index or journal beside it, must be a regular file: a link, a
+// pipe, a folder or a socket there fails the open before SQLite sees it. A read-only open leaves a store and its folder exactly as they
 // were, byte for byte, WAL-mode stores included: a WAL store is read as an
 // immutable file when its log holds no frame, else through a private copy of
 // the store and its log that the session's close removes; it is never opened
@@ -40,6 +42,8 @@
 #include <variant>
 #include <vector>
 
+#include "platform/core/unique_fd.h"
+#include "privacy/profile_files.h"
 #include "privacy/sqlite_handle.h"
 #include "privacy/store_copy.h"
 
@@ -96,6 +100,8 @@ class SQLiteUtil {
   // closed first. False, with the session ended, when the path is not
   // absolute or the store cannot be opened.
   bool openDB(const std::string& dbPath, OpenMode mode = OpenMode::ReadWrite);
+  // The same for the store `name` (one component) in the open `folder`.
+  bool openDB(const ProfileFolder& folder, const std::string& name, OpenMode mode);
 
   // Why the calling thread's last openDB failed, or why its last read of a
   // store failed as unreadable (QueryStatus::StoreUnreadable): "a pipe",
@@ -151,6 +157,12 @@ class SQLiteUtil {
 
   void beginSession();
   void endSession();
+  // Begins a session for an open, dropping what this thread still held.
+  void beginOpen();
+  // Ends an open that failed, keeping why.
+  bool refuseOpen(std::string why);
+  // Opens the store `name` in `folder`, which the session keeps open.
+  bool openInFolder(platform::UniqueFd folder, const std::string& name, OpenMode mode);
   bool ownsSession();
   // The open connection of the calling thread's session, or null.
   sqlite3* sessionConnection();
@@ -162,6 +174,7 @@ class SQLiteUtil {
   std::condition_variable sessionEnded_;
   std::optional<std::thread::id> owner_;    // guarded by mutex_
   SqliteHandle db_;                         // touched only by the session's owner
+  platform::UniqueFd folder_;               // the store's folder, while db_ is open; owner only
   std::unique_ptr<PrivateStoreCopy> copy_;  // the store db_ reads, when a copy; owner only
   // The session's store: its size, and the size its header gives (0: not known).
   int64_t storeBytes_ = 0;     // owner only

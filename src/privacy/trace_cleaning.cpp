@@ -172,7 +172,19 @@ KeyBinder textPartsKey(size_t parts) {
   };
 }
 
-void deleteRows(const std::string& path, std::vector<TableDelete>& tables) {
+ProfileFolder openCleanProfile(const PrivacyService::ScannedProfile& scanned, std::vector<KindJob>& kinds) {
+  ProfileFolder profile = openScannedProfile(scanned.path, scanned.identity);
+  if (profile.state == ProfileFileState::Regular) return profile;
+  bool listed = false;
+  for (auto& job : kinds) {
+    listed = listed || !job.entries.empty();
+    settle(job, Outcome::Failed);
+  }
+  if (listed) logRefused(scanned.path, "not cleaned: " + profile.why);
+  return profile;
+}
+
+void deleteRows(const std::string& path, std::vector<TableDelete>& tables, const ProfileFolder* profile) {
   auto failAll = [&tables] {
     for (auto& table : tables) table.outcomes.assign(table.keys.size(), Outcome::Failed);
   };
@@ -180,7 +192,14 @@ void deleteRows(const std::string& path, std::vector<TableDelete>& tables) {
   if (path.empty()) return failAll();
 
   SQLiteUtil& db = SQLiteUtil::instance();
-  if (!db.openDB(path, SQLiteUtil::OpenMode::ReadWrite)) {
+  std::optional<std::string> name;
+  if (profile && !(name = nameIn(*profile, path))) {
+    logRefused(path, "not in the profile folder the scan read");
+    return failAll();
+  }
+  const bool opened = profile ? db.openDB(*profile, *name, SQLiteUtil::OpenMode::ReadWrite)
+                              : db.openDB(path, SQLiteUtil::OpenMode::ReadWrite);
+  if (!opened) {
     if (const std::string why = SQLiteUtil::lastFailure(); !why.empty()) logRefused(path, why);
     return failAll();
   }
@@ -263,7 +282,7 @@ std::string rowsOf(const RowKind& kind, bool oneEntry) {
 
 }  // namespace
 
-void deleteRowKinds(std::vector<KindJob>& kinds, const std::vector<RowKind>& rowKinds) {
+void deleteRowKinds(std::vector<KindJob>& kinds, const std::vector<RowKind>& rowKinds, const ProfileFolder* profile) {
   struct Planned {
     KindJob* job;
     size_t table;
@@ -290,7 +309,7 @@ void deleteRowKinds(std::vector<KindJob>& kinds, const std::vector<RowKind>& row
   }
   for (const auto& store : stores) {
     auto& [tables, planned] = byStore.at(store);
-    deleteRows(store, tables);
+    deleteRows(store, tables, profile);
     for (const auto& [job, index] : planned)
       for (size_t i = 0; i < job->entries.size(); ++i) job->entries[i].outcome = tables[index].outcomes[i];
   }

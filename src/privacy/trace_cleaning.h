@@ -18,6 +18,7 @@
 #include "model/folder_info.h"
 #include "platform/fs/url.h"
 #include "privacy/privacy_service.h"
+#include "privacy/profile_files.h"
 #include "privacy/sqlite_util.h"
 
 namespace privacy::cleaning {
@@ -105,8 +106,9 @@ struct TableDelete {
 // without one: Removed when its delete changed a row, Gone when none. A key
 // that is not one fails and the others go on. Every key fails, and
 // the store is left as it was, when it does not open, stays busy, or a
-// statement or the commit fails.
-void deleteRows(const std::string& path, std::vector<TableDelete>& tables);
+// statement or the commit fails. With a `profile`, the store is the one named
+// `path` directly in that open folder, reached through it.
+void deleteRows(const std::string& path, std::vector<TableDelete>& tables, const ProfileFolder* profile = nullptr);
 
 // A kind whose entries are rows of one table.
 struct RowKind {
@@ -124,8 +126,16 @@ struct RowKind {
   bool probed = true;
 };
 
-// Deletes the entries of the row kinds among `kinds`, one transaction per store.
-void deleteRowKinds(std::vector<KindJob>& kinds, const std::vector<RowKind>& rowKinds);
+// Deletes the entries of the row kinds among `kinds`, one transaction per
+// store (in the open `profile`, when given: see deleteRows).
+void deleteRowKinds(std::vector<KindJob>& kinds, const std::vector<RowKind>& rowKinds,
+                    const ProfileFolder* profile = nullptr);
+
+// The profile folder a browser's clean works in: the one its scan read,
+// opened and checked to be that folder still (see openScannedProfile). When
+// it is not, every entry fails, with one log line saying why, and nothing is
+// touched: not even the downloaded files the scanned history named.
+ProfileFolder openCleanProfile(const PrivacyService::ScannedProfile& scanned, std::vector<KindJob>& kinds);
 
 // The jobs of one kind.
 std::vector<KindJob*> jobsOf(std::vector<KindJob>& kinds, BowserList kind);

@@ -1,5 +1,6 @@
 #include "privacy/trace_removal.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include <optional>
 
 #include "model/folder_info_removal.h"
+#include "platform/fs/no_follow_fs.h"
 
 namespace privacy::cleaning {
 namespace {
@@ -77,10 +79,6 @@ Outcome removeDownloadedFile(const std::string& path) {
   return unlinkItem(path);
 }
 
-Outcome removeStorageItem(const std::string& path, const std::string& storageFolder) {
-  return removeStorageEntry(path, storageFolder, {});
-}
-
 bool liesInside(const std::string& path, const std::string& storageFolder) {
   const Resolved target = resolveInside(path, storageFolder);
   return target.path || target.outcome == Outcome::Gone;
@@ -112,6 +110,30 @@ Outcome removeStorageEntry(const std::string& path, const std::string& storageFo
   if (item == Outcome::Failed) return item;
   if (removeCompanions(*target.path, companionSuffixes) == Outcome::Failed) return Outcome::Failed;
   return item;
+}
+
+Outcome removeStorageEntryIn(const ProfileFolder& profile, const std::string& storage, const std::string& path,
+                             const std::vector<std::string_view>& companionSuffixes) {
+  const ProfileFolder folder = openFolderIn(profile, storage);
+  if (folder.state == ProfileFileState::Missing) return Outcome::Gone;
+  if (folder.state == ProfileFileState::Refused) return Outcome::Failed;
+  std::string item = path;
+  while (item.size() > 1 && item.back() == '/') item.pop_back();
+  const auto name = nameIn(folder, item);
+  if (!name) return Outcome::Failed;
+  const int error = platform::nofollow::removeItem(folder.fd.get(), *name);
+  if (error != 0) return isMissing(error) ? Outcome::Gone : Outcome::Failed;
+  for (std::string_view suffix : companionSuffixes) {
+    const std::string companion = *name + std::string(suffix);
+    struct stat st {};
+    if (::fstatat(folder.fd.get(), companion.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+      if (!isMissing(errno)) return Outcome::Failed;
+      continue;
+    }
+    if (!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) return Outcome::Failed;
+    if (::unlinkat(folder.fd.get(), companion.c_str(), 0) != 0 && !isMissing(errno)) return Outcome::Failed;
+  }
+  return Outcome::Removed;
 }
 
 }  // namespace privacy::cleaning

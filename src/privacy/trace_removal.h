@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "privacy/profile_files.h"
 #include "privacy/trace_cleaning.h"
 
 namespace privacy::cleaning {
@@ -16,12 +17,7 @@ namespace privacy::cleaning {
 // when the removal fails.
 Outcome removeDownloadedFile(const std::string& path);
 
-// An item below `storageFolder` (a file, a link, or a folder with its
-// contents), judged by where it really lies: a path that leads out of that
-// folder, or names the folder itself, is never removed (Failed).
-Outcome removeStorageItem(const std::string& path, const std::string& storageFolder);
-
-// Whether removeStorageItem would take `path` as lying below `storageFolder`
+// Whether removeStorageEntry would take `path` as lying below `storageFolder`
 // (or its folder is gone by now).
 bool liesInside(const std::string& path, const std::string& storageFolder);
 
@@ -30,8 +26,18 @@ bool liesInside(const std::string& path, const std::string& storageFolder);
 // there stays.
 Outcome removeCompanions(const std::string& path, const std::vector<std::string_view>& suffixes);
 
-// A local-storage entry: its item, then, unless that failed, its companions.
+// A local-storage entry below `storageFolder` (a file, a link, or a folder
+// with its contents), judged by where it really lies: a path that leads out
+// of that folder, or names the folder itself, is never removed (Failed). Its
+// item, then, unless that failed, its companions.
 Outcome removeStorageEntry(const std::string& path, const std::string& storageFolder,
                            const std::vector<std::string_view>& companionSuffixes);
+
+// The same for an entry of a storage folder in an open profile folder: the
+// storage folder at `storage` below it and the item `path` names directly in
+// that folder are reached through the open profile, no link followed; a path
+// that names anything else is never removed (Failed).
+Outcome removeStorageEntryIn(const ProfileFolder& profile, const std::string& storage, const std::string& path,
+                             const std::vector<std::string_view>& companionSuffixes);
 
 }  // namespace privacy::cleaning

@@ -9,7 +9,6 @@
 #include <cstring>
 #include <mutex>
 
-#include "platform/core/log_util.h"
 #include "platform/fs/system_path.h"
 
 namespace platform {
@@ -41,20 +40,28 @@ std::string configFolder(const std::string& home) {
 
 // One of the browsers that may fill the Chrome row.
 struct ChromeProfile {
-  std::string browser{};   // its browser folder, ending in "/"
-  std::string place{};     // where its "Default" would be
-  std::string resolved{};  // its real path when it is a folder of the user's
+  std::string browser{};  // its browser folder, ending in "/"
+  std::string place{};    // where its "Default" would be
+  UserProfile found{};    // what is there, when it is a folder of the user's
   std::optional<timespec> historyChanged{};
-  bool there = false;  // something is at `place`
+  bool there = false;  // something is at `place`, or cannot be looked at
 };
 
 ChromeProfile chromeProfile(const std::string& browser) {
   ChromeProfile profile{.browser = browser, .place = browser + "Default"};
   struct stat st {};
-  profile.there = ::lstat(profile.place.c_str(), &st) == 0;
-  if (!profile.there) return profile;
-  profile.resolved = userProfileFolder(profile.place);
-  if (!profile.resolved.empty() && ::lstat((profile.resolved + "History").c_str(), &st) == 0 && S_ISREG(st.st_mode))
+  if (::lstat(profile.place.c_str(), &st) != 0) {
+    // A folder on the way the user cannot enter, a loop of links or too
+    // long a chain of them: something is there that is not read.
+    if (errno == ENOENT || errno == ENOTDIR) return profile;
+    profile.there = true;
+    profile.found.refusal = std::strerror(errno);
+    return profile;
+  }
+  profile.there = true;
+  profile.found = userProfileFolder(profile.place);
+  const std::string& resolved = profile.found.path;
+  if (!resolved.empty() && ::lstat((resolved + "History").c_str(), &st) == 0 && S_ISREG(st.st_mode))
     profile.historyChanged = st.st_mtim;
   return profile;
 }
@@ -62,7 +69,25 @@ ChromeProfile chromeProfile(const std::string& browser) {
 // Its "Default" folder as the row reads it: where it would be when nothing is
 // there; no place to read when what is there is not a folder of the user's.
 std::string defaultFolder(const ChromeProfile& profile) {
-  return profile.there ? profile.resolved : profile.place + "/";
+  return profile.there ? profile.found.path : profile.place + "/";
+}
+
+void noteRefusal(const ChromeProfile& profile, std::vector<RefusedFolder>& refused) {
+  if (!profile.found.refusal.empty()) refused.push_back({profile.place, profile.found.refusal});
+}
+
+// The first folder above the real path `real` that belongs to neither the
+// user nor the system, or nothing: such a folder's owner may swap what is in it.
+std::optional<std::string> foreignFolderAbove(const std::string& real, uid_t user) {
+  std::string folder = real;
+  while (folder.size() > 1) {
+    const size_t slash = folder.rfind('/');
+    folder = slash == 0 ? std::string("/") : folder.substr(0, slash);
+    struct stat st {};
+    if (::lstat(folder.c_str(), &st) != 0) return folder;
+    if (st.st_uid != user && st.st_uid != 0) return folder;
+  }
+  return std::nullopt;
 }
 
 bool changedLater(const timespec& a, const timespec& b) {
@@ -75,7 +100,7 @@ const ChromeProfile& chromeInUse(const ChromeProfile& chrome, const ChromeProfil
   if (chrome.historyChanged && chromium.historyChanged)
     return changedLater(*chromium.historyChanged, *chrome.historyChanged) ? chromium : chrome;
   if (chrome.historyChanged || chromium.historyChanged) return chrome.historyChanged ? chrome : chromium;
-  if (!chrome.resolved.empty() || chromium.resolved.empty()) return chrome;
+  if (!chrome.found.path.empty() || chromium.found.path.empty()) return chrome;
   return chromium;
 }
 
@@ -94,6 +119,9 @@ BrowserProfileFolders browserProfileFolders() {
       const ChromeProfile& used = chromeInUse(chrome, chromium);
       folders.chromeBrowser = used.browser;
       folders.chromeDefault = defaultFolder(used);
+      folders.chromeIdentity = used.found.identity;
+      noteRefusal(chrome, folders.refused);
+      noteRefusal(chromium, folders.refused);
       for (const std::string& root : {home + ".mozilla/firefox/", config + "mozilla/firefox/"})
         folders.firefox.push_back({.root = root, .profiles = root});
       break;
@@ -103,6 +131,8 @@ BrowserProfileFolders browserProfileFolders() {
       const ChromeProfile chrome = chromeProfile(support + "Google/Chrome/");
       folders.chromeBrowser = chrome.browser;
       folders.chromeDefault = defaultFolder(chrome);
+      folders.chromeIdentity = chrome.found.identity;
+      noteRefusal(chrome, folders.refused);
       const std::string firefox = support + "Firefox/";
       folders.firefox.push_back({.root = firefox, .profiles = firefox + "Profiles/"});
       folders.safari = home + "Library/Safari/";
@@ -112,27 +142,34 @@ BrowserProfileFolders browserProfileFolders() {
   return folders;
 }
 
-std::string userProfileFolder(const std::string& folder) {
-  if (folder.empty() || folder.find('\0') != std::string::npos) return {};
+UserProfile userProfileFolder(const std::string& folder) {
+  UserProfile out;
+  if (folder.empty() || folder.find('\0') != std::string::npos) return out;
   char real[PATH_MAX];
   if (::realpath(folder.c_str(), real) == nullptr) {
-    if (errno != ENOENT && errno != ENOTDIR)
-      LogUtil::log("left alone: " + folder + " (" + std::strerror(errno) + ")", __FILE__, __func__, __LINE__);
-    return {};
+    if (errno != ENOENT && errno != ENOTDIR) out.refusal = std::strerror(errno);
+    return out;
   }
   struct stat st {};
   if (::stat(real, &st) != 0 || !S_ISDIR(st.st_mode)) {
-    LogUtil::log("left alone: " + folder + " (not a folder)", __FILE__, __func__, __LINE__);
-    return {};
+    out.refusal = "not a folder";
+    return out;
   }
-  // A link may lead anywhere: only a folder of the user's is read as theirs.
-  if (st.st_uid != ::geteuid()) {
-    LogUtil::log("left alone: " + folder + " (" + real + " belongs to another user)", __FILE__, __func__, __LINE__);
-    return {};
+  // A link may lead anywhere: only a folder of the user's is read as theirs,
+  // and only where no other user can swap it for another.
+  const uid_t user = ::geteuid();
+  if (st.st_uid != user) {
+    out.refusal = std::string(real) + " belongs to another user";
+    return out;
   }
-  std::string path = real;
-  if (path.back() != '/') path.push_back('/');
-  return path;
+  if (auto foreign = foreignFolderAbove(real, user)) {
+    out.refusal = "it lies in " + *foreign + ", a folder of another user";
+    return out;
+  }
+  out.path = real;
+  if (out.path.back() != '/') out.path.push_back('/');
+  out.identity = FolderIdentity{.device = st.st_dev, .inode = st.st_ino, .owner = st.st_uid};
+  return out;
 }
 
 void setBrowserLayoutForTesting(std::optional<BrowserLayout> layout) {

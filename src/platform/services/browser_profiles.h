@@ -6,16 +6,44 @@
 // or below $XDG_CONFIG_HOME where the Linux browsers honour it; a profile
 // folder found there is given by its real path, which links on the way (a
 // linked ~/.config, a profile kept elsewhere or in memory) may lead anywhere
-// the user owns a folder.
+// the user owns a folder, in no folder of another user.
 //
 // The answer is computed afresh on every call (it is cheap and looks at the
 // disk); callers that need a fixed answer for a run keep their own copy. Any
 // thread.
+#include <sys/types.h>
+
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace platform {
+
+// Which folder a profile folder is: a folder swapped for another (or for a
+// link to another) since it was looked at has another device or inode.
+struct FolderIdentity {
+  dev_t device = 0;
+  ino_t inode = 0;
+  uid_t owner = 0;
+  bool operator==(const FolderIdentity&) const = default;
+};
+
+// A profile folder as it was found.
+struct UserProfile {
+  // Its real path, ending in "/"; empty when nothing is there or it is refused.
+  std::string path{};
+  // The folder at `path`, when there is one.
+  std::optional<FolderIdentity> identity{};
+  // Why it is not read, when something is there that is not a folder of the
+  // user's (or cannot be reached); empty otherwise.
+  std::string refusal{};
+};
+
+// A profile folder that is not read, and why.
+struct RefusedFolder {
+  std::string folder;
+  std::string why;
+};
 
 // The folder layouts this function knows. Native is the one of the platform
 // the program runs on; tests may ask for the other.
@@ -39,6 +67,8 @@ struct BrowserProfileFolders {
   // neither profile is there, the place of Google Chrome's; empty when the
   // profile there is not a folder of the user's.
   std::string chromeDefault;
+  // The folder at chromeDefault, when one of the user's is there.
+  std::optional<FolderIdentity> chromeIdentity{};
   // The browser folder above chromeDefault, ending in "/".
   std::string chromeBrowser;
   // Firefox's folders, in the order they are asked for a profile: on Linux
@@ -47,14 +77,17 @@ struct BrowserProfileFolders {
   std::vector<FirefoxFolders> firefox;
   // Safari's folder, ending in "/"; empty where Safari does not exist.
   std::string safari;
+  // The profile folders found and not read (logged by whoever reports on them).
+  std::vector<RefusedFolder> refused{};
 };
 
 BrowserProfileFolders browserProfileFolders();
 
-// The real path of a profile folder, ending in "/", when `folder` leads,
-// through any links, to a folder the user owns; empty otherwise (logged when
-// something else is there).
-std::string userProfileFolder(const std::string& folder);
+// The real path and identity of a profile folder when `folder` leads, through
+// any links, to a folder the user owns that lies in no folder of another user
+// (every folder above it is the user's or the system's); otherwise the
+// refusal, or nothing when nothing is there. Nothing is logged.
+UserProfile userProfileFolder(const std::string& folder);
 
 // Test seam: answer the given layout below the (fake) home folder; nothing
 // returns to the native layout. Set it before the code under test runs.
