@@ -1,0 +1,44 @@
+# Run by `cmake --install` after its last rule: writes the install record
+# that scripts/uninstall removes by, in the prefix (root's when installed
+# as root): one "file <path>" line for each file installed, then one
+# "folder <path>" line, deepest first, for each folder an install made. A
+# reinstall keeps the folders an earlier install made.
+set(record "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}/share/sweepora/install-record")
+
+set(files "")
+foreach(installed IN LISTS CMAKE_INSTALL_MANIFEST_FILES)
+  if(NOT "$ENV{DESTDIR}" STREQUAL "")
+    string(LENGTH "$ENV{DESTDIR}" length)
+    string(SUBSTRING "${installed}" ${length} -1 installed)
+  endif()
+  get_filename_component(folder "${installed}" DIRECTORY)
+  # A rule writing where the record does not look would leave its folder
+  # behind: the install fails instead.
+  if(NOT folder IN_LIST sweepora_install_folders)
+    message(FATAL_ERROR "${installed} is installed in ${folder}, which cmake/install.cmake does not list")
+  endif()
+  list(APPEND files "${installed}")
+endforeach()
+list(REMOVE_DUPLICATES files)
+
+set(made ${sweepora_made_folders})
+if(EXISTS "${record}")
+  file(STRINGS "${record}" earlier REGEX "^folder /")
+  foreach(line IN LISTS earlier)
+    string(SUBSTRING "${line}" 7 -1 folder)
+    list(APPEND made "${folder}")
+  endforeach()
+endif()
+list(REMOVE_DUPLICATES made)
+# Deepest first: each folder is emptied before the one holding it.
+list(SORT made COMPARE STRING ORDER DESCENDING)
+
+set(text "")
+foreach(file IN LISTS files)
+  string(APPEND text "file ${file}\n")
+endforeach()
+foreach(folder IN LISTS made)
+  string(APPEND text "folder ${folder}\n")
+endforeach()
+file(WRITE "${record}" "${text}")
+file(CHMOD "${record}" PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
