@@ -2,7 +2,8 @@
 # that scripts/uninstall removes by, in the prefix (root's when installed
 # as root): one "file <path>" line for each file installed, then one
 # "folder <path>" line, deepest first, for each folder an install made. A
-# reinstall keeps the folders an earlier install made.
+# reinstall keeps what an earlier install placed and made: a file it no
+# longer installs is still there.
 set(record "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}/share/sweepora/install-record")
 
 set(files "")
@@ -14,21 +15,25 @@ foreach(installed IN LISTS CMAKE_INSTALL_MANIFEST_FILES)
   get_filename_component(folder "${installed}" DIRECTORY)
   # A rule writing where the record does not look would leave its folder
   # behind: the install fails instead.
-  if(NOT folder IN_LIST sweepora_install_folders)
+  list(FIND sweepora_install_folders "${folder}" listed)
+  if(listed EQUAL -1)
     message(FATAL_ERROR "${installed} is installed in ${folder}, which cmake/install.cmake does not list")
   endif()
   list(APPEND files "${installed}")
 endforeach()
-list(REMOVE_DUPLICATES files)
 
 set(made ${sweepora_made_folders})
 if(EXISTS "${record}")
-  file(STRINGS "${record}" earlier REGEX "^folder /")
+  file(STRINGS "${record}" earlier REGEX "^(file|folder) /")
   foreach(line IN LISTS earlier)
-    string(SUBSTRING "${line}" 7 -1 folder)
-    list(APPEND made "${folder}")
+    if(line MATCHES "^file (/.*)$")
+      list(APPEND files "${CMAKE_MATCH_1}")
+    elseif(line MATCHES "^folder (/.*)$")
+      list(APPEND made "${CMAKE_MATCH_1}")
+    endif()
   endforeach()
 endif()
+list(REMOVE_DUPLICATES files)
 list(REMOVE_DUPLICATES made)
 # Deepest first: each folder is emptied before the one holding it.
 list(SORT made COMPARE STRING ORDER DESCENDING)

@@ -137,10 +137,11 @@ class InstallChain : public ::testing::Test {
                                   "run them as root";
     fs::permissions(tmp_.path(), fs::perms(0755));
     // The root's skeleton; its /usr is the machine's, but for /usr/local,
-    // which has only its share folder (as on a fresh system), and takes what
-    // the install puts there.
+    // which takes what the install puts there. It has an empty folder of
+    // desktop entries already: the removal must leave it.
     SystemRoot skeleton(stage_);
-    fs::permissions(tmp_.makeDir("usr-local/share"), fs::perms(0755));
+    fs::permissions(tmp_.makeDir("usr-local/share/applications"), fs::perms(0755));
+    fs::permissions(usrLocal_ / "share", fs::perms(0755));
     fs::permissions(usrLocal_, fs::perms(0755));
     fs::create_symlink(usrLocal_, stage_ / "usr/local");
 
