@@ -463,20 +463,25 @@ TEST_F(InstallChain, TheDesktopEntryValidatesAndStartsTheInstalledWindow) {
                       kNobody, 240s);
     ended = true;
   });
-  // Waits for the window to show (or the program to end first), then ends
-  // it by cutting its connection to the X server.
-  std::string shown;
-  auto viewable = [&shown] { return shown.find("Map State: IsViewable") != std::string::npos; };
+  // Waits for the window of the class Sweepora to show (or the program to end
+  // first), then ends it by cutting its connection to the X server.
+  const std::regex windowOfTheClass("(0x[0-9a-f]+) \"[^\"]*\": \\(\"Sweepora\" \"Sweepora\"\\)");
+  std::string windowId;
+  bool sawWindow = false;
   const auto deadline = std::chrono::steady_clock::now() + 200s;
-  while (!ended && std::chrono::steady_clock::now() < deadline) {
-    installtest::runProgram({"/usr/bin/xwininfo", "-display", x.display(), "-name", "Sweepora"}, {}, &shown);
-    if (viewable()) break;
-    std::this_thread::sleep_for(200ms);
+  while (!sawWindow && !ended && std::chrono::steady_clock::now() < deadline) {
+    std::string tree;
+    installtest::runProgram({"/usr/bin/xwininfo", "-display", x.display(), "-root", "-tree"}, {}, &tree);
+    std::smatch id;
+    if (std::regex_search(tree, id, windowOfTheClass)) {
+      windowId = id[1].str();
+      std::string state;
+      installtest::runProgram({"/usr/bin/xwininfo", "-display", x.display(), "-id", windowId}, {}, &state);
+      sawWindow = state.find("Map State: IsViewable") != std::string::npos;
+    }
+    if (!sawWindow) std::this_thread::sleep_for(200ms);
   }
-  const bool sawWindow = viewable();
-  std::smatch id;
-  if (sawWindow && std::regex_search(shown, id, std::regex("Window id: (0x[0-9a-f]+)")))
-    installtest::runProgram({"/usr/bin/xkill", "-display", x.display(), "-id", id[1].str()}, {}, nullptr);
+  if (sawWindow) installtest::runProgram({"/usr/bin/xkill", "-display", x.display(), "-id", windowId}, {}, nullptr);
   desktop.join();
   EXPECT_TRUE(sawWindow) << "no Sweepora window showed; the window said:\n" << window.error << window.output;
 }
