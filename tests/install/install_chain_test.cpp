@@ -123,7 +123,7 @@ std::map<std::string, std::string> listing(const fs::path& folder) {
     what << (S_ISDIR(info.st_mode) ? "folder" : S_ISLNK(info.st_mode) ? "link" : S_ISREG(info.st_mode) ? "file" : "other")
          << " " << std::oct << (info.st_mode & 07777) << std::dec << " uid " << info.st_uid;
     if (S_ISREG(info.st_mode)) what << " " << info.st_size << " bytes";
-    entries[fs::relative(entry.path(), folder).string()] = what.str();
+    entries[entry.path().lexically_relative(folder).string()] = what.str();
   }
   return entries;
 }
