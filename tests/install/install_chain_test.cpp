@@ -368,12 +368,23 @@ TEST_F(InstallChain, ASecondCopyHearsWhoseHelperIsInItsWayAndTheRemovalLeavesThe
                                                          "clean install error " + reason}))
       << run.output;
   EXPECT_TRUE(fs::exists(stage_ / "data/locked/shred me"));
-  EXPECT_EQ(slurp(installed), helperBefore) << "the first copy's helper was replaced";
+  EXPECT_TRUE(slurp(installed) == helperBefore) << "the first copy's helper was replaced";
+
+  // Removing the second copy leaves the first one's helper (the copy has no
+  // install record of its own: it was copied, not installed).
+  fs::remove(stage_ / second.substr(1) / "share/sweepora/install-record");
+  fs::copy_file(SWEEPORA_UNINSTALL_SCRIPT, stage_ / "root/uninstall");
+  const std::vector<std::string> uninstall{"/bin/bash", "/root/uninstall"};
+  const auto secondRemoval = root->run(uninstall, {"PATH=/usr/bin:/bin", "SWEEPORA_PREFIX=" + second}, 0, 120s);
+  EXPECT_NE(secondRemoval.output.find("The root helper installed serves " + kInstalledRelay + " (not " + second +
+                                      "): left in place."),
+            std::string::npos)
+      << secondRemoval.output;
+  EXPECT_TRUE(slurp(installed) == helperBefore) << "the removal of the second copy took the first copy's helper";
+  EXPECT_EQ(namesIn(tmp_.path() / "units").size(), 2u);
   fs::remove_all(stage_ / second.substr(1));
   fs::remove(prefix_ / "bin/chain_client");
 
-  fs::copy_file(SWEEPORA_UNINSTALL_SCRIPT, stage_ / "root/uninstall");
-  const std::vector<std::string> uninstall{"/bin/bash", "/root/uninstall"};
   const std::vector<std::string> environment{"PATH=/usr/bin:/bin", "SWEEPORA_PREFIX=" + kPrefix};
   const auto removal = root->run(uninstall, environment, 0, 120s);
   ASSERT_EQ(removal.error, "");
