@@ -107,7 +107,7 @@ void CleanManager::installFail(const std::string& error) {
     result_ = false;
     // One report per clean: the first failure's reason stands for all. The
     // page shows the reason's text from its language bundle.
-    if (!installError_) installError_ = helperFailureText(helperFailureOf(error));
+    if (!installError_) installError_ = helperFailureMessage(error);
     last = countLocked();
   }
   if (last) complete();

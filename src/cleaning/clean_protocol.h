@@ -24,8 +24,8 @@ class CleanProtocol : public DeleteFilesProgressProtocol {
   virtual void done(bool result, const std::vector<std::string>& errorFiles, int64_t number,
                     int64_t size) = 0;
   // The helper tool could not be installed or authorised: the reason's text
-  // (helperFailureText(), English, the key of its translation), and the
-  // number and bytes of what was removed without it.
+  // (helperFailureMessage(), English, its first line the key of its
+  // translation), and the number and bytes of what was removed without it.
   virtual void installErrorAndDeleteFile(const std::string& message, int64_t number, int64_t size) = 0;
 };
 

@@ -6,7 +6,11 @@
 namespace cleaning {
 namespace {
 
+// The number before the detail, if any.
+std::string_view codeNumber(std::string_view code) { return code.substr(0, code.find(':')); }
+
 int64_t codeValue(std::string_view code) {
+  code = codeNumber(code);
   int64_t value = 0;
   auto [end, ec] = std::from_chars(code.data(), code.data() + code.size(), value);
   if (ec != std::errc() || end != code.data() + code.size() || code.empty()) return 0;
@@ -22,6 +26,7 @@ std::string installErrorMessage(std::string_view code) {
     case 1002: return "Unknown failure when calling SecStaticCodeCreateWithPath";
     case 1003: return "Unknown failure when calling SecCodeCopySigningInformation for a bundle";
     case 1010: return "Failure when calling SMJobBless";
+    case 1012: return "The installed helper tool serves another copy of the application";
     case 1020: return "Authorization was denied by the system when asking a user for authorization";
     case 1021: return "The user canceled a prompt for authorization";
     case 1022: return "Unable to prompt the user (interaction disallowed)";
@@ -35,6 +40,7 @@ HelperFailure helperFailureOf(std::string_view code) {
     case 1000:
     case 1001: return HelperFailure::helperMissing;
     case 1011: return HelperFailure::noServiceManager;
+    case 1012: return HelperFailure::otherCopysHelper;
     case 1020: return HelperFailure::notAuthorized;
     case 1021: return HelperFailure::cancelled;
     case 1022: return HelperFailure::noAgent;
@@ -57,9 +63,25 @@ const char* helperFailureText(HelperFailure failure) {
       return "The helper tool's files are missing or not installed safely. Reinstall the application.";
     case HelperFailure::noServiceManager:
       return "The helper tool needs systemd to start it, and systemd does not run this system.";
+    case HelperFailure::otherCopysHelper:
+      return "The helper tool installed on this system serves a copy of Sweepora in another folder. To use this "
+             "copy, remove that one first with:";
     case HelperFailure::failed: break;
   }
   return "The helper tool could not be installed or started.";
+}
+
+std::string helperFailureCommand(std::string_view code) {
+  if (helperFailureOf(code) != HelperFailure::otherCopysHelper) return "";
+  const auto colon = code.find(':');
+  if (colon == std::string_view::npos || colon + 1 == code.size()) return "";
+  return "SWEEPORA_PREFIX=" + std::string(code.substr(colon + 1)) + " scripts/uninstall";
+}
+
+std::string helperFailureMessage(std::string_view code) {
+  std::string message = helperFailureText(helperFailureOf(code));
+  if (const std::string command = helperFailureCommand(code); !command.empty()) message += "\n" + command;
+  return message;
 }
 
 }  // namespace cleaning

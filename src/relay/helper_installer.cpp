@@ -29,6 +29,10 @@ std::optional<std::string> PkexecHelperInstaller::ensureInstalled() {
   // a password for an install that cannot work.
   if (!install::serviceManagerRuns())
     return install::installErrorCode(static_cast<int>(install::Status::noServiceManager), "");
+  // The helper of another copy refuses this relay, and replacing it would
+  // strand that copy: the user hears which copy is in the way.
+  if (auto served = install::installedHelperClient(locations); served && *served != relayExecutable_)
+    return install::otherCopyErrorCode(*served);
   if (install::isInstalledAndCurrent(locations)) return std::nullopt;
   std::string errorOutput;
   int status = platform::runAndWait({pkexec_, relayExecutable_, "--install-helper"}, &errorOutput);

@@ -19,8 +19,9 @@ class HelperInstaller {
 
 // Installs from the folder the relay runs from, through
 // "pkexec <relay> --install-helper"; one install at a time. A helper or
-// relay that is not root's, and a system that systemd does not run, are
-// refused before pkexec asks anyone for a password.
+// relay that is not root's, a system that systemd does not run, and an
+// installed helper that serves another copy's relay are refused before
+// pkexec asks anyone for a password.
 class PkexecHelperInstaller final : public HelperInstaller {
  public:
   PkexecHelperInstaller(std::string relayExecutable, std::string pkexec = "/usr/bin/pkexec");

@@ -240,6 +240,40 @@ TEST_F(InstallStep, TheRelayAsksPkexecOnlyWhereSystemdRuns) {
   }
 }
 
+// A helper installed for another copy (this one serves the relay of the
+// end-to-end folder, not the fixture's) refuses this relay: the relay says
+// which copy is in the way before anyone is asked for a password, and never
+// replaces it. A helper that is not root's is nobody's and is replaced
+// (reaching the missing pkexec reads as polkit unavailable).
+TEST_F(InstallStep, AHelperOfAnotherCopyIsNamedNotReplaced) {
+  ASSERT_EQ(run(), install::Status::ok);
+  const std::string otherCopy = fs::path(SWEEPORA_E2E_FOLDER).parent_path().string();
+  const struct {
+    const char* name;
+    uid_t owner;
+    const char* code;
+  } cases[] = {
+      {"root's helper of another copy", 0, "1012"},
+      {"a helper root does not own", 65534, "1023"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(::chown(locations_.installedHelper.c_str(), c.owner, 0), 0);
+    ::chmod(locations_.installedHelper.c_str(), 0755);
+    const auto before = rootFiles();
+    relay::PkexecHelperInstaller installer(relay_.string(), "/nonexistent/pkexec");
+    const auto code = installer.ensureInstalled();
+    ASSERT_TRUE(code);
+    EXPECT_EQ(cleaning::helperFailureOf(*code), cleaning::helperFailureOf(c.code)) << *code;
+    EXPECT_EQ(rootFiles(), before);
+    if (c.owner != 0) continue;
+    EXPECT_EQ(*code, "1012:" + otherCopy);
+    EXPECT_EQ(cleaning::helperFailureMessage(*code),
+              std::string(cleaning::helperFailureText(HelperFailure::otherCopysHelper)) + "\nSWEEPORA_PREFIX=" +
+                  otherCopy + " scripts/uninstall");
+  }
+}
+
 // A file that cannot be placed (here the policy, whose folder is a file)
 // takes the ones placed before it back, before systemd hears of any.
 TEST_F(InstallStep, AFileThatCannotBePlacedTakesTheOthersBack) {

@@ -22,7 +22,7 @@ namespace install = platform::helper_install;
 constexpr HelperFailure kAllFailures[] = {HelperFailure::noAgent,          HelperFailure::notAuthorized,
                                           HelperFailure::cancelled,        HelperFailure::unavailable,
                                           HelperFailure::helperMissing,    HelperFailure::noServiceManager,
-                                          HelperFailure::failed};
+                                          HelperFailure::otherCopysHelper, HelperFailure::failed};
 
 TEST(HelperFailure, EverySenderOfACodeReachesItsReason) {
   const struct {
@@ -52,6 +52,8 @@ TEST(HelperFailure, EverySenderOfACodeReachesItsReason) {
        HelperFailure::helperMissing},
       {"install step failed", install::installErrorCode(static_cast<int>(install::Status::installFailed), ""),
        HelperFailure::failed},
+      {"another copy's helper", install::otherCopyErrorCode("/opt/sweepora/libexec/com.Vorstane.Sweepora.XPCService"),
+       HelperFailure::otherCopysHelper},
       {"empty", "", HelperFailure::failed},
       {"not a number", "1022x", HelperFailure::failed},
       {"unknown number", "3", HelperFailure::failed},

@@ -12,18 +12,27 @@
 //
 // Where a piece is missing (polkit says no, no agent can ask the password,
 // no polkit on the bus, no systemd), the client hears that one reason and
-// nothing is installed.
+// nothing is installed. A second copy of the application beside the first
+// hears that the first one's helper is in its way, and scripts/uninstall
+// leaves the root as it was before the install. The desktop entry the
+// install lays out validates and starts the installed window.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <regex>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "cleaning/install_error.h"
 #include "install/system_root.h"
@@ -33,6 +42,8 @@
 #include "platform/resources/plist.h"
 #include "polkit/private_polkit.h"
 #include "support/temp_dir.h"
+
+extern char** environ;
 
 namespace {
 
@@ -101,6 +112,22 @@ std::vector<std::string> namesIn(const fs::path& folder) {
   return ::testing::AssertionSuccess();
 }
 
+// Every entry below `folder` with its kind, mode and owner (and a file's
+// size), by path; links are listed, never followed.
+std::map<std::string, std::string> listing(const fs::path& folder) {
+  std::map<std::string, std::string> entries;
+  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+    struct stat info {};
+    if (::lstat(entry.path().c_str(), &info) != 0) continue;
+    std::ostringstream what;
+    what << (S_ISDIR(info.st_mode) ? "folder" : S_ISLNK(info.st_mode) ? "link" : S_ISREG(info.st_mode) ? "file" : "other")
+         << " " << std::oct << (info.st_mode & 07777) << std::dec << " uid " << info.st_uid;
+    if (S_ISREG(info.st_mode)) what << " " << info.st_size << " bytes";
+    entries[entry.path().lexically_relative(folder).string()] = what.str();
+  }
+  return entries;
+}
+
 // What one run of the chain needs: the staged install, the files to remove,
 // the folders that the install step's units and action go to, and polkit.
 class InstallChain : public ::testing::Test {
@@ -109,14 +136,15 @@ class InstallChain : public ::testing::Test {
     ASSERT_EQ(::geteuid(), 0u) << "the install tests install as root, start polkitd and run pkexec as nobody: "
                                   "run them as root";
     fs::permissions(tmp_.path(), fs::perms(0755));
-    std::string output;
-    const int status = installtest::runProgram({SWEEPORA_CMAKE_COMMAND, "--install", SWEEPORA_BINARY_DIR},
-                                               {"DESTDIR=" + stage_.string()}, &output);
-    ASSERT_EQ(status, 0) << "cmake --install:\n" << output;
-    prefix_ = stage_ / kPrefix.substr(1);
+    // The root's skeleton; its /usr is the machine's, but for /usr/local,
+    // which takes what the install puts there. It has an empty folder of
+    // desktop entries already: the removal must leave it.
+    SystemRoot skeleton(stage_);
+    fs::permissions(tmp_.makeDir("usr-local/share/applications"), fs::perms(0755));
+    fs::permissions(usrLocal_ / "share", fs::perms(0755));
+    fs::permissions(usrLocal_, fs::perms(0755));
+    fs::create_symlink(usrLocal_, stage_ / "usr/local");
 
-    // The client lives beside the window, and finds what the window finds.
-    fs::copy_file(SWEEPORA_CHAIN_CLIENT, prefix_ / "bin/chain_client");
     // Files nobody may not remove, in a folder nobody may not change.
     const fs::path locked = tmp_.makeDir("root/data/locked");
     fs::permissions(stage_ / "data", fs::perms(0755));
@@ -132,6 +160,30 @@ class InstallChain : public ::testing::Test {
     fs::permissions(stage_ / "home", fs::perms(0755));
     fs::permissions(stage_ / "run/user", fs::perms(0755));
     fs::permissions(tmp_.makeDir("units"), fs::perms(0755));
+    before_ = machineListing();
+
+    std::string output;
+    const int status = installtest::runProgram({SWEEPORA_CMAKE_COMMAND, "--install", SWEEPORA_BINARY_DIR},
+                                               {"DESTDIR=" + stage_.string()}, &output);
+    ASSERT_EQ(status, 0) << "cmake --install:\n" << output;
+    prefix_ = stage_ / kPrefix.substr(1);
+    // The client lives beside the window, and finds what the window finds.
+    fs::copy_file(SWEEPORA_CHAIN_CLIENT, prefix_ / "bin/chain_client");
+  }
+
+  // The staged root and its /usr/local, less what the test and the user's
+  // own programs write there (the files to remove, the home and runtime
+  // folders, the bus and systemd's folders, the stand-in's logs).
+  std::map<std::string, std::string> machineListing() const {
+    auto entries = listing(stage_);
+    for (auto& [path, what] : listing(usrLocal_)) entries["usr/local/" + path] = what;
+    std::erase_if(entries, [](const auto& entry) {
+      for (const char* own : {"data/", "home/", "run/user/", "run/dbus", "run/systemd", "run/helper.log",
+                              "run/systemctl-calls"})
+        if (entry.first.rfind(own, 0) == 0) return true;
+      return false;
+    });
+    return entries;
   }
 
   // polkitd on its private bus, answering `answer` to nobody.
@@ -146,6 +198,7 @@ class InstallChain : public ::testing::Test {
   // The install step's units and polkit action land in folders of the test.
   std::unique_ptr<SystemRoot> machine(bool polkitOnTheBus, bool systemd) {
     auto root = std::make_unique<SystemRoot>(stage_);
+    root->bindOver(usrLocal_, "/usr/local");
     root->bindOver(tmp_.path() / "units", "/etc/systemd/system");
     root->bindOver(actions(), "/usr/share/polkit-1/actions");
     if (polkitOnTheBus) {
@@ -160,8 +213,8 @@ class InstallChain : public ::testing::Test {
     return root;
   }
 
-  SystemRoot::Result runClient(const SystemRoot& root) const {
-    return root.run({kPrefix + "/bin/chain_client", "/data/locked/shred me", "/data/locked/clean me"},
+  SystemRoot::Result runClient(const SystemRoot& root, const std::string& prefix = kPrefix) const {
+    return root.run({prefix + "/bin/chain_client", "/data/locked/shred me", "/data/locked/clean me"},
                     {"PATH=/usr/bin:/bin", "HOME=/home/nobody", "XDG_RUNTIME_DIR=/run/user/65534", "LANG=C.UTF-8"},
                     kNobody, 240s);
   }
@@ -179,6 +232,8 @@ class InstallChain : public ::testing::Test {
 
   testsupport::TempDir tmp_;
   const fs::path stage_ = tmp_.path() / "root";
+  const fs::path usrLocal_ = tmp_.path() / "usr-local";
+  std::map<std::string, std::string> before_;
   fs::path prefix_;
   std::unique_ptr<polkittest::PrivatePolkit> polkit_;
 };
@@ -282,5 +337,164 @@ INSTANTIATE_TEST_SUITE_P(
                       Refusal{"NoPolkitOnTheSystemBus", "YES", false, true, "1023", HelperFailure::unavailable},
                       Refusal{"NoSystemd", "YES", true, false, "1011", HelperFailure::noServiceManager}),
     [](const ::testing::TestParamInfo<Refusal>& info) { return std::string(info.param.name); });
+
+// With the first copy's helper installed, a copy of the application in a
+// second prefix hears whose helper is in its way and how to remove that
+// copy, and the helper stays as it is. scripts/uninstall then stops and
+// removes the helper, its units, socket and action, the prefix and the
+// desktop entry and icon, and every folder the install made: the root is as
+// it was before the install. Run again, it says that nothing is installed.
+TEST_F(InstallChain, ASecondCopyHearsWhoseHelperIsInItsWayAndTheRemovalLeavesTheRootAsItWas) {
+  startPolkit("YES");
+  const auto root = machine(true, true);
+  auto run = runClient(*root);
+  ASSERT_EQ(run.error, "");
+  ASSERT_EQ(lines(run.output), (std::vector<std::string>{"shred processed " + url("/data/locked/shred me"),
+                                                         "shred finished true 0", "clean done true 1"}))
+      << run.output;
+  const fs::path installed = stage_ / "Library/PrivilegedHelperTools" / install::kLabel;
+  const std::string helperBefore = slurp(installed);
+
+  const std::string second = kPrefix + "2";
+  fs::copy(prefix_, stage_ / second.substr(1), fs::copy_options::recursive);
+  tmp_.writeFile("root/data/locked/shred me", "secret to overwrite");
+  tmp_.writeFile("root/data/locked/clean me", "root's own");
+  run = runClient(*root, second);
+  ASSERT_EQ(run.error, "");
+  const std::string code = "1012:" + kPrefix;
+  const std::string reason = std::string(cleaning::helperFailureText(HelperFailure::otherCopysHelper)) +
+                             " | SWEEPORA_PREFIX=" + kPrefix + " scripts/uninstall";
+  EXPECT_EQ(lines(run.output), (std::vector<std::string>{"shred install failure " + code + " " + reason,
+                                                         "clean install error " + reason}))
+      << run.output;
+  EXPECT_TRUE(fs::exists(stage_ / "data/locked/shred me"));
+  EXPECT_TRUE(slurp(installed) == helperBefore) << "the first copy's helper was replaced";
+
+  // Removing the second copy leaves the first one's helper (the copy has no
+  // install record of its own: it was copied, not installed).
+  fs::remove(stage_ / second.substr(1) / "share/sweepora/install-record");
+  fs::copy_file(SWEEPORA_UNINSTALL_SCRIPT, stage_ / "root/uninstall");
+  const std::vector<std::string> uninstall{"/bin/bash", "/root/uninstall"};
+  const auto secondRemoval = root->run(uninstall, {"PATH=/usr/bin:/bin", "SWEEPORA_PREFIX=" + second}, 0, 120s);
+  EXPECT_NE(secondRemoval.output.find("The root helper installed serves " + kInstalledRelay + " (not " + second +
+                                      "): left in place."),
+            std::string::npos)
+      << secondRemoval.output;
+  EXPECT_TRUE(slurp(installed) == helperBefore) << "the removal of the second copy took the first copy's helper";
+  EXPECT_EQ(namesIn(tmp_.path() / "units").size(), 2u);
+  fs::remove_all(stage_ / second.substr(1));
+  fs::remove(prefix_ / "bin/chain_client");
+
+  const std::vector<std::string> environment{"PATH=/usr/bin:/bin", "SWEEPORA_PREFIX=" + kPrefix};
+  const auto removal = root->run(uninstall, environment, 0, 120s);
+  ASSERT_EQ(removal.error, "");
+  EXPECT_EQ(removal.status, 0) << removal.output;
+  EXPECT_EQ(slurp(stage_ / "run/systemctl-calls"),
+            "daemon-reload\nenable --now " + std::string(install::kLabel) + ".socket\n" + "disable --now " +
+                install::kLabel + ".socket\nstop " + install::kLabel + ".service\ndaemon-reload\n");
+  const auto again = root->run(uninstall, environment, 0, 120s);
+  EXPECT_EQ(again.status, 0) << again.output;
+  EXPECT_EQ(again.output, "Nothing of Sweepora is installed for " + kPrefix + ".\n");
+  fs::remove(stage_ / "root/uninstall");
+
+  EXPECT_EQ(machineListing(), before_);
+  EXPECT_EQ(namesIn(tmp_.path() / "units"), std::vector<std::string>{});
+  EXPECT_EQ(namesIn(actions()), std::vector<std::string>{kPkexecActionFile});
+}
+
+// An X server of the test's own (Xvfb), ended with the object.
+class XServer {
+ public:
+  XServer() {
+    int ready[2];
+    if (::pipe(ready) != 0) return;
+    const std::string fd = std::to_string(ready[1]);
+    std::vector<std::string> args{"/usr/bin/Xvfb", "-displayfd", fd, "-nolisten", "tcp", "-screen", "0",
+                                  "1280x800x24"};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    if (::posix_spawn(&pid_, argv[0], nullptr, nullptr, argv.data(), environ) != 0) pid_ = -1;
+    ::close(ready[1]);
+    // Xvfb writes its display number once it listens; an end of file means it gave up.
+    std::string number;
+    char c = 0;
+    while (::read(ready[0], &c, 1) == 1 && c != '\n') number += c;
+    ::close(ready[0]);
+    if (!number.empty()) display_ = ":" + number;
+  }
+  ~XServer() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGTERM);
+    ::waitpid(pid_, nullptr, 0);
+  }
+  XServer(const XServer&) = delete;
+  XServer& operator=(const XServer&) = delete;
+
+  const std::string& display() const { return display_; }  // "" when it did not start
+
+ private:
+  pid_t pid_ = -1;
+  std::string display_;
+};
+
+// The installed desktop entry is clean under desktop-file-validate, names
+// the installed icon, and its Exec, run as a desktop runs it, shows the
+// installed window.
+TEST_F(InstallChain, TheDesktopEntryValidatesAndStartsTheInstalledWindow) {
+  const std::string entryPath = SWEEPORA_DESKTOP_ENTRY;
+  ASSERT_EQ(entryPath.rfind("/usr/local/", 0), 0u) << "the test reads the desktop files below /usr/local";
+  const fs::path entry = usrLocal_ / entryPath.substr(std::string("/usr/local/").size());
+  const fs::path icon = usrLocal_ / std::string(SWEEPORA_DESKTOP_ICON).substr(std::string("/usr/local/").size());
+  EXPECT_TRUE(rootsOnly(entry));
+  EXPECT_TRUE(rootsOnly(icon));
+  std::string said;
+  EXPECT_EQ(installtest::runProgram({"/usr/bin/desktop-file-validate", entry.string()}, {}, &said), 0) << said;
+  EXPECT_EQ(said, "") << "desktop-file-validate has remarks";
+
+  const std::string text = slurp(entry);
+  std::smatch exec;
+  ASSERT_TRUE(std::regex_search(text, exec, std::regex("\nExec=([^\n]*)\n"))) << text;
+  EXPECT_EQ(exec[1].str(), kPrefix + "/bin/Sweepora");
+  EXPECT_NE(text.find("\nIcon=" + icon.stem().string() + "\n"), std::string::npos) << text;
+
+  XServer x;
+  ASSERT_NE(x.display(), "") << "Xvfb did not start";
+  const std::string socketFolder = "/tmp/.X11-unix";
+  fs::create_directories(stage_ / socketFolder.substr(1));
+  SystemRoot root(stage_);
+  root.bindOver(usrLocal_, "/usr/local");
+  root.bindOver(socketFolder, socketFolder);
+  SystemRoot::Result window;
+  std::atomic<bool> ended = false;
+  std::thread desktop([&] {
+    window = root.run({exec[1].str()},
+                      {"PATH=/usr/bin:/bin", "HOME=/home/nobody", "XDG_RUNTIME_DIR=/run/user/65534", "LANG=C.UTF-8",
+                       "DISPLAY=" + x.display(), "QT_QPA_PLATFORM=xcb"},
+                      kNobody, 240s);
+    ended = true;
+  });
+  // Waits for the window of the class Sweepora to show (or the program to end
+  // first), then ends it by cutting its connection to the X server.
+  const std::regex windowOfTheClass("(0x[0-9a-f]+) \"[^\"]*\": \\(\"Sweepora\" \"Sweepora\"\\)");
+  std::string windowId;
+  bool sawWindow = false;
+  const auto deadline = std::chrono::steady_clock::now() + 200s;
+  while (!sawWindow && !ended && std::chrono::steady_clock::now() < deadline) {
+    std::string tree;
+    installtest::runProgram({"/usr/bin/xwininfo", "-display", x.display(), "-root", "-tree"}, {}, &tree);
+    std::smatch id;
+    if (std::regex_search(tree, id, windowOfTheClass)) {
+      windowId = id[1].str();
+      std::string state;
+      installtest::runProgram({"/usr/bin/xwininfo", "-display", x.display(), "-id", windowId}, {}, &state);
+      sawWindow = state.find("Map State: IsViewable") != std::string::npos;
+    }
+    if (!sawWindow) std::this_thread::sleep_for(200ms);
+  }
+  if (sawWindow) installtest::runProgram({"/usr/bin/xkill", "-display", x.display(), "-id", windowId}, {}, nullptr);
+  desktop.join();
+  EXPECT_TRUE(sawWindow) << "no Sweepora window showed; the window said:\n" << window.error << window.output;
+}
 
 }  // namespace

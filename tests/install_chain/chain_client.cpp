@@ -8,6 +8,8 @@
 //   shred processed <url> | shred finished <true|false> <failed count> | shred install failure <code> <reason>
 //   clean done <true|false> <number removed> | clean install error <reason>
 //
+// where <reason> is the message the user reads, its lines joined by " | ".
+//
 // and exits 0 when both ended, 1 when one did not within two minutes.
 //
 //   chain_client <file to shred> <file to clean>
@@ -41,7 +43,7 @@ class Receiver final : public cleaning::CleanProtocol {
   explicit Receiver(std::string what) : what_(std::move(what)) {}
 
   void installFail(const std::string& error) override {
-    say("install failure " + error + " " + cleaning::helperFailureText(cleaning::helperFailureOf(error)));
+    say("install failure " + error + " " + cleaning::helperFailureMessage(error));
     end();
   }
   void processed(const std::string& url, int64_t) override { say("processed " + url); }
@@ -66,7 +68,8 @@ class Receiver final : public cleaning::CleanProtocol {
   }
 
  private:
-  void say(const std::string& line) {
+  void say(std::string line) {
+    for (auto at = line.find('\n'); at != std::string::npos; at = line.find('\n', at)) line.replace(at, 1, " | ");
     std::lock_guard lock(mutex_);
     std::printf("%s %s\n", what_.c_str(), line.c_str());
     std::fflush(stdout);

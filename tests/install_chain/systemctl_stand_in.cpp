@@ -5,8 +5,11 @@
 // systemd would for the helper: from the written units, it listens where the
 // socket unit says (its folder made 0755, the socket with its SocketMode) and
 // hands the socket to the service's ExecStart on the first connection,
-// through systemd-socket-activate, left running in a session of its own. Any
-// other call fails, so that one the test does not expect shows.
+// through systemd-socket-activate, left running in a session of its own.
+// "disable --now <name>.socket" and "stop <name>.service", the removal's
+// calls, do nothing more: the system root ends what a run started when that
+// run ends, so nothing of an earlier run is left to stop. Any other call
+// fails, so that one the test does not expect shows.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -93,6 +96,11 @@ int main(int argc, char** argv) {
     calls << "\n";
   }
   if (args == std::vector<std::string>{"daemon-reload"}) return 0;
+  auto endsWith = [](const std::string& text, const std::string& end) {
+    return text.size() > end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+  };
+  if (args.size() == 3 && args[0] == "disable" && args[1] == "--now" && endsWith(args[2], ".socket")) return 0;
+  if (args.size() == 2 && args[0] == "stop" && endsWith(args[1], ".service")) return 0;
   if (args.size() == 3 && args[0] == "enable" && args[1] == "--now" && args[2].size() > 7 &&
       args[2].substr(args[2].size() - 7) == ".socket")
     return start(args[2]);

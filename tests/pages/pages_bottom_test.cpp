@@ -10,9 +10,11 @@
 
 #include "cleaning/clean_protocol.h"
 #include "cleaning/install_error.h"
+#include "model/language_bundle.h"
 #include "pages/framework/clean_end.h"
 #include "pages/framework/right_bottom_view_controller.h"
 #include "pages_fixture.h"
+#include "platform/resources/bundle.h"
 
 namespace pagestest {
 namespace {
@@ -135,6 +137,22 @@ TEST(PagesCleanEnd, FailuresAreNeverCleanDoneForWhatStayed) {
   for (int i = 0; i < 12; ++i) many.push_back("file:///f" + std::to_string(i));
   end = pages::cleanEndAfterDone(false, many, 0, 0);
   EXPECT_NE(end.alertMessage.find("/f9\nand 2 more"), std::string::npos) << end.alertMessage;
+}
+
+// Another copy's helper in the way: the reason in the interface language,
+// the command that removes that copy as it is, on a line of its own, for a
+// clean and for a shred alike.
+TEST(PagesCleanEnd, AnotherCopysHelperShowsTheCommandThatRemovesIt) {
+  const std::string code = "1012:/opt/sweepora";
+  const std::string command = "\nSWEEPORA_PREFIX=/opt/sweepora scripts/uninstall";
+  model::LanguageBundle::set(platform::Bundle(std::string(SWEEPORA_SOURCE_DIR) + "/resources/de.lproj"));
+  const std::string german = pages::helperFailureMessage(code);
+  const auto end = pages::cleanEndAfterInstallError(cleaning::helperFailureMessage(code), 0, 0);
+  model::LanguageBundle::set(std::nullopt);
+  EXPECT_EQ(german.rfind("Das auf diesem System installierte Hilfsprogramm", 0), 0u) << german;
+  ASSERT_GE(german.size(), command.size());
+  EXPECT_EQ(german.substr(german.size() - command.size()), command);
+  EXPECT_EQ(end.alertMessage, german);
 }
 
 TEST_F(PagesBottom, ReceiverPassesCallsToALivePageOnTheMainQueueOnly) {

@@ -38,13 +38,19 @@ CleanEnd cleanEndAfterDone(bool result, const std::vector<std::string>& errorFil
 }
 
 CleanEnd cleanEndAfterInstallError(const std::string& message, int64_t number, int64_t size) {
-  CleanEnd end = failed(model::LanguageBundle::localized(message), number, size);
+  CleanEnd end = failed(localizedHelperFailure(message), number, size);
   end.installError = true;
   return end;
 }
 
+std::string localizedHelperFailure(const std::string& message) {
+  const auto lineEnd = message.find('\n');
+  if (lineEnd == std::string::npos) return model::LanguageBundle::localized(message);
+  return model::LanguageBundle::localized(message.substr(0, lineEnd)) + message.substr(lineEnd);
+}
+
 std::string helperFailureMessage(const std::string& code) {
-  return L(cleaning::helperFailureText(cleaning::helperFailureOf(code)));
+  return localizedHelperFailure(cleaning::helperFailureMessage(code));
 }
 
 }  // namespace pages

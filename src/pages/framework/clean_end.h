@@ -37,8 +37,10 @@ CleanEnd cleanEndAfterInstallError(const std::string& message, int64_t number, i
 
 // What every page shows when the helper tool cannot be installed or
 // authorised: the reason behind the code that came with installFail(), in
-// the interface language.
+// the interface language (a command that goes with it stays as it is).
 std::string helperFailureMessage(const std::string& code);
+// The same for the English message a clean passed on.
+std::string localizedHelperFailure(const std::string& message);
 
 // At most this many paths are listed in the alert; the rest are counted.
 inline constexpr size_t kListedFailures = 10;

@@ -157,12 +157,40 @@ bool isInstalledAndCurrent(const Locations& locations) {
   return installed && bundled && !isOlderVersion(*installed, *bundled);
 }
 
-std::optional<std::string> helperVersion(const std::string& executable) {
+namespace {
+
+std::optional<plist::Value> embeddedInfoPlist(const std::string& executable) {
   auto section = readElfSection(executable, kInfoPlistSection);
   if (!section) return std::nullopt;
   auto root = plist::parse(*section);
   if (!root || !root->dictionary()) return std::nullopt;
-  const std::string* version = root->dictionary()->string("CFBundleVersion");
+  return root;
+}
+
+std::string folderAbove(const std::string& path) {
+  const auto slash = path.rfind('/');
+  return slash == std::string::npos || slash == 0 ? "/" : path.substr(0, slash);
+}
+
+}  // namespace
+
+std::optional<std::string> installedHelperClient(const Locations& locations) {
+  if (!pathIsRootsOnly(locations.installedHelper, false)) return std::nullopt;
+  auto info = embeddedInfoPlist(locations.installedHelper);
+  if (!info) return std::nullopt;
+  const auto* clients = info->dictionary()->array("SMAuthorizedClients");
+  if (!clients || clients->empty() || !(*clients)[0].string()) return std::nullopt;
+  return *(*clients)[0].string();
+}
+
+std::string otherCopyErrorCode(const std::string& servedRelay) {
+  return "1012:" + folderAbove(folderAbove(servedRelay));
+}
+
+std::optional<std::string> helperVersion(const std::string& executable) {
+  auto info = embeddedInfoPlist(executable);
+  if (!info) return std::nullopt;
+  const std::string* version = info->dictionary()->string("CFBundleVersion");
   if (!version) return std::nullopt;
   return *version;
 }

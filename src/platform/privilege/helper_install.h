@@ -58,6 +58,16 @@ Status installHelperTool(const Locations& locations, const std::string& relayExe
 // its units.
 bool isInstalledAndCurrent(const Locations& locations);
 
+// The relay an installed, root-owned helper serves (the one client its
+// embedded Info.plist names under SMAuthorizedClients); nothing when no such
+// helper is installed or it names none. A helper serves one copy of the
+// application: the relay of another copy is refused by it.
+std::optional<std::string> installedHelperClient(const Locations& locations);
+
+// The install error code saying that the helper installed serves the relay
+// at `servedRelay` ("<folder>/libexec/<relay>"), with that copy's folder.
+std::string otherCopyErrorCode(const std::string& servedRelay);
+
 // CFBundleVersion of a helper executable's embedded Info.plist.
 std::optional<std::string> helperVersion(const std::string& executable);
 // Dotted numeric versions: "1.0" < "1.2" < "1.10"; missing parts count 0.
