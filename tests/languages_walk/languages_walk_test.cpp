@@ -177,7 +177,11 @@ TEST(LanguagesWalk, EveryPageWholeInSixLanguages) {
     popover.performClose(nullptr);
     walk.clickSidebarRow(static_cast<int>(mi::kShredder));
     ASSERT_TRUE(w.shows("Shredder Overview"));
-    w.look("shredder", code);
+    walk.pump(std::chrono::milliseconds(300));
+    walk.shot("shredder_" + code);
+    // The button the switch retitles, whole in every language.
+    for (const std::string& cut : pagetest::cutTexts(*w.page(1, "Shredder Overview")))
+      ADD_FAILURE() << "shredder_" << code << ": " << cut;
     for (const QString& left : tables.leftInFormer(windowBefore, pagetest::shownTexts(*walk.window()), former, code))
       ADD_FAILURE() << "shredder_" << code << " left in " << former << ": " << left.toStdString();
     former = code;
