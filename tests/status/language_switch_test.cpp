@@ -115,6 +115,8 @@ TEST_F(LanguageSwitch, PopoverFollowsEverySwitchWhileShown) {
     const std::set<QString> after = pagetest::shownTexts(*popover);
     const auto left = tables_.leftInFormer(before, after, from, to);
     EXPECT_TRUE(left.empty()) << "left in " << from << ":" << listed(left);
+    // Every word of the graphs whole: none cut to an ellipsis.
+    for (const QString& text : after) EXPECT_FALSE(text.endsWith(QChar(0x2026))) << to << ": " << text.toStdString();
   }
 }
 
