@@ -19,7 +19,9 @@ const std::vector<Category>* categoriesOf(int64_t moduleIndex) {
   return categories ? &*categories : nullptr;
 }
 
-// True the first time a URL is seen: one flat table of views of the nodes'
+// True the first time a file's URL is seen, and always for a node that
+// names no file (a Privacy kind with its empty URL, a placeholder): it stands
+// for itself. One flat table of views of the nodes'
 // own URL strings (the catalogue does not change during a count). A
 // node-based set of copied strings costs two allocations per record, which
 // for a million records is most of a second.
@@ -27,6 +29,7 @@ class UrlSet {
  public:
   explicit UrlSet(size_t most) : slots_(std::bit_ceil(std::max<size_t>(16, most * 2))), mask_(slots_.size() - 1) {}
   bool insert(const FolderInfo& node) {
+    if (!node.url.isFileURL()) return true;
     const std::string& url = node.url.absoluteString();
     const size_t hash = std::hash<std::string_view>{}(url);
     for (size_t at = hash & mask_;; at = (at + 1) & mask_) {

@@ -11,13 +11,15 @@
 namespace model {
 
 // The module's found bytes: the categories' sizes, less every first-level
-// record whose URL an earlier record of the module already counted. 0 for an
-// unknown module or one without categories.
+// record whose file URL an earlier record of the module already counted.
+// Records that name no file (Privacy's kinds, placeholders) never repeat one
+// another. 0 for an unknown module or one without categories.
 int64_t distinctModuleSize(int64_t moduleIndex);
 
 // What is checked, as Services::calculateModuleSizeAndNumber reads it (a
 // checked record whole, the checked children of a partly checked one, only
-// in categories whose state is not 0), each URL counted once.
+// in categories whose state is not 0), each file URL counted once and every
+// record that names no file counted.
 SizeAndNumber distinctCheckedSizeAndNumber(int64_t moduleIndex);
 
 }  // namespace model

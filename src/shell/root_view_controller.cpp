@@ -119,6 +119,13 @@ void RootViewController::changeLanguages() {
     retranslateMainMenu(*window->menuBar());
     setWindowWithoutTitle();
   }
+  // Every window (the popover's page too, which may be open now) hears of
+  // it: widgets that keep a text from when they were made set it again, and
+  // everything painted is painted again.
+  for (QWidget* window : QApplication::topLevelWidgets()) {
+    QEvent change(QEvent::LanguageChange);
+    QCoreApplication::sendEvent(window, &change);
+  }
 
   const int64_t row = sidebar != nullptr ? sidebar->currentRow() : 0;
   const auto& status = RightSplitController::viewStatusDict();

@@ -3,8 +3,9 @@
 // (child 0, "LeftController") and the right split (child 1,
 // "RightController"). When its content loads it applies the interface
 // language and starts listening for "<File Name>changeLanguage"; on that
-// notification it re-applies texts and returns both halves to "System Status
-// Overview" with sidebar row 0 selected. It also hides the menu items an
+// notification it re-applies texts, sends every window of the application
+// (the popover's included) a QEvent::LanguageChange, and returns both halves
+// to "System Status Overview" with sidebar row 0 selected. It also hides the menu items an
 // edition does not offer and runs the edition's launch window.
 //
 // The storyboard creates it with the window; it lives as long as the window

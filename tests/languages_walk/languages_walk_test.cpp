@@ -1,10 +1,13 @@
 // The window in each of the six interface languages, on a real X server at
 // its first size (1040 x 720): System Status, the LargeAndOld File results,
-// the Duplicate copies of a picture, the Privacy visits and the Configure
-// window, each saved as "<page>_<language>.png". On every one no label,
-// button or sidebar row may show less than its whole text, and a list's
-// scroll bar stands where the list is.
+// the Duplicate copies of a picture, the Privacy visits, the Shredder and
+// the Configure window, and the popover, each saved as
+// "<page>_<language>.png". On every one no label, button or sidebar row may
+// show less than its whole text, and a list's scroll bar stands where the
+// list is. Each language is chosen while the Shredder and the popover are
+// shown, and nothing either shows may stay in the language before.
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -31,13 +34,17 @@
 #include "pages/modules/privacy/privacy_detail_dd.h"
 #include "pages/modules/privacy/privacy_top_detail_controller.h"
 #include "pages/overview/bottom_overview_page.h"
+#include "pages/overview/shredder_overview_pages.h"
 #include "pages/product_pages.h"
 #include "pages_support/cut_texts.h"
+#include "pages_support/shown_texts.h"
 #include "pages_support/xvfb_walk.h"
 #include "platform/core/notification_center.h"
+#include "platform/resources/bundle.h"
 #include "privacypages/browser_profiles.h"
 #include "settings/switch_language_service.h"
 #include "shell/page_factory.h"
+#include "shell/popover.h"
 #include "shell/right_split_controller.h"
 
 namespace {
@@ -147,9 +154,38 @@ TEST(LanguagesWalk, EveryPageWholeInSixLanguages) {
   w.scan(mi::kDuplicate, "Duplicate");
   w.scan(mi::kPrivacy, "Privacy");
 
+  // The popover as the status item opens it, beside the window.
+  shell::Popover popover;
+  popover.setContentViewController(pages::productPages().statusPage());
+  const pagetest::LanguageTables tables(platform::Bundle::main().resourcePath());
+  std::string former = "en";
   for (const std::string code : kLanguages) {
     SCOPED_TRACE(code);
+    // The choice made with the Shredder and the popover on screen.
+    walk.clickSidebarRow(static_cast<int>(mi::kShredder));
+    ASSERT_TRUE(w.shows("Shredder Overview"));
+    popover.showRelativeTo(QRect(walk.window()->geometry().right() - 40, walk.window()->geometry().top(), 20, 20));
+    walk.pump(std::chrono::milliseconds(300));
+    const std::set<QString> popoverBefore = pagetest::shownTexts(popover);
+    const std::set<QString> windowBefore = pagetest::shownTexts(*walk.window());
     w.switchTo(code);
+    walk.pump(std::chrono::milliseconds(300));
+    walk.shot("popover_" + code, &popover);
+    for (const std::string& cut : pagetest::cutTexts(popover)) ADD_FAILURE() << "popover_" << code << ": " << cut;
+    for (const QString& left : tables.leftInFormer(popoverBefore, pagetest::shownTexts(popover), former, code))
+      ADD_FAILURE() << "popover_" << code << " left in " << former << ": " << left.toStdString();
+    popover.performClose(nullptr);
+    walk.clickSidebarRow(static_cast<int>(mi::kShredder));
+    ASSERT_TRUE(w.shows("Shredder Overview"));
+    walk.pump(std::chrono::milliseconds(300));
+    walk.shot("shredder_" + code);
+    // The button the switch retitles, whole in every language.
+    for (const std::string& cut : pagetest::cutTexts(*w.page(1, "Shredder Overview")))
+      ADD_FAILURE() << "shredder_" << code << ": " << cut;
+    for (const QString& left : tables.leftInFormer(windowBefore, pagetest::shownTexts(*walk.window()), former, code))
+      ADD_FAILURE() << "shredder_" << code << " left in " << former << ": " << left.toStdString();
+    former = code;
+
     walk.clickSidebarRow(static_cast<int>(mi::kSystemStatus));
     ASSERT_TRUE(w.shows("System Status Overview"));
     walk.pump(std::chrono::milliseconds(1500));  // the charts' build-up

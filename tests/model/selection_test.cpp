@@ -1,3 +1,5 @@
+#include <tuple>
+
 #include <gtest/gtest.h>
 
 #include "model/app_module_service.h"
@@ -221,6 +223,50 @@ TEST_F(SelectionTest, DistinctTotalsCountAUrlOnce) {
   EXPECT_EQ(distinctCheckedSizeAndNumber(kModule), (SizeAndNumber{0, 0}));
   EXPECT_EQ(distinctModuleSize(40), 0);
   EXPECT_EQ(distinctCheckedSizeAndNumber(-1), (SizeAndNumber{0, 0}));
+}
+
+// Records without a URL (Privacy's kinds: one per browser and kind) stand for
+// traces, not for files: each counts by its size however many there are,
+// while records with a URL still count once per URL.
+struct DistinctCase {
+  const char* what;
+  // Per category: each record as (path, "" for an empty URL or "-" for the
+  // placeholder; size; checked).
+  std::vector<std::vector<std::tuple<const char*, int64_t, int64_t>>> categories;
+  int64_t found;
+  SizeAndNumber checked;
+};
+
+TEST_F(SelectionTest, DistinctTotalsCountRecordsWithoutAUrlBySize) {
+  const DistinctCase cases[] = {
+      {"two browsers' kinds", {{{"", 2048, 1}, {"", 4096, 1}}, {{"", 1024, 1}, {"", 6144, 0}}}, 13312, {7168, 3}},
+      {"kinds of one size", {{{"", 100, 1}, {"", 100, 1}, {"", 100, 1}}}, 300, {300, 3}},
+      {"URLs repeat, kinds do not",
+       {{{"/h/big", 200, 1}, {"", 10, 1}}, {{"/h/big", 200, 1}, {"", 10, 1}, {"/h/old", 50, 0}}},
+       270,
+       {220, 3}},
+      {"a kind of no size", {{{"", 0, 1}}, {{"", 0, 0}}}, 0, {0, 1}},
+      {"placeholders", {{{"-", 30, 1}, {"-", 40, 0}}, {{"-", 50, 1}, {"/h/a", 5, 1}}}, 125, {85, 3}},
+  };
+  auto& cats = *AppModuleService::appModules()[kModule].categories;
+  for (const DistinctCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    cats.clear();
+    for (const auto& records : c.categories) {
+      Category category;
+      category.state = -1;
+      for (const auto& [url, size, checked] : records) {
+        auto record = node(checked, size);
+        if (*url == '/') record->url = platform::Url::fileURLWithPath(url);
+        if (*url == '\0') record->url = platform::Url();  // "-": the placeholder a new node has
+        category.size += size;
+        category.files.push_back(record);
+      }
+      cats.push_back(category);
+    }
+    EXPECT_EQ(distinctModuleSize(kModule), c.found);
+    EXPECT_EQ(distinctCheckedSizeAndNumber(kModule), c.checked);
+  }
 }
 
 }  // namespace

@@ -256,16 +256,18 @@ TEST_F(OverviewPages, APageGoneWithItsScanRunningIsNotCalled) {
   EXPECT_EQ(state("Junk File"), 1);  // nobody left to mark it
 }
 
-TEST_F(OverviewPages, ShredderOpensItsDetailAndKeepsItsTitle) {
+TEST_F(OverviewPages, ShredderOpensItsDetailAndFollowsTheLanguage) {
   openOverview(9);
   auto* b = dynamic_cast<pages::ShredderBottomOverViewController*>(page(1, "Shredder Overview"));
   auto* t = dynamic_cast<pages::ShredderTopOverviewController*>(page(0, "Shredder Overview"));
   EXPECT_EQ(b->scanBtn()->text(), "Select Files");
   EXPECT_FALSE(t->titleLabel()->text().isEmpty());
-  model::LanguageBundle::set(platform::Bundle(std::string(SWEEPORA_SOURCE_DIR) + "/resources/de.lproj"));
+  const platform::Bundle german(std::string(SWEEPORA_SOURCE_DIR) + "/resources/de.lproj");
+  model::LanguageBundle::set(german);
   b->viewWillAppear();
   t->viewWillAppear();
-  EXPECT_EQ(b->scanBtn()->text(), "Select Files");
+  EXPECT_EQ(b->scanBtn()->text().toStdString(), german.localizedString("Select Files", "English"));
+  EXPECT_NE(b->scanBtn()->text(), "Select Files");
   const size_t mark = eventMark();
   b->scanBtn()->click();
   EXPECT_EQ(shownPages(), std::make_pair(std::string("Shredder Detail"), std::string("Shredder Detail")));

@@ -56,8 +56,10 @@ ShredderBottomOverViewController::ShredderBottomOverViewController(QWidget* pare
   layout->addStretch();
 }
 
-void ShredderBottomOverViewController::viewDidLoad() {
-  RightBottomViewController::viewDidLoad();
+// Titled on every appearance, as the other overview pages are, so that the
+// button follows a change of language.
+void ShredderBottomOverViewController::viewWillAppear() {
+  RightBottomViewController::viewWillAppear();
   settings::UIUtil::setBtnAttribute(scanBtn_, L("Select Files"),
                                     settings::UIInfo::nsMyUI("module_scan_button_font"));
 }

@@ -34,8 +34,8 @@ class ShredderBottomOverViewController : public RightBottomViewController {
 
  public:
   explicit ShredderBottomOverViewController(QWidget* parent = nullptr);
-  // Titles the button once: a later language switch keeps the title.
-  void viewDidLoad() override;
+  // Titles the button in the language now chosen.
+  void viewWillAppear() override;
   // The button's action.
   void scanAction();
 

@@ -33,7 +33,7 @@ void CPUView::drawCPUBarGraph(QPainter* painter) {
   if (const auto sample = usage_(); sample.total > 0) shown_ = sample;
   const auto& usage = shown_;
   drawCategoryInfo(painter, graph_constants::memoryBarOffset, shell::bundleImage("CPU"),
-                   QString::number(cpuThermalStatus_.processorCount) + " Cores");
+                   L("%1 Cores").arg(cpuThermalStatus_.processorCount));
   const GraphRect bar = barChartRectangle(graph_constants::memoryBarOffset);
   const GraphColors free = colorsForCPU("Free");
   drawRoundedRect(bar, painter, graph_constants::barChartCornerRadius, free.strokeColor, free.fillColor);

@@ -45,8 +45,7 @@ void DiskView::drawDiskBarGraph(QPainter* painter) {
     const std::string word(metrics::name(entry.name));
     const GraphColors colors = colorsForFileType(entry.name);
     drawClipRect(painter, bar, clip, entry.percent, colors);
-    const std::string shown = segment.available ? model::LanguageBundle::localized(word) : word;
-    drawLegendInfo(painter, bar, segment.slot, QString::fromStdString(shown),
+    drawLegendInfo(painter, bar, segment.slot, QString::fromStdString(model::LanguageBundle::localized(word)),
                    QString::fromStdString(byteCountText(entry.bytes)), count, colors);
   }
 }

@@ -2,7 +2,7 @@
 // The popover's disk graph: the disk picture with the main volume's
 // capacity under it, one bar segment per kind of use in the volume's
 // distribution with the free space last, and one legend entry per kind
-// (only "Available" is translated). The distribution is asked for on every
+// (each in the chosen language). The distribution is asked for on every
 // paint; the first request starts the volume's sizing, whose results fill
 // in later paints. Owned by the popover page; main thread only.
 #include "metrics/volume_info.h"

@@ -11,6 +11,25 @@ namespace pages::status {
 
 using namespace graph_constants;
 
+namespace {
+
+// A legend word too wide for its slot (the longer words of German or
+// Japanese) is drawn smaller, down to 70 % of the font, before it is cut.
+QFont fittedFont(QFont font, const QString& text, double width) {
+  const bool points = font.pointSizeF() > 0;
+  const double full = points ? font.pointSizeF() : font.pixelSize();
+  for (double size = full; size >= full * 0.7; size -= 0.5) {
+    if (points)
+      font.setPointSizeF(size);
+    else
+      font.setPixelSize(static_cast<int>(size));
+    if (QFontMetricsF(font).horizontalAdvance(text) <= width) break;
+  }
+  return font;
+}
+
+}  // namespace
+
 GraphView::GraphView(QWidget* parent) : QWidget(parent) {}
 
 QColor GraphView::graphicTextColor() { return settings::UIUtil::textColor(settings::UIInfo::nsMyUI("dashboard_graphic_font")); }
@@ -80,11 +99,11 @@ void GraphView::drawLegendInfo(QPainter* painter, const GraphRect& barChartRect,
   painter->drawRect(toQt(slot.square));
   painter->restore();
 
-  const QFont nameFont = settings::ChartFonts::barChartLegendNameFont();
-  const QFont textFont = settings::ChartFonts::barChartLegendSizeTextFont();
-  const double nameHeight = QFontMetricsF(nameFont).height();
-  const double textHeight = QFontMetricsF(textFont).height();
   const double width = std::max(0.0, slot.textWidth);
+  const QFont nameFont = fittedFont(settings::ChartFonts::barChartLegendNameFont(), name, width);
+  const QFont textFont = fittedFont(settings::ChartFonts::barChartLegendSizeTextFont(), text, width);
+  const double nameHeight = QFontMetricsF(settings::ChartFonts::barChartLegendNameFont()).height();
+  const double textHeight = QFontMetricsF(settings::ChartFonts::barChartLegendSizeTextFont()).height();
   const GraphRect nameRect{slot.textX, slot.square.y, width, nameHeight};
   const GraphRect valueRect{slot.textX, slot.square.y - textHeight, width, nameHeight};
   painter->save();

@@ -250,6 +250,16 @@ void StatusTopOverviewContoller::showEvent(QShowEvent* event) {
   if (event->spontaneous()) timers_.resume();
 }
 
+// A language chosen while the page is shown: the shell does not show it
+// anew, so the charts' centres, the legends and the battery line take the
+// new words here rather than at the next tick.
+void StatusTopOverviewContoller::changeEvent(QEvent* event) {
+  RightTopViewController::changeEvent(event);
+  if (event->type() != QEvent::LanguageChange || !isVisible()) return;
+  for (const Kind& kind : kinds()) refreshChart(kind);
+  if (lastBattery_) showBattery(*lastBattery_);
+}
+
 void StatusTopOverviewContoller::setBattery() { battery_->request(); }
 
 void StatusTopOverviewContoller::showBattery(const BatterySnapshot& snapshot) {

@@ -94,6 +94,7 @@ class StatusTopOverviewContoller : public RightTopViewController {
  protected:
   void showEvent(QShowEvent* event) override;
   void hideEvent(QHideEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
   struct Kind {

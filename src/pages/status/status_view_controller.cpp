@@ -48,14 +48,9 @@ StatusViewController::StatusViewController(TimerSource& timers, QWidget* parent)
   rippleView->setFixedSize(kGaugeSide, kGaugeSide);
   memoryLable = new QLabel(this);
   memoryLable->setObjectName("memoryLable");
-  settings::UIUtil::setTextAttribute(
-      memoryLable, QString::fromStdString(settings::SettingInfo::localizedValueOf("product_name")),
-      settings::UIInfo::nsMyUI("module_title_font"));
   openButton = new QPushButton(this);
   openButton->setObjectName("openMainWindow");
-  settings::UIUtil::setBtnAttribute(openButton,
-                                    L("Open Main Window"),
-                                    settings::UIInfo::nsMyUI("detail_scan_button_font"));
+  retranslate();
   connect(openButton, &QPushButton::clicked, this, [this] { showMainWindow(); });
 
   auto* header = new QHBoxLayout();
@@ -73,6 +68,21 @@ StatusViewController::StatusViewController(TimerSource& timers, QWidget* parent)
   layout->addWidget(memoryView);
   layout->addWidget(dbView);
   layout->addWidget(batteryView);
+}
+
+void StatusViewController::retranslate() {
+  settings::UIUtil::setTextAttribute(
+      memoryLable, QString::fromStdString(settings::SettingInfo::localizedValueOf("product_name")),
+      settings::UIInfo::nsMyUI("module_title_font"));
+  settings::UIUtil::setBtnAttribute(openButton, L("Open Main Window"),
+                                    settings::UIInfo::nsMyUI("detail_scan_button_font"));
+}
+
+// The popover may be open while the language changes; the graphs draw their
+// texts afresh on the repaint the event asks for.
+void StatusViewController::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::LanguageChange) retranslate();
+  shell::ViewController::changeEvent(event);
 }
 
 void StatusViewController::viewDidLoad() {

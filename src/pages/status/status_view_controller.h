@@ -51,8 +51,12 @@ class StatusViewController : public shell::ViewController {
  protected:
   void showEvent(QShowEvent* event) override;
   void hideEvent(QHideEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
+  // The product name and the button's title, in the language now chosen.
+  void retranslate();
+
   RefreshTimers timers_;
 };
 
