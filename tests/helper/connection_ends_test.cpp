@@ -83,20 +83,23 @@ TEST(ConnectionEnds, APeerThatStopsSendingIsAnsweredAndOneThatClosesIsDroppedAtO
     auto frame = ipc::encodeFrame({ipc::MessageKind::Call, 7, 0, "echo:withReply:", {std::string("hello")}},
                                   ipc::Connection::kDefaultMaxMessageSize, nullptr);
     ASSERT_TRUE(frame);
+    // The call, and at once the end.
     ASSERT_EQ(::send(peer.get(), frame->data(), frame->size(), MSG_NOSIGNAL), ssize_t(frame->size()));
+    if (c.how < 0) {
+      peer.reset();
+    } else {
+      ASSERT_EQ(::shutdown(peer.get(), c.how), 0);
+    }
     {
       std::unique_lock lock(mutex);
       ASSERT_TRUE(cv.wait_for(lock, 30s, [&] { return started; }));
     }
     if (c.how < 0) {
-      peer.reset();
       // Gone while its call is still in hand (whose end the invalidation
       // handler waits for on the connection's queue).
       const auto end = std::chrono::steady_clock::now() + 30s;
       while (connection->isValid() && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(10ms);
       EXPECT_FALSE(connection->isValid());
-    } else {
-      ASSERT_EQ(::shutdown(peer.get(), c.how), 0);
     }
     {
       std::lock_guard lock(mutex);

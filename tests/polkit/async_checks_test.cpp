@@ -267,9 +267,10 @@ TEST(PolkitAsyncChecks, TheRulesAnswersKeepTheirKindsAndReasonsWhenAskedWithoutW
   }
 }
 
-// A check polkit holds past the authority's timeout is answered
-// unavailable; so is every check waiting when polkit and its bus go away,
-// each once, and a check asked afterwards.
+// A check polkit holds past the authority's timeout is answered unavailable
+// and taken back, which closes its dialog; every check waiting when polkit
+// and its bus go away is answered unavailable, each once, and so is a check
+// asked afterwards.
 TEST(PolkitAsyncChecks, ChecksEndUnavailableAtTheirTimeoutOrWhenTheBusGoesAway) {
   constexpr size_t kChecks = 16;
   auto polkit = startPolkit("AUTH_ADMIN");
@@ -286,12 +287,12 @@ TEST(PolkitAsyncChecks, ChecksEndUnavailableAtTheirTimeoutOrWhenTheBusGoesAway) 
   EXPECT_FALSE(timedOut.authorized);
   EXPECT_EQ(timedOut.refusal.kind, Refusal::Kind::unavailable);
   EXPECT_EQ(timedOut.refusal.reason.rfind("polkit: ", 0), 0u) << timedOut.refusal.reason;
+  EXPECT_TRUE(agent.waitUntilHolding(0, 60s)) << "the dialog of the check that timed out was closed";
 
   Answers answers(kChecks);
   auto authority = std::make_shared<platform::PolkitAuthority>(helper::kAuthorizationAction);
   for (size_t i = 0; i < kChecks; ++i) authority->authorizeAsync(subject.process(), answers.to(i));
-  // The dialog of the check that timed out stays open beside theirs.
-  ASSERT_TRUE(agent.waitUntilHolding(kChecks + 1, 120s));
+  ASSERT_TRUE(agent.waitUntilHolding(kChecks, 120s));
   EXPECT_EQ(answers.count(), 0u);
 
   polkit.reset();  // polkitd and its bus end

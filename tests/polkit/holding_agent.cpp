@@ -107,7 +107,7 @@ HoldingAgent::~HoldingAgent() {
 
 bool HoldingAgent::waitUntilHolding(size_t count, std::chrono::milliseconds timeout) {
   std::unique_lock lock(mutex_);
-  return changed_.wait_for(lock, timeout, [&] { return heldCount_ >= count; });
+  return changed_.wait_for(lock, timeout, [&] { return heldCount_ == count; });
 }
 
 void HoldingAgent::end(pid_t subject, Ending ending) {

@@ -33,7 +33,7 @@ class HoldingAgent {
 
   // Why the agent could not register; empty once it serves.
   const std::string& error() const { return error_; }
-  // Waits until `count` authentications are held at once.
+  // Waits until exactly `count` authentications are held.
   bool waitUntilHolding(size_t count, std::chrono::milliseconds timeout);
   // Ends every authentication held for `subject` as `ending` says.
   void end(pid_t subject, Ending ending);

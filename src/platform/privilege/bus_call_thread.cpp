@@ -34,6 +34,7 @@ struct BusCallThread::Loop {
     Build build;
     uint64_t timeoutUsec = 0;
     Done done;
+    Build withdraw;
   };
   struct Connection {
     sd_bus* bus = nullptr;
@@ -45,6 +46,7 @@ struct BusCallThread::Loop {
     std::list<Flight>::iterator self;
     sd_bus_slot* slot = nullptr;
     Done done;
+    Build withdraw;
   };
 
   explicit Loop(size_t perConnection)
@@ -129,7 +131,7 @@ struct BusCallThread::Loop {
       if (failure.empty()) failure = "no call was made";
       return request.done({nullptr, nullptr, 0, std::move(failure)});
     }
-    flights.push_front(Flight{this, connection, {}, nullptr, std::move(request.done)});
+    flights.push_front(Flight{this, connection, {}, nullptr, std::move(request.done), std::move(request.withdraw)});
     auto flight = flights.begin();
     flight->self = flight;
     const int r = sd_bus_call_async(connection->bus, &flight->slot, call.get(), onReply, &*flight, request.timeoutUsec);
@@ -171,6 +173,8 @@ struct BusCallThread::Loop {
   }
 
   void finish(std::list<Flight>::iterator flight, const BusOutcome& outcome) {
+    if (outcome.error && sd_bus_error_has_name(outcome.error, SD_BUS_ERROR_NO_REPLY) && flight->withdraw)
+      withdraw(flight->connection->bus, flight->withdraw);
     Done done = std::move(flight->done);
     --flight->connection->waiting;
     sd_bus_slot* slot = flight->slot;
@@ -179,6 +183,16 @@ struct BusCallThread::Loop {
     // a slot let go of otherwise.
     sd_bus_slot_unref(slot);
     done(outcome);
+  }
+
+  // Tells the callee that an answer is no longer awaited; nothing comes back.
+  static void withdraw(sd_bus* bus, const Build& build) {
+    if (sd_bus_is_open(bus) <= 0) return;
+    sd_bus_message* raw = nullptr;
+    const bool built = build(bus, &raw).empty();
+    BusMessage message(raw);
+    if (built && message && sd_bus_message_set_expect_reply(message.get(), 0) >= 0)
+      sd_bus_send(bus, message.get(), nullptr);
   }
 
   // Closes connections that went away or stand idle beside another.
@@ -235,9 +249,9 @@ BusCallThread::~BusCallThread() {
   }
 }
 
-void BusCallThread::call(Build build, std::chrono::microseconds timeout, Done done) {
+void BusCallThread::call(Build build, std::chrono::microseconds timeout, Done done, Build withdraw) {
   const auto usec = static_cast<uint64_t>(std::max<int64_t>(1, timeout.count()));
-  loop_->post({std::move(build), usec, std::move(done)});
+  loop_->post({std::move(build), usec, std::move(done), std::move(withdraw)});
 }
 
 }  // namespace platform

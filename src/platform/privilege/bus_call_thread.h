@@ -42,7 +42,9 @@ class BusCallThread {
   BusCallThread& operator=(const BusCallThread&) = delete;
 
   // Returns at once; `done` runs later on the thread, never on this stack.
-  void call(Build build, std::chrono::microseconds timeout, Done done);
+  // `withdraw`, when given, makes the message that takes the call back from
+  // its callee when no answer came in time; it goes on the same connection.
+  void call(Build build, std::chrono::microseconds timeout, Done done, Build withdraw = nullptr);
 
  private:
   struct Loop;

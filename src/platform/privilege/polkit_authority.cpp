@@ -30,18 +30,33 @@ class BusError {
 
 constexpr uint32_t kAllowUserInteraction = 1;
 
-// The check for `subject`, ready to go on `bus`: empty, or why not.
-std::string newCheck(sd_bus* bus, const std::string& actionId, const PeerProcess& subject, sd_bus_message** call) {
-  int r = sd_bus_message_new_method_call(bus, call, "org.freedesktop.PolicyKit1",
-                                         "/org/freedesktop/PolicyKit1/Authority",
-                                         "org.freedesktop.PolicyKit1.Authority", "CheckAuthorization");
+int newAuthorityCall(sd_bus* bus, sd_bus_message** call, const char* method) {
+  return sd_bus_message_new_method_call(bus, call, "org.freedesktop.PolicyKit1",
+                                        "/org/freedesktop/PolicyKit1/Authority",
+                                        "org.freedesktop.PolicyKit1.Authority", method);
+}
+
+// The check for `subject`, ready to go on `bus`: empty, or why not. A check
+// with a cancellation id can be taken back with it.
+std::string newCheck(sd_bus* bus, const std::string& actionId, const PeerProcess& subject,
+                     const std::string& cancellationId, sd_bus_message** call) {
+  int r = newAuthorityCall(bus, call, "CheckAuthorization");
   if (r >= 0)
     r = sd_bus_message_append(*call, "(sa{sv})sa{ss}us", "unix-process", 3, "pid", "u",
                               static_cast<uint32_t>(subject.pid), "start-time", "t", subject.startTime, "uid", "i",
-                              static_cast<int32_t>(subject.uid), actionId.c_str(), 0, kAllowUserInteraction, "");
+                              static_cast<int32_t>(subject.uid), actionId.c_str(), 0, kAllowUserInteraction,
+                              cancellationId.c_str());
   if (r >= 0) return {};
   *call = sd_bus_message_unref(*call);
   return std::string("cannot build the polkit request: ") + std::strerror(-r);
+}
+
+std::string newCancel(sd_bus* bus, const std::string& cancellationId, sd_bus_message** call) {
+  int r = newAuthorityCall(bus, call, "CancelCheckAuthorization");
+  if (r >= 0) r = sd_bus_message_append(*call, "s", cancellationId.c_str());
+  if (r >= 0) return {};
+  *call = sd_bus_message_unref(*call);
+  return std::string("cannot build the polkit cancellation: ") + std::strerror(-r);
 }
 
 // The reply's details say "polkit.dismissed" when the user closed the prompt.
@@ -108,7 +123,7 @@ bool PolkitAuthority::authorize(const PeerProcess& subject, Refusal& refusal) {
   Bus bus(rawBus);
   if (r < 0) return readCheck({nullptr, nullptr, r, "system bus unavailable: " + std::string(std::strerror(-r))}, refusal);
   sd_bus_message* rawCall = nullptr;
-  std::string failure = newCheck(bus.get(), actionId_, subject, &rawCall);
+  std::string failure = newCheck(bus.get(), actionId_, subject, {}, &rawCall);
   BusMessage call(rawCall);
   if (!failure.empty()) return readCheck({nullptr, nullptr, 0, std::move(failure)}, refusal);
   BusError error;
@@ -122,14 +137,16 @@ bool PolkitAuthority::authorize(const PeerProcess& subject, Refusal& refusal) {
 
 void PolkitAuthority::authorizeAsync(const PeerProcess& subject, Answer answer) {
   BusCallThread* calls = nullptr;
+  std::string cancellationId;
   {
     std::lock_guard lock(mutex_);
     if (!calls_) calls_ = std::make_unique<BusCallThread>();
     calls = calls_.get();
+    cancellationId = "check-" + std::to_string(++checks_);
   }
   calls->call(
-      [subject, actionId = actionId_](sd_bus* bus, sd_bus_message** call) {
-        return newCheck(bus, actionId, subject, call);
+      [subject, actionId = actionId_, cancellationId](sd_bus* bus, sd_bus_message** call) {
+        return newCheck(bus, actionId, subject, cancellationId, call);
       },
       timeout_,
       // The check holds the authority, and with it the thread, until it is
@@ -138,7 +155,10 @@ void PolkitAuthority::authorizeAsync(const PeerProcess& subject, Answer answer) 
         Refusal refusal;
         const bool authorized = readCheck(outcome, refusal);
         answer(authorized, std::move(refusal));
-      });
+      },
+      // A check that timed out is taken back, so that no password dialog
+      // stays open for it.
+      [cancellationId](sd_bus* bus, sd_bus_message** call) { return newCancel(bus, cancellationId, call); });
 }
 
 }  // namespace platform

@@ -11,10 +11,12 @@
 // asynchronous calls, each with the timeout, on a thread of this authority's
 // own (started by the first such check) that serves any number of them.
 // Answers run on that thread one at a time: an answer hands long work to a
-// queue. A check keeps its authority alive until it is answered, so the
-// authority is never destroyed with a check unanswered; when the bus goes
-// away, every check waiting on it is answered "unavailable".
+// queue. A check that times out is taken back from polkit, which closes its
+// password dialog. A check keeps its authority alive until it is answered,
+// so the authority is never destroyed with a check unanswered; when the bus
+// goes away, every check waiting on it is answered "unavailable".
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -38,6 +40,7 @@ class PolkitAuthority final : public Authority {
   std::chrono::seconds timeout_;
   std::mutex mutex_;
   std::unique_ptr<BusCallThread> calls_;  // guarded by mutex_
+  uint64_t checks_ = 0;                   // guarded by mutex_; names each check for its cancellation
 };
 
 }  // namespace platform
