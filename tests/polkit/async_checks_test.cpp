@@ -38,17 +38,21 @@ using namespace std::chrono_literals;
 using platform::Refusal;
 using polkittest::HoldingAgent;
 
-std::string rulesAnswering(const std::string& result) {
-  return "polkit.addRule(function(action, subject) {\n"
-         "  if (action.id == \"" + std::string(helper::kAuthorizationAction) +
-         "\" && subject.user == \"nobody\") return polkit.Result." + result + ";\n"
-         "});\n";
-}
+// polkitd on a private bus, answering `result` to the user nobody, and this
+// process's system bus set to it while the object lives.
+struct PolkitForNobody {
+  explicit PolkitForNobody(const std::string& result)
+      : polkit(std::make_unique<polkittest::PrivatePolkit>(
+            polkittest::rulesAnsweringNobody(helper::kAuthorizationAction, result),
+            std::string(helper::kHelperLabel) + ".policy", platform::helper_install::policyText())) {
+    env.set("DBUS_SYSTEM_BUS_ADDRESS", polkit->busAddress());
+  }
+  const std::string& error() const { return polkit->error(); }
+  const std::string& address() const { return polkit->busAddress(); }
 
-std::unique_ptr<polkittest::PrivatePolkit> startPolkit(const std::string& result) {
-  return std::make_unique<polkittest::PrivatePolkit>(
-      rulesAnswering(result), std::string(helper::kHelperLabel) + ".policy", platform::helper_install::policyText());
-}
+  std::unique_ptr<polkittest::PrivatePolkit> polkit;
+  testsupport::ScopedEnv env;
+};
 
 // A process of the user nobody, alive until the object goes: the subject
 // polkit is asked about.
@@ -177,10 +181,8 @@ Answers::Answer askAsync(platform::Authority& authority, const platform::PeerPro
 // own dialog's end calls for, once.
 TEST(PolkitAsyncChecks, ChecksPolkitHoldsShareOneThreadAndEachGetsItsOwnAnswerOnce) {
   constexpr size_t kChecks = 128;
-  auto polkit = startPolkit("AUTH_ADMIN");
-  ASSERT_EQ(polkit->error(), "");
-  testsupport::ScopedEnv env;
-  env.set("DBUS_SYSTEM_BUS_ADDRESS", polkit->busAddress());
+  PolkitForNobody polkit("AUTH_ADMIN");
+  ASSERT_EQ(polkit.error(), "");
 
   // One subject for each way a dialog ends.
   NobodyProcess subjects[3];
@@ -191,7 +193,7 @@ TEST(PolkitAsyncChecks, ChecksPolkitHoldsShareOneThreadAndEachGetsItsOwnAnswerOn
     ASSERT_TRUE(subject.running());
     processes.push_back(subject.process());
   }
-  HoldingAgent agent(polkit->busAddress(), processes);
+  HoldingAgent agent(polkit.address(), processes);
   ASSERT_EQ(agent.error(), "");
 
   Answers answers(kChecks);
@@ -248,10 +250,8 @@ TEST(PolkitAsyncChecks, TheRulesAnswersKeepTheirKindsAndReasonsWhenAskedWithoutW
   ASSERT_TRUE(subject.running());
   for (const Case& c : cases) {
     SCOPED_TRACE(c.result);
-    auto polkit = startPolkit(c.result);
-    ASSERT_EQ(polkit->error(), "");
-    testsupport::ScopedEnv env;
-    env.set("DBUS_SYSTEM_BUS_ADDRESS", polkit->busAddress());
+    PolkitForNobody polkit(c.result);
+    ASSERT_EQ(polkit.error(), "");
     auto authority = std::make_shared<platform::PolkitAuthority>(helper::kAuthorizationAction, 60s);
 
     const auto async = askAsync(*authority, subject.process());
@@ -273,13 +273,11 @@ TEST(PolkitAsyncChecks, TheRulesAnswersKeepTheirKindsAndReasonsWhenAskedWithoutW
 // asked afterwards.
 TEST(PolkitAsyncChecks, ChecksEndUnavailableAtTheirTimeoutOrWhenTheBusGoesAway) {
   constexpr size_t kChecks = 16;
-  auto polkit = startPolkit("AUTH_ADMIN");
-  ASSERT_EQ(polkit->error(), "");
-  testsupport::ScopedEnv env;
-  env.set("DBUS_SYSTEM_BUS_ADDRESS", polkit->busAddress());
+  PolkitForNobody polkit("AUTH_ADMIN");
+  ASSERT_EQ(polkit.error(), "");
   NobodyProcess subject;
   ASSERT_TRUE(subject.running());
-  HoldingAgent agent(polkit->busAddress(), {subject.process()});
+  HoldingAgent agent(polkit.address(), {subject.process()});
   ASSERT_EQ(agent.error(), "");
 
   auto brief = std::make_shared<platform::PolkitAuthority>(helper::kAuthorizationAction, 1s);
@@ -295,7 +293,7 @@ TEST(PolkitAsyncChecks, ChecksEndUnavailableAtTheirTimeoutOrWhenTheBusGoesAway) 
   ASSERT_TRUE(agent.waitUntilHolding(kChecks, 120s));
   EXPECT_EQ(answers.count(), 0u);
 
-  polkit.reset();  // polkitd and its bus end
+  polkit.polkit.reset();  // polkitd and its bus end
   ASSERT_TRUE(answers.waitFor(kChecks, 120s)) << answers.count() << " of " << kChecks << " answered";
   const auto afterwards = askAsync(*authority, subject.process());
   std::weak_ptr<platform::Authority> released = authority;
