@@ -5,7 +5,9 @@
 // end of sending.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -45,6 +47,10 @@ TEST_F(HalfClosingClients, GetOneFinalAnswerAndNothingRunsUnreported) {
       fs::remove(hold);
     }
     const auto run = client.wait();
+    const auto finals = std::count_if(run.lines.begin(), run.lines.end(),
+                                      [](const std::string& line) { return line.starts_with("finished\t"); });
+    std::cout << "half-closing client, " << c.name << ": " << finals << " final answer(s), file "
+              << (fs::exists(victim) ? "kept" : "removed") << std::endl;
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.lines, (std::vector<std::string>{"processed\t" + urlOf(victim) + "\t1", "finished\t1", "closed"}))
         << helper_->log();

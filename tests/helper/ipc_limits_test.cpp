@@ -20,6 +20,7 @@
 #include <optional>
 #include <functional>
 #include <future>
+#include <iostream>
 #include <mutex>
 #include <thread>
 
@@ -277,6 +278,8 @@ TEST(ConnectionLimits, APeerThatTakesLessThanTheFloorInAPeriodIsDropped) {
       ASSERT_TRUE(clock->waitUntilRead(30s));
       if (c.reason) reason = peer.closed.within(30s);
     }
+    std::cout << c.name << " (" << perPeriod / kPeriod.count() / 1024 << " KiB a second against a floor of " << kFloor / 1024
+              << "): " << reason.value_or("kept") << std::endl;
     if (c.reason) {
       ASSERT_TRUE(reason) << "kept while taking " << perPeriod << " bytes a period";
       EXPECT_EQ(reason->rfind(*c.reason, 0), 0u) << *reason;
