@@ -365,10 +365,10 @@ void Connection::eventLoop() {
   bool peerClosed = false;
   auto lastActivity = [this] { return SteadyClock::time_point(SteadyClock::duration(lastActivity_.load())); };
   // A clock that is set wakes the loop to look at the drain period again.
-  auto watch = limits.clock ? limits.clock->watch([weak = weak_from_this()] {
+  std::shared_ptr<void> watch;
+  if (limits.clock) watch = limits.clock->watch([weak = weak_from_this()] {
     if (auto self = weak.lock()) self->wake();
-  })
-                            : nullptr;
+  });
   for (;;) {
     if (!isValid()) break;
     if (int verdict = gateVerdict_.exchange(0); verdict != 0) {

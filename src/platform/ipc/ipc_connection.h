@@ -15,9 +15,9 @@
 // Limits; each closes this connection and nothing else. A peer that only
 // shuts down its sending side is still answered: the connection closes once
 // the calls it sent are over and what waits for it has gone out, or at once
-// when it can no longer read either. A message that cannot
-// be sent (larger than the connection allows) closes it too, so that the peer
-// learns that what it waits for will not come. Every incoming call,
+// when it can no longer read either. A message that cannot be sent (larger
+// than the connection allows) closes it too, so that the peer learns that
+// what it waits for will not come. Every incoming call,
 // reply and the invalidation handler run one at a time, in arrival order, on
 // the connection's own serial queue. Sends may come from any thread and never
 // wait for the peer: a message goes into the connection's outgoing queue,
