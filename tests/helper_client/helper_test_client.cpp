@@ -70,8 +70,7 @@
 //                                 up, about <per second> times a second for
 //                                 <ms>; "churned <n>"
 //   half-close <kind> <url>...    sends the request and at once shuts down its
-//   close <kind> <url>...         sending side (half-close) or closes (close);
-//                                 half-close then prints each message that
+//                                 sending side; prints each message that
 //                                 comes back as operate does, and "closed"
 //                                 once the helper closed (or "kept" after
 //                                 60 s)
@@ -263,16 +262,11 @@ bool printProgress(std::string_view bytes) {
   return bytes.empty();
 }
 
-int halfClose(const char* path, bool whole, int64_t kind, const std::vector<std::string>& urls) {
+int halfClose(const char* path, int64_t kind, const std::vector<std::string>& urls) {
   int fd = rawConnect(path);
   if (fd < 0) return 2;
   auto frame = requestFrame(1, urls, kind);
-  if (!frame || !sendAll(fd, *frame)) return 2;
-  if (whole) {
-    ::close(fd);
-    return 0;
-  }
-  if (::shutdown(fd, SHUT_WR) != 0) return 2;
+  if (!frame || !sendAll(fd, *frame) || ::shutdown(fd, SHUT_WR) != 0) return 2;
   std::string received;
   char buffer[65536];
   const auto end = std::chrono::steady_clock::now() + 60s;
@@ -563,8 +557,7 @@ int main(int argc, char** argv) {
     return slow(argv[1], std::atoi(argv[3]), std::stoul(argv[4]), std::atoi(argv[5]), std::atoi(argv[6]));
   if (raw == "churn" && argc == 5) return churn(argv[1], std::atoi(argv[3]), std::atoi(argv[4]));
   if (raw == "probe" && argc == 5) return probe(argv[1], std::atoi(argv[3]), std::atoi(argv[4]));
-  if ((raw == "half-close" || raw == "close") && argc >= 5)
-    return halfClose(argv[1], raw == "close", std::atoll(argv[3]), {argv + 4, argv + argc});
+  if (raw == "half-close" && argc >= 5) return halfClose(argv[1], std::atoll(argv[3]), {argv + 4, argv + argc});
   // A long list is read and made a message's value before connecting: the
   // helper drops a peer that asks for nothing for long.
   ipc::Value listed;
