@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <fcntl.h>
+#include <poll.h>
 
 #include <atomic>
 #include <condition_variable>
@@ -19,6 +20,7 @@
 #include <optional>
 #include <functional>
 #include <future>
+#include <iostream>
 #include <mutex>
 #include <thread>
 
@@ -66,9 +68,14 @@ struct Limited {
   std::shared_ptr<ipc::Connection> connection;
   Closed closed;
 
-  explicit Limited(const ipc::Connection::Limits& limits, std::shared_ptr<ipc::ExportedObject> exported = nullptr) {
+  // `sendBuffer`: the connection's socket buffer, when not the system's.
+  explicit Limited(const ipc::Connection::Limits& limits, std::shared_ptr<ipc::ExportedObject> exported = nullptr,
+                   int sendBuffer = 0) {
     int fds[2];
     EXPECT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds), 0);
+    if (sendBuffer > 0) {
+      EXPECT_EQ(::setsockopt(fds[1], SOL_SOCKET, SO_SNDBUF, &sendBuffer, sizeof(sendBuffer)), 0);
+    }
     peer = ipc::UniqueFd(fds[0]);
     connection = ipc::Connection::adopt(ipc::UniqueFd(fds[1]), "limited");
     connection->setLimits(limits);
@@ -92,6 +99,50 @@ struct Limited {
     ssize_t n = ::recv(peer.get(), buffer.data(), most, MSG_DONTWAIT);
     return n > 0 ? static_cast<size_t>(n) : 0;
   }
+};
+
+// Time for drain periods that only the test moves.
+class SetClock final : public ipc::LimitsClock {
+ public:
+  std::chrono::steady_clock::time_point now() const override {
+    std::lock_guard lock(mutex_);
+    if (seen_ != moves_) {
+      seen_ = moves_;
+      looked_.notify_all();
+    }
+    return now_;
+  }
+  std::shared_ptr<void> watch(std::function<void()> moved) const override {
+    auto watcher = std::make_shared<std::function<void()>>(std::move(moved));
+    std::lock_guard lock(mutex_);
+    watchers_.push_back(watcher);
+    return watcher;
+  }
+  void advance(std::chrono::milliseconds by) {
+    std::vector<std::shared_ptr<std::function<void()>>> live;
+    {
+      std::lock_guard lock(mutex_);
+      now_ += by;
+      ++moves_;
+      for (const auto& watcher : watchers_)
+        if (auto alive = watcher.lock()) live.push_back(std::move(alive));
+    }
+    for (const auto& moved : live) (*moved)();
+  }
+  // Whether the time was read since the last move: a connection judges its
+  // period as it reads it.
+  bool waitUntilRead(std::chrono::milliseconds timeout) {
+    std::unique_lock lock(mutex_);
+    return looked_.wait_for(lock, timeout, [&] { return seen_ == moves_; });
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  mutable std::condition_variable looked_;
+  uint64_t moves_ = 0;
+  mutable uint64_t seen_ = 0;
+  std::chrono::steady_clock::time_point now_{};
+  mutable std::vector<std::weak_ptr<std::function<void()>>> watchers_;
 };
 
 ipc::Connection::Limits limits(std::chrono::milliseconds stall, size_t queued = size_t{4} << 20) {
@@ -152,44 +203,91 @@ TEST(ConnectionLimits, SendsNeverWaitAndAPeerThatLeavesTooMuchUnreadIsDropped) {
   EXPECT_EQ(*reason, "the peer left more than 1048576 bytes unread");
 }
 
-// In each period of the bound, a peer must take what waited for it at the
-// period's start, or the floor's worth of it: taking a little now and then
-// does not start the period again.
+// In each period of the bound a peer must take what it was given to take, or
+// the floor's worth: taking what waited at each period's start while the
+// queue is kept full does not get it by, nor does taking a little now and
+// then. The periods run on a clock the test sets, and the peer reads in a
+// period only once the connection has judged the last one, so the verdict
+// does not hang on how fast this machine runs; what the peer must read for
+// it is reckoned from the socket buffer, whose contents may fall on either
+// side of a period's end.
 TEST(ConnectionLimits, APeerThatTakesLessThanTheFloorInAPeriodIsDropped) {
+  constexpr size_t kFloor = size_t{1} << 20;  // bytes a second
+  constexpr auto kPeriod = 2s;
+  constexpr size_t kPeriodFloor = 2 * kFloor;
+  constexpr size_t kMessage = 1000;
+  constexpr int kSendBuffer = 32 << 10;
   const struct Case {
     const char* name;
-    size_t perRead;  // every 25 ms
+    size_t perPeriod;   // bytes read in each period
+    bool overTheFloor;  // and the socket's margin besides
     std::optional<std::string> reason;
   } cases[] = {
-      {"reading fast", 64 << 10, std::nullopt},
-      // Some every half second or so, the floor's half in all.
-      {"taking a little often", 3 << 10, "the peer took only "},
-      {"taking nothing", 0, "the peer took nothing for 2000 ms"},
+      {"taking the floor's worth", kPeriodFloor, true, std::nullopt},
+      {"taking more than waited at each period's start, below the floor", 768 << 10, false,
+       "the peer took only "},
+      {"taking nothing", 0, false, "the peer took nothing for 2000 ms"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    auto l = limits(2s);
-    l.drainFloor = 256 << 10;  // bytes a second
-    Limited peer(l);
-    // Many small messages: the socket takes the first ones one by one, so
-    // that every few bytes taken free some.
-    const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < 20000; ++i) ASSERT_TRUE(peer.put(100));
+    auto clock = std::make_shared<SetClock>();
+    auto l = limits(kPeriod, size_t{64} << 20);
+    l.drainFloor = kFloor;
+    l.clock = clock;
+    Limited peer(l, nullptr, kSendBuffer);
+    int buffer = 0;
+    socklen_t length = sizeof(buffer);
+    ASSERT_EQ(::getsockopt(peer.connection->socket(), SOL_SOCKET, SO_SNDBUF, &buffer, &length), 0);
+    // What the socket may hold beyond its buffer size: one more packet.
+    const size_t inSocket = 2 * static_cast<size_t>(buffer);
+    // Bytes read in a period went out in it, or were in the socket at its start.
+    const size_t perPeriod = c.perPeriod + (c.overTheFloor ? inSocket + (64 << 10) : 0);
+    // What waits beyond the socket, topped up as the peer takes some: far
+    // less than the floor asks of a period, as a writer that waits for its
+    // peer keeps it.
+    const size_t waiting = 256 << 10;
+
+    size_t put = 0;
+    auto topUp = [&](size_t bytes) {
+      for (size_t added = 0; added < bytes; added += kMessage) {
+        if (!peer.put(kMessage)) return false;
+        put += kMessage;
+      }
+      return true;
+    };
+    ASSERT_TRUE(topUp(waiting + inSocket));
     size_t taken = 0;
+    // Reads `bytes`, putting back what it took so the queue stays full.
+    auto take = [&](size_t bytes, bool refill) {
+      for (size_t got = 0; got < bytes;) {
+        pollfd entry{peer.peer.get(), POLLIN, 0};
+        if (::poll(&entry, 1, 30'000) != 1) return false;
+        const size_t n = peer.peerReads(std::min<size_t>(16 << 10, bytes - got));
+        if (n == 0) return false;
+        got += n;
+        taken += n;
+        if (refill && !topUp(n)) return false;
+      }
+      return true;
+    };
+
     std::optional<std::string> reason;
-    for (int i = 0; i < 240 && !reason && taken < 20000 * 100; ++i) {
-      std::this_thread::sleep_for(25ms);
-      if (c.perRead > 0) taken += peer.peerReads(c.perRead);
-      reason = peer.closed.within(0ms);
+    for (int period = 0; period < 2 && !reason; ++period) {
+      ASSERT_TRUE(take(perPeriod, true)) << "period " << period << ": " << taken << " bytes taken";
+      clock->advance(kPeriod);
+      ASSERT_TRUE(clock->waitUntilRead(30s));
+      if (c.reason) reason = peer.closed.within(30s);
     }
-    if (!c.reason) {
-      EXPECT_FALSE(reason) << *reason;
-      EXPECT_GT(taken, size_t{20000} * 100) << "all of it arrived";
+    std::cout << c.name << " (" << perPeriod / kPeriod.count() / 1024 << " KiB a second against a floor of " << kFloor / 1024
+              << "): " << reason.value_or("kept") << std::endl;
+    if (c.reason) {
+      ASSERT_TRUE(reason) << "kept while taking " << perPeriod << " bytes a period";
+      EXPECT_EQ(reason->rfind(*c.reason, 0), 0u) << *reason;
       continue;
     }
-    ASSERT_TRUE(reason) << "kept while taking " << taken << " bytes";
-    EXPECT_EQ(reason->rfind(*c.reason, 0), 0u) << *reason;
-    EXPECT_GE(std::chrono::steady_clock::now() - start, 2s) << "dropped only at the end of a period";
+    ASSERT_TRUE(take(put - taken, false)) << taken << " of " << put << " bytes taken; "
+                                          << peer.closed.within(0ms).value_or("not closed");
+    EXPECT_FALSE(peer.closed.within(0ms)) << "kept";
   }
 }
 
@@ -368,11 +466,12 @@ TEST(ConnectionLimits, LargeBodiesWaitForTheGateAndTheSharedBudget) {
   refused->setInvalidationHandler(refusedClosed.handler());
   refused->resume();
   auto refusedSender = sendPut(refusedPeer.get());
-  auto reason = refusedClosed.within(5s);
+  auto reason = refusedClosed.within(30s);
   ASSERT_TRUE(reason);
   EXPECT_EQ(*reason, "a large message was refused");
   EXPECT_EQ(refusedAsked, 1);
-  EXPECT_EQ(budget->taken(), 0u) << "nothing of it was read";
+  // What its connection read of it goes back once the connection has ended.
+  EXPECT_TRUE(waitFor([&] { return budget->taken() == 0; }, 30s)) << budget->taken();
   refusedPeer = ipc::UniqueFd();
   refusedSender.join();
 
@@ -382,23 +481,22 @@ TEST(ConnectionLimits, LargeBodiesWaitForTheGateAndTheSharedBudget) {
   first->resume();
   second->resume();
   auto firstSender = sendPut(firstPeer.get());
-  ASSERT_TRUE(waitFor([&] { return handledCount() == 1; }, 5s));
+  ASSERT_TRUE(waitFor([&] { return handledCount() == 1; }, 30s));
   auto secondSender = sendPut(secondPeer.get());
-  std::this_thread::sleep_for(300ms);
+  EXPECT_TRUE(waitFor([&] { return asked == 2; }, 30s)) << "both were put to the gate";
   EXPECT_EQ(handledCount(), 1u) << "the budget is all taken by the call in hand";
-  EXPECT_EQ(asked, 2) << "both were put to the gate";
   {
     std::lock_guard lock(mutex);
     release = true;
     cv.notify_all();
   }
-  EXPECT_TRUE(waitFor([&] { return handledCount() == 2; }, 5s));
+  EXPECT_TRUE(waitFor([&] { return handledCount() == 2; }, 30s));
   EXPECT_EQ(handled, (std::vector<int>{1, 1}));
   firstSender.join();
   secondSender.join();
   first->invalidate();
   second->invalidate();
-  EXPECT_TRUE(waitFor([&] { return budget->taken() == 0; }, 5s));
+  EXPECT_TRUE(waitFor([&] { return budget->taken() == 0; }, 30s)) << budget->taken();
 }
 
 // A message too large to go closes the connection: the peer learns that

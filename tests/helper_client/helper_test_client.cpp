@@ -69,6 +69,11 @@
 //   churn <ms> <per second>       connects, sends a getVersion call and hangs
 //                                 up, about <per second> times a second for
 //                                 <ms>; "churned <n>"
+//   half-close <kind> <url>...    sends the request and at once shuts down its
+//                                 sending side; prints each message that
+//                                 comes back as operate does, and "closed"
+//                                 once the helper closed (or "kept" after
+//                                 60 s)
 //
 // "as <uid>" before any command runs it as that user; "timed" before version,
 // endpoint, exit, uninstall or a request adds "took <microseconds>" at the
@@ -231,6 +236,56 @@ std::optional<std::string> requestFrame(uint64_t id, const std::vector<std::stri
   ipc::Message request{ipc::MessageKind::OneWay, id, 0, helper::selector::kOperationFiles,
                        {ipc::Value::strings(urls), ipc::Value::objectId(1), kind}};
   return ipc::encodeFrame(request, ipc::Connection::kDefaultMaxMessageSize, [](const auto&) { return 1; });
+}
+
+// The request's messages to its progress object, printed as operate prints
+// them; false once something else came.
+bool printProgress(std::string_view bytes) {
+  while (bytes.size() >= ipc::kFrameHeaderSize) {
+    const uint32_t length = ipc::frameBodyLength(reinterpret_cast<const unsigned char*>(bytes.data()));
+    if (bytes.size() - ipc::kFrameHeaderSize < length) break;
+    auto message = ipc::decodeBody(bytes.substr(ipc::kFrameHeaderSize, length));
+    bytes.remove_prefix(ipc::kFrameHeaderSize + length);
+    if (!message) return false;
+    if (message->kind == ipc::MessageKind::Release) continue;  // the helper let go of the progress object
+    const auto& arguments = message->arguments;
+    if (message->selector == helper::selector::kProcessed && arguments.size() == 2) {
+      print("processed\t" + arguments[0].string() + "\t" + std::to_string(arguments[1].int64()));
+    } else if (message->selector == helper::selector::kFinished && !arguments.empty()) {
+      print(std::string("finished\t") + (arguments[0].boolean() ? "1" : "0"));
+    } else if (message->selector == helper::selector::kInstallFail && !arguments.empty()) {
+      print("install-fail\t" + arguments[0].string());
+    } else {
+      print("unexpected\t" + message->selector);
+    }
+  }
+  return bytes.empty();
+}
+
+int halfClose(const char* path, int64_t kind, const std::vector<std::string>& urls) {
+  int fd = rawConnect(path);
+  if (fd < 0) return 2;
+  auto frame = requestFrame(1, urls, kind);
+  if (!frame || !sendAll(fd, *frame) || ::shutdown(fd, SHUT_WR) != 0) return 2;
+  std::string received;
+  char buffer[65536];
+  const auto end = std::chrono::steady_clock::now() + 60s;
+  bool closed = false;
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+    pollfd entry{fd, POLLIN, 0};
+    if (left.count() <= 0 || ::poll(&entry, 1, static_cast<int>(left.count())) != 1) break;
+    const ssize_t n = ::recv(fd, buffer, sizeof(buffer), 0);
+    if (n <= 0) {
+      closed = true;
+      break;
+    }
+    received.append(buffer, static_cast<size_t>(n));
+  }
+  if (!printProgress(received)) print("malformed");
+  print(closed ? "closed" : "kept");
+  ::close(fd);
+  return 0;
 }
 
 std::string versionFrame(uint64_t id) {
@@ -502,6 +557,7 @@ int main(int argc, char** argv) {
     return slow(argv[1], std::atoi(argv[3]), std::stoul(argv[4]), std::atoi(argv[5]), std::atoi(argv[6]));
   if (raw == "churn" && argc == 5) return churn(argv[1], std::atoi(argv[3]), std::atoi(argv[4]));
   if (raw == "probe" && argc == 5) return probe(argv[1], std::atoi(argv[3]), std::atoi(argv[4]));
+  if (raw == "half-close" && argc >= 5) return halfClose(argv[1], std::atoll(argv[3]), {argv + 4, argv + argc});
   // A long list is read and made a message's value before connecting: the
   // helper drops a peer that asks for nothing for long.
   ipc::Value listed;

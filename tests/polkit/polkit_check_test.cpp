@@ -39,13 +39,6 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using cleaning::HelperFailure;
 
-std::string rulesAnswering(const std::string& result) {
-  return "polkit.addRule(function(action, subject) {\n"
-         "  if (action.id == \"" + std::string(helper::kAuthorizationAction) +
-         "\" && subject.user == \"nobody\") return polkit.Result." + result + ";\n"
-         "});\n";
-}
-
 std::string infoPlistServing(const std::string& client) {
   return R"(<?xml version="1.0" encoding="UTF-8"?>
 <plist version="1.0"><dict>
@@ -118,7 +111,7 @@ TEST(PolkitCheck, TheRulesDecideEachRequestAndARefusalCarriesItsReason) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.result);
-    polkittest::PrivatePolkit polkit(rulesAnswering(c.result), std::string(helper::kHelperLabel) + ".policy",
+    polkittest::PrivatePolkit polkit(polkittest::rulesAnsweringNobody(helper::kAuthorizationAction, c.result), std::string(helper::kHelperLabel) + ".policy",
                                      platform::helper_install::policyText());
     ASSERT_EQ(polkit.error(), "");
     testsupport::ScopedEnv env;

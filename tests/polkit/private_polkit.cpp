@@ -156,6 +156,13 @@ bool nameHasOwner(const std::string& address) {
 
 }  // namespace
 
+std::string rulesAnsweringNobody(const std::string& action, const std::string& result) {
+  return "polkit.addRule(function(action, subject) {\n"
+         "  if (action.id == \"" + action + "\" && subject.user == \"nobody\") return polkit.Result." + result +
+         ";\n"
+         "});\n";
+}
+
 std::string blockedForOthers(const std::string& folder) {
   for (fs::path path = folder; !path.empty(); path = path.parent_path()) {
     struct stat info {};

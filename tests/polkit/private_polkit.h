@@ -45,6 +45,10 @@ class PrivatePolkit {
   pid_t keeper_ = -1;
 };
 
+// A rules file whose one rule answers `result` (YES, NO, AUTH_ADMIN, ...)
+// when the user nobody asks for `action`.
+std::string rulesAnsweringNobody(const std::string& action, const std::string& result);
+
 // Whether the user nobody can reach `folder` (every folder on its way may be
 // searched by others); "" when so, else which folder stops it.
 std::string blockedForOthers(const std::string& folder);

@@ -36,6 +36,8 @@ struct Invocation::State {
 
   ~State() {
     if (wantsReply && !replied) connection->sendReplyError(callId);
+    connection->liveCalls_.fetch_sub(1);
+    connection->wake();
   }
 };
 
@@ -168,10 +170,14 @@ constexpr size_t kKeptInboxCapacity = size_t{1} << 20;
 constexpr size_t kSmallFrame = size_t{4} << 10;
 constexpr size_t kOutChunk = size_t{64} << 10;
 
-int pollTimeout(std::optional<SteadyClock::time_point> deadline) {
-  if (!deadline) return -1;
-  auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - SteadyClock::now()).count();
+int pollTimeout(std::optional<SteadyClock::duration> wait) {
+  if (!wait) return -1;
+  auto left = std::chrono::ceil<std::chrono::milliseconds>(*wait).count();
   return static_cast<int>(std::clamp<int64_t>(left, 0, 60'000));
+}
+
+void waitAtMost(std::optional<SteadyClock::duration>& wait, SteadyClock::duration most) {
+  wait = wait ? std::min(*wait, most) : most;
 }
 
 }  // namespace
@@ -230,6 +236,7 @@ void Connection::setLimits(const Limits& limits) {
   }
   std::lock_guard lock(outMutex_);
   outBudget_ = limits.budget;
+  outClock_ = limits.clock;
   const auto seconds = std::chrono::duration<double>(limits.sendStall).count();
   drainFloorBytes_ = std::max<size_t>(1, static_cast<size_t>(static_cast<double>(limits.drainFloor) * seconds));
 }
@@ -357,6 +364,11 @@ void Connection::eventLoop() {
   if (limits.budget) inbox.small = limits.budget->emptyShare();
   bool peerClosed = false;
   auto lastActivity = [this] { return SteadyClock::time_point(SteadyClock::duration(lastActivity_.load())); };
+  // A clock that is set wakes the loop to look at the drain period again.
+  std::shared_ptr<void> watch;
+  if (limits.clock) watch = limits.clock->watch([weak = weak_from_this()] {
+    if (auto self = weak.lock()) self->wake();
+  });
   for (;;) {
     if (!isValid()) break;
     if (int verdict = gateVerdict_.exchange(0); verdict != 0) {
@@ -370,45 +382,52 @@ void Connection::eventLoop() {
     // Messages held back while too many calls were in hand go first.
     if (!dispatchInbox(inbox, limits)) break;
     const bool reading = (limits.maxCallsInHand == 0 || callsInHand_ < limits.maxCallsInHand) && !inbox.held;
-    if (peerClosed && reading) break;  // everything it sent has been taken
-    const size_t allowance = reading ? readAllowance(inbox, limits) : 0;
+    const size_t allowance = reading && !peerClosed ? readAllowance(inbox, limits) : 0;
 
     size_t queued;
     std::string stalled;
     const auto now = SteadyClock::now();
-    std::optional<SteadyClock::time_point> deadline;
+    std::optional<SteadyClock::duration> wait;
     {
       std::lock_guard lock(outMutex_);
       queued = outBytes_;
-      if (queued > 0 && now - drainStart_ >= limits.sendStall) {
-        if (drained_ >= drainOwed_) {
-          startDrainPeriodLocked(now);
+      const auto drainNow = drainNowLocked();
+      if (queued > 0 && drainNow - drainStart_ >= limits.sendStall) {
+        const size_t owed = std::min(drainOffered_, drainFloorBytes_);
+        if (drained_ >= owed) {
+          startDrainPeriodLocked(drainNow);
         } else if (drained_ == 0) {
           stalled = "the peer took nothing for " + std::to_string(limits.sendStall.count()) + " ms";
         } else {
-          stalled = "the peer took only " + std::to_string(drained_) + " of " + std::to_string(drainOwed_) +
+          stalled = "the peer took only " + std::to_string(drained_) + " of " + std::to_string(owed) +
                     " bytes in " + std::to_string(limits.sendStall.count()) + " ms";
         }
       }
-      if (queued > 0) deadline = drainStart_ + limits.sendStall;
+      if (queued > 0) wait = drainStart_ + limits.sendStall - drainNow;
     }
     if (!stalled.empty()) {
       violation(std::move(stalled));
       break;
     }
+    // A peer that stopped sending still gets its answers: the connection
+    // ends once all it sent was taken, its calls are over and what they
+    // answered has gone out.
+    if (peerClosed && reading && liveCalls_ == 0 && queued == 0) break;
     if (queued == 0 && limits.idle.count() > 0 && callsInHand_ == 0 && !inbox.held) {
       if (now - lastActivity() >= limits.idle) {
         invalidateWithReason("idle for " + std::to_string(limits.idle.count()) + " ms");
         break;
       }
-      deadline = lastActivity() + limits.idle;
+      waitAtMost(wait, lastActivity() + limits.idle - now);
     }
 
     const auto events = static_cast<short>((allowance > 0 ? POLLIN : 0) | (queued > 0 ? POLLOUT : 0));
     // A peer that hung up while we held back stays out of the poll, or it
-    // would report its hang-up over and over.
-    pollfd fds[2] = {{peerClosed || events == 0 ? -1 : fd_.get(), events, 0}, {wake_.get(), POLLIN, 0}};
-    if (::poll(fds, 2, pollTimeout(deadline)) < 0) {
+    // would report its hang-up over and over; one that stopped sending is
+    // watched for closing altogether.
+    const bool watched = peerClosed || events != 0;
+    pollfd fds[2] = {{watched ? fd_.get() : -1, events, 0}, {wake_.get(), POLLIN, 0}};
+    if (::poll(fds, 2, pollTimeout(wait)) < 0) {
       if (errno == EINTR) continue;
       break;
     }
@@ -418,6 +437,8 @@ void Connection::eventLoop() {
     }
     if (!isValid()) break;
     const short ready = fds[0].revents;
+    // A peer that closed both ways can read no answer.
+    if (peerClosed && (ready & (POLLHUP | POLLERR)) != 0) break;
     if ((ready & (POLLOUT | POLLERR | POLLHUP)) != 0 && queued > 0) {
       std::lock_guard lock(outMutex_);
       if (!flushLocked()) break;
@@ -638,6 +659,7 @@ bool Connection::handleCall(Message message, MemoryBudget::Share share, bool pas
   state->passedGate = passedGate;
   callBytes_.fetch_add(state->heldBytes);
   callsInHand_.fetch_add(1);
+  liveCalls_.fetch_add(1);
   queue_->async([object = std::move(object), invocation = Invocation(std::move(state))]() mutable {
     object->dispatch(invocation);
     auto connection = invocation.connection();
@@ -734,8 +756,10 @@ bool Connection::write(const Message& message) {
         failure = "connection closed";
       } else if (wasEmpty && outBytes_ > 0) {
         // The event loop takes over what the socket did not take now.
-        startDrainPeriodLocked(SteadyClock::now());
+        startDrainPeriodLocked(drainNowLocked());
         startSending = true;
+      } else if (!wasEmpty) {
+        drainOffered_ += size;
       }
     }
     if (failure.empty() && waitAbove > 0 && outBytes_ > waitAbove && loopThread_.load() != std::this_thread::get_id()) {
@@ -777,7 +801,11 @@ bool Connection::flushLocked() {
 void Connection::startDrainPeriodLocked(SteadyClock::time_point now) {
   drainStart_ = now;
   drained_ = 0;
-  drainOwed_ = std::min(outBytes_, drainFloorBytes_);
+  drainOffered_ = outBytes_;
+}
+
+SteadyClock::time_point Connection::drainNowLocked() const {
+  return outClock_ ? outClock_->now() : SteadyClock::now();
 }
 
 bool Connection::sendOneWay(uint64_t target, std::string_view selector, Value::Array arguments) {

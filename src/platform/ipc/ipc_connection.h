@@ -12,9 +12,12 @@
 // resume()d, which starts its event loop on a thread of its own. From then on
 // the connection keeps itself alive until it is invalidated: by invalidate(),
 // by the peer closing, by a malformed message, or by a peer that breaks its
-// Limits; each closes this connection and nothing else. A message that cannot
-// be sent (larger than the connection allows) closes it too, so that the peer
-// learns that what it waits for will not come. Every incoming call,
+// Limits; each closes this connection and nothing else. A peer that only
+// shuts down its sending side is still answered: the connection closes once
+// the calls it sent are over and what waits for it has gone out, or at once
+// when it can no longer read either. A message that cannot be sent (larger
+// than the connection allows) closes it too, so that the peer learns that
+// what it waits for will not come. Every incoming call,
 // reply and the invalidation handler run one at a time, in arrival order, on
 // the connection's own serial queue. Sends may come from any thread and never
 // wait for the peer: a message goes into the connection's outgoing queue,
@@ -49,6 +52,18 @@ namespace platform::ipc {
 
 class Connection;
 using UniqueFd = platform::UniqueFd;
+
+// The time a connection's drain periods are measured in: the steady clock,
+// or one a test sets. A clock that is set tells the connections that watch
+// it, so that they look at their periods again.
+class LimitsClock {
+ public:
+  virtual ~LimitsClock() = default;
+  virtual std::chrono::steady_clock::time_point now() const = 0;
+  // Runs `moved` after each setting of the clock, until the returned handle
+  // is dropped; null for a clock that is never set.
+  virtual std::shared_ptr<void> watch(std::function<void()> moved) const = 0;
+};
 
 // One incoming call as its handler sees it. Copies share one reply: a handler
 // may keep a copy and answer later. A call that expects a reply and whose
@@ -152,12 +167,17 @@ class Connection : public std::enable_shared_from_this<Connection> {
     // connection allows still goes into an empty queue.
     size_t maxQueuedBytes = kDefaultMaxMessageSize;
     // How the peer must take what waits for it. Time is cut into periods of
-    // sendStall from when something comes to wait; in each, the peer must
-    // take what waited at the period's start, or at least drainFloor bytes
-    // a second of it (at least one byte), or it is dropped. Taking a little
-    // does not start the period again.
+    // sendStall from when something comes to wait, for as long as something
+    // does; in each, the peer must take what it was given to take (what
+    // waited at the period's start and what came during it), or at least
+    // drainFloor bytes a second (at least one byte), or it is dropped.
+    // Taking a little does not start the period again, and a queue kept
+    // full counts whole: a peer gets no further than the floor by taking
+    // what waited at each period's start.
     std::chrono::milliseconds sendStall = std::chrono::seconds(30);
     size_t drainFloor = 0;
+    // Where the periods take their time from; the steady clock when null.
+    std::shared_ptr<const LimitsClock> clock;
     // Incoming calls whose handlers have not returned; at this many the
     // connection stops reading until one returns (0: no limit). Only for an
     // exported object whose handlers never wait for a reply from this peer.
@@ -309,6 +329,8 @@ class Connection : public std::enable_shared_from_this<Connection> {
   void wake();
   // Starts a period in which the peer must take what waits for it. Needs outMutex_.
   void startDrainPeriodLocked(std::chrono::steady_clock::time_point now);
+  // The drain periods' time. Needs outMutex_.
+  std::chrono::steady_clock::time_point drainNowLocked() const;
   void callEnded(bool work, size_t heldBytes);
   uint64_t nextId() { return nextId_.fetch_add(1); }
 
@@ -318,6 +340,9 @@ class Connection : public std::enable_shared_from_this<Connection> {
   std::atomic<size_t> maxMessageSize_{kDefaultMaxMessageSize};
   std::atomic<uint64_t> nextId_{1};
   std::atomic<size_t> callsInHand_{0};
+  // Incoming calls not over yet: in hand, or kept by a handler to answer
+  // later. A peer that stopped sending is served until there are none.
+  std::atomic<size_t> liveCalls_{0};
   std::atomic<size_t> workInHand_{0};
   // Bytes of the small calls in hand, as read.
   std::atomic<size_t> callBytes_{0};
@@ -336,12 +361,13 @@ class Connection : public std::enable_shared_from_this<Connection> {
   // string each.
   std::deque<std::string> out_;
   std::shared_ptr<MemoryBudget> outBudget_;           // what out_ holds is counted there
+  std::shared_ptr<const LimitsClock> outClock_;       // the drain periods' time; null: the steady clock
   size_t outOffset_ = 0;                              // bytes of out_.front() already sent
   size_t outBytes_ = 0;                               // bytes still to send
   size_t drainFloorBytes_ = 1;                        // what a period asks of the peer at most
   std::chrono::steady_clock::time_point drainStart_;  // the current period's
-  size_t drainOwed_ = 0;                              // what the peer must take in it
-  size_t drained_ = 0;                                // what it took in it
+  size_t drainOffered_ = 0;                           // what waited at its start or came during it
+  size_t drained_ = 0;                                // what the peer took in it
 
   mutable std::mutex mutex_;  // guards everything below
   bool resumed_ = false;
