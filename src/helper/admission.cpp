@@ -93,7 +93,6 @@ bool Admission::wantsCheck(Id id, Clock::time_point now, Steps& steps) {
   Entry& entry = it->second;
   if (entry.check != Check::none) return false;
   entry.check = Check::queued;
-  entry.awaited = false;
   accounts_[entry.account].checks.push_back(id);
   nextChecks(entry.account, steps);
   // It holds no idle place from now on.
@@ -124,7 +123,6 @@ void Admission::workStarted(Id id) {
   auto it = entries_.find(id);
   if (it == entries_.end() || !it->second.placed) return;
   it->second.working = true;
-  it->second.awaited = false;
 }
 
 void Admission::workEnded(Id id, Clock::time_point now, Steps& steps) {
@@ -145,10 +143,11 @@ std::optional<Admission::Clock::time_point> Admission::exitDue(Clock::time_point
   }
   std::erase_if(toHear_, [this](Id id) { return !isWaiting(id); });
   if (!toHear_.empty()) return now + caps_.heardWithin;
-  const bool awaited = std::any_of(entries_.begin(), entries_.end(), [](const auto& e) {
-    return e.second.awaited && e.second.open && !e.second.leaving && !inHand(e.second);
-  });
-  if (awaited && lastHeard_ && now < *lastHeard_ + caps_.heardWithin) return *lastHeard_ + caps_.heardWithin;
+  std::optional<Clock::time_point> latest;
+  for (const auto& [id, entry] : entries_)
+    if (entry.heard && entry.open && !entry.leaving && (!latest || entry.lastWork + caps_.heardWithin > *latest))
+      latest = entry.lastWork + caps_.heardWithin;
+  if (latest && now < *latest) return latest;
   return std::nullopt;
 }
 
@@ -156,10 +155,7 @@ void Admission::place(Id id, Entry& entry, Clock::time_point now, Steps& steps) 
   entry.placed = true;
   entry.lastWork = now;
   steps.take.push_back(id);
-  if (toHear_.erase(id) > 0) {
-    entry.awaited = true;
-    lastHeard_ = now;
-  }
+  if (toHear_.erase(id) > 0) entry.heard = true;
 }
 
 void Admission::settle(Id id) {
@@ -181,7 +177,7 @@ bool Admission::evictFor(uid_t account, Steps& steps, bool own) {
   Id victimId = 0;
   size_t victimHeld = 0;
   for (auto& [id, entry] : entries_) {
-    if (!idle(entry) || entry.awaited || (entry.account == account) != own) continue;
+    if (!idle(entry) || entry.heard || (entry.account == account) != own) continue;
     const size_t h = holding[entry.account];
     if (!victim || h > victimHeld || (h == victimHeld && entry.lastWork < victim->lastWork)) {
       victim = &entry;

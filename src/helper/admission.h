@@ -23,10 +23,11 @@
 //   further requests wait for one of them to end, holding nothing of any
 //   other account's.
 // - The exit: when its time comes while peers wait, those peers are heard
-//   first: each gets a place within the caps, an idle connection giving up
-//   its own if need be (the exit would close it), then `heardWithin` to
-//   bring its request; newcomers are taken meanwhile as ever. Requests in
-//   hand hold the exit off; the owner asks again when the last has ended.
+//   first: each gets a place within the caps, an idle connection of its
+//   account giving up its own if need be (the exit would close it), and may
+//   stay until it closes or has been idle for `heardWithin`; newcomers are
+//   taken meanwhile as ever. Requests in hand hold the exit off; the owner
+//   asks again when the last has ended, and when a connection closes.
 #include <sys/types.h>
 
 #include <chrono>
@@ -106,7 +107,7 @@ class Admission {
     bool leaving = false;  // told to give up its place
     Check check = Check::none;
     bool working = false;
-    bool awaited = false;  // heard at the exit, its request not yet come
+    bool heard = false;  // placed at the exit, having waited
     Clock::time_point lastWork;
     uint64_t order = 0;
   };
@@ -136,7 +137,6 @@ class Admission {
   std::map<uid_t, Account> accounts_;
   bool exiting_ = false;
   std::set<Id> toHear_;  // waited when the exit time came
-  std::optional<Clock::time_point> lastHeard_;
 };
 
 }  // namespace helper

@@ -114,6 +114,13 @@ Helper::Helper(platform::UniqueFd listeningSocket, HelperSettings settings,
                                [this](const auto& connection, uint64_t place) {
                                  return shouldAcceptNewConnection(connection, place);
                                });
+  places_->whenClosedAtExit([this] {
+    platform::dispatch::mainQueue()->async([this] {
+      if (!closing_ || requestsInHand_ != 0) return;
+      exitAt_ = platform::dispatch::Clock::now();
+      scheduleExitTimer();
+    });
+  });
 }
 
 void Helper::run() {
@@ -131,8 +138,9 @@ void Helper::timeout() {
   // meanwhile, and the requests any of them bring hold the exit off as any
   // request does.
   if (places_) {
+    const size_t waiting = places_->waiting();
     if (auto again = places_->exitDue()) {
-      if (!closing_) log("exit after hearing " + std::to_string(places_->waiting()) + " connections that waited for a place");
+      if (!closing_) log("exit after hearing " + std::to_string(waiting) + " connections that waited for a place");
       closing_ = true;
       exitAt_ = *again;
       if (requestsInHand_ == 0) scheduleExitTimer();
@@ -320,9 +328,13 @@ void Helper::requestArrived() {
 
 void Helper::requestEnded(bool authorized) {
   platform::dispatch::mainQueue()->async([this, authorized] {
-    // Once the exit time has come, a request heard after it leaves the exit
-    // where the hearing put it: the interval has passed once already.
-    if (authorized && exitAt_ && !closing_) exitAt_ = platform::dispatch::Clock::now() + timeoutInterval_;
+    // Once the exit time has come, a request heard after it does not start
+    // the interval again (it has passed once): the exit is looked at anew.
+    if (closing_) {
+      exitAt_ = platform::dispatch::Clock::now();
+    } else if (authorized && exitAt_) {
+      exitAt_ = platform::dispatch::Clock::now() + timeoutInterval_;
+    }
     if (--requestsInHand_ == 0) scheduleExitTimer();
   });
 }

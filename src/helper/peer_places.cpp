@@ -86,12 +86,20 @@ void PeerPlaces::arrived(platform::UniqueFd client, uid_t user) {
 
 void PeerPlaces::closed(Id id) {
   Admission::Steps steps;
+  std::function<void()> lookAgain;
   {
     std::lock_guard lock(mutex_);
     connections_.erase(id);
     admission_.closed(id, Clock::now(), steps);
+    if (admission_.exiting()) lookAgain = lookAgain_;
   }
   apply(std::move(steps));
+  if (lookAgain) lookAgain();
+}
+
+void PeerPlaces::whenClosedAtExit(std::function<void()> lookAgain) {
+  std::lock_guard lock(mutex_);
+  lookAgain_ = std::move(lookAgain);
 }
 
 void PeerPlaces::ask(Id id, const platform::PeerProcess& peer, platform::Authority::Answer answer) {

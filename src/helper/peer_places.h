@@ -46,8 +46,10 @@ class PeerPlaces : public std::enable_shared_from_this<PeerPlaces> {
   // Work let through on a large message's check.
   void workStarted(Id id);
   void workEnded(Id id);
-  // See Admission::exitDue().
+  // See Admission::exitDue(). Once the exit time has come, `lookAgain`
+  // runs whenever a connection closes.
   std::optional<Admission::Clock::time_point> exitDue();
+  void whenClosedAtExit(std::function<void()> lookAgain);
   size_t waiting() const;
 
  private:
@@ -84,6 +86,7 @@ class PeerPlaces : public std::enable_shared_from_this<PeerPlaces> {
   std::map<Id, Waiting> waiting_;
   std::map<Id, std::weak_ptr<platform::ipc::Connection>> connections_;
   std::map<Id, Check> checks_;
+  std::function<void()> lookAgain_;
 };
 
 }  // namespace helper
