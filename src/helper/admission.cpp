@@ -49,12 +49,13 @@ Admission::Arrival Admission::arrived(Id id, uid_t account, Clock::time_point no
   Entry entry;
   entry.account = account;
   entry.lastWork = now;
+  entry.placedAt = now;
   entry.order = ++order_;
   const size_t holding = held(account);
   const bool hasShare = holding < caps_.perAccount;
   // Waiting peers of the account come first, then a place of its own, or
   // one made for an account that holds none.
-  if (hasShare && waiting(account) == 0 && (idle() < caps_.places || (holding == 0 && evictFor(account, steps)))) {
+  if (hasShare && waiting(account) == 0 && (idle() < caps_.places || (holding == 0 && evictFor(account, now, steps)))) {
     entry.placed = true;
     entries_[id] = entry;
     return Arrival::taken;
@@ -154,6 +155,7 @@ std::optional<Admission::Clock::time_point> Admission::exitDue(Clock::time_point
 void Admission::place(Id id, Entry& entry, Clock::time_point now, Steps& steps) {
   entry.placed = true;
   entry.lastWork = now;
+  entry.placedAt = now;
   steps.take.push_back(id);
   if (toHear_.erase(id) > 0) entry.heard = true;
 }
@@ -169,7 +171,9 @@ void Admission::settle(Id id) {
   }
 }
 
-bool Admission::evictFor(uid_t account, Steps& steps, bool own) {
+void Admission::tick(Clock::time_point now, Steps& steps) { fill(now, steps); }
+
+bool Admission::evictFor(uid_t account, Clock::time_point now, Steps& steps, bool own) {
   std::map<uid_t, size_t> holding;
   for (const auto& [id, entry] : entries_)
     if (holds(entry)) ++holding[entry.account];
@@ -178,6 +182,11 @@ bool Admission::evictFor(uid_t account, Steps& steps, bool own) {
   size_t victimHeld = 0;
   for (auto& [id, entry] : entries_) {
     if (!idle(entry) || entry.heard || (entry.account == account) != own) continue;
+    if (now < entry.placedAt + caps_.settling) {
+      const auto settled = entry.placedAt + caps_.settling;
+      if (!steps.again || settled < *steps.again) steps.again = settled;
+      continue;
+    }
     const size_t h = holding[entry.account];
     if (!victim || h > victimHeld || (h == victimHeld && entry.lastWork < victim->lastWork)) {
       victim = &entry;
@@ -235,8 +244,8 @@ void Admission::fill(Clock::time_point now, Steps& steps) {
       Entry& entry = entries_.at(candidate.id);
       if (candidate.held >= caps_.perAccount) {
         // Heard at the exit: one of its own account's idle connections makes way.
-        if (!evictFor(entry.account, steps, true)) continue;
-      } else if (idleCount >= caps_.places && !(candidate.held == 0 && evictFor(entry.account, steps))) {
+        if (!evictFor(entry.account, now, steps, true)) continue;
+      } else if (idleCount >= caps_.places && !(candidate.held == 0 && evictFor(entry.account, now, steps))) {
         continue;
       }
       accounts_[entry.account].waiting.pop_front();

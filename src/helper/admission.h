@@ -16,7 +16,9 @@
 //   another account out, and are never made to give up their connection.
 // - When every place is held and a peer of an account holding nothing comes
 //   or waits, the idle connection of the account holding most that has
-//   worked least recently gives up its place.
+//   worked least recently gives up its place; one placed less than
+//   `settling` ago keeps it (the peer's first request is still on its way),
+//   and the owner is asked to tick() once it has settled.
 // - Free places go to waiting peers of the accounts holding least, the one
 //   waiting longest first among equals.
 // - An account has at most `checksPerAccount` checks at the authority; its
@@ -52,6 +54,9 @@ class Admission {
     size_t waitingPerAccount = 16;
     size_t checksPerAccount = 2;
     Clock::duration heardWithin = std::chrono::seconds(30);
+    // How long a connection just given a place keeps it whatever comes, so
+    // that the request its peer wrote with its connect is read.
+    Clock::duration settling = std::chrono::seconds(1);
   };
 
   // What the owner does after an event: close these (waiting peers dropped,
@@ -61,6 +66,8 @@ class Admission {
     std::vector<Id> close;
     std::vector<Id> take;
     std::vector<Id> ask;
+    // When to tick() next: a place may be made then.
+    std::optional<Clock::time_point> again;
   };
 
   enum class Arrival { taken, waits, closed };
@@ -82,6 +89,8 @@ class Admission {
   // message's) starts, and work ends.
   void workStarted(Id id);
   void workEnded(Id id, Clock::time_point now, Steps& steps);
+  // The time a Steps asked for came.
+  void tick(Clock::time_point now, Steps& steps);
 
   // The exit time came (no request in hand): nothing when the helper may
   // exit now, else when to ask again.
@@ -109,6 +118,7 @@ class Admission {
     bool working = false;
     bool heard = false;  // placed at the exit, having waited
     Clock::time_point lastWork;
+    Clock::time_point placedAt;
     uint64_t order = 0;
   };
   struct Account {
@@ -126,7 +136,7 @@ class Admission {
   void settle(Id id);
   // Makes a place for an account holding nothing (or, `own`, one of its
   // own); false when no idle connection can give one up.
-  bool evictFor(uid_t account, Steps& steps, bool own = false);
+  bool evictFor(uid_t account, Clock::time_point now, Steps& steps, bool own = false);
   void nextChecks(uid_t account, Steps& steps);
   void fill(Clock::time_point now, Steps& steps);
   void forget(uid_t account);

@@ -1,5 +1,6 @@
 #include "helper/peer_places.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "platform/core/dispatch.h"
@@ -152,7 +153,31 @@ std::optional<Clock::time_point> PeerPlaces::exitDue() {
   return again;
 }
 
+void PeerPlaces::tickAt(Clock::time_point at) {
+  {
+    std::lock_guard lock(mutex_);
+    if (nextTick_ && *nextTick_ <= at) return;
+    nextTick_ = at;
+  }
+  // The timer is set from the listener's own thread: the accepting one starts nothing.
+  listener_->post([weak = weak_from_this(), at] {
+    platform::dispatch::asyncAfter(platform::dispatch::globalQueue(), std::max(at - Clock::now(), Clock::duration::zero()),
+                                   [weak, at] {
+                                     auto self = weak.lock();
+                                     if (!self) return;
+                                     Admission::Steps steps;
+                                     {
+                                       std::lock_guard lock(self->mutex_);
+                                       if (self->nextTick_ == at) self->nextTick_.reset();
+                                       self->admission_.tick(Clock::now(), steps);
+                                     }
+                                     self->apply(std::move(steps));
+                                   });
+  });
+}
+
 void PeerPlaces::apply(Admission::Steps steps) {
+  if (steps.again) tickAt(*steps.again);
   if (steps.close.empty() && steps.take.empty() && steps.ask.empty()) return;
   listener_->post([weak = weak_from_this(), steps = std::move(steps)] {
     if (auto self = weak.lock()) self->carryOut(steps);

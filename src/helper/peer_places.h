@@ -72,6 +72,8 @@ class PeerPlaces : public std::enable_shared_from_this<PeerPlaces> {
   void carryOut(const Admission::Steps& steps);
   void take(Id id);
   void startCheck(Id id);
+  // Asks the admission again at `at`, once for the earliest time asked.
+  void tickAt(Admission::Clock::time_point at);
 
   const Admission::Caps caps_;
   const AccountMap accounts_;
@@ -87,6 +89,7 @@ class PeerPlaces : public std::enable_shared_from_this<PeerPlaces> {
   std::map<Id, std::weak_ptr<platform::ipc::Connection>> connections_;
   std::map<Id, Check> checks_;
   std::function<void()> lookAgain_;
+  std::optional<Admission::Clock::time_point> nextTick_;
 };
 
 }  // namespace helper

@@ -74,6 +74,7 @@ Admission::Caps caps(size_t places, size_t perAccount, size_t waiting, size_t ch
   c.waitingPerAccount = waiting;
   c.checksPerAccount = checks;
   c.heardWithin = 2s;
+  c.settling = 0s;
   return c;
 }
 
@@ -118,6 +119,22 @@ TEST(Admission, PlacesSharesAndWaiting) {
     EXPECT_EQ(d.arrive(4, 300), Arrival::taken);
     EXPECT_EQ(d.evicted, (std::set<Admission::Id>{2}));
     EXPECT_FALSE(d.check(2)) << "a connection leaving runs nothing";
+  }
+  {
+    SCOPED_TRACE("a connection just placed keeps its place until it has settled");
+    auto settling = caps(1, 2, 4);
+    settling.settling = 1s;
+    Door d(settling);
+    d.arrive(1, 100);
+    EXPECT_EQ(d.arrive(2, 200), Arrival::waits);
+    ASSERT_TRUE(d.steps.again);
+    EXPECT_EQ(*d.steps.again, d.now + 1s);
+    d.now += 1s;
+    d.steps = {};
+    d.admission.tick(d.now, d.steps);
+    d.closeLeaving();
+    EXPECT_EQ(d.evicted, (std::set<Admission::Id>{1}));
+    EXPECT_EQ(d.steps.take, Ids{2});
   }
   {
     SCOPED_TRACE("a request in hand holds no idle place");
