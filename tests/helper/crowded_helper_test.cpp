@@ -123,8 +123,9 @@ TEST(CrowdedHelper, HeldChecksKeepNoOtherAccountWaiting) {
         helper->socketPath(), std::vector<std::string>{"as", user(uid), "hold", "4", "1000", "file:///nonexistent"}));
   }
   for (auto& holder : holders) EXPECT_EQ(holder->wait().lines, std::vector<std::string>{"held"});
-  // Each account's checks are at the authority, and held there.
-  ASSERT_TRUE(waitFor([&] { return asked(dir) >= 2 * crowd.size(); }, kDeadline)) << asked(dir);
+  // Each account's checks reach the authority, and are held there: no
+  // request is lost to a place given up.
+  EXPECT_TRUE(waitFor([&] { return asked(dir) >= 2 * crowd.size(); }, kDeadline)) << asked(dir);
 
   const auto start = std::chrono::steady_clock::now();
   expectServed(dir, helper->socketPath(), kOtherUser - 100);
