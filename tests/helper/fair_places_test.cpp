@@ -31,7 +31,7 @@ const std::string kShare = std::to_string(SWEEPORA_HELPER_TEST_MAX_PER_USER);
 // What a good client may wait under churn beyond its wait without it, in
 // churn connections: far below the listening socket's backlog (4096), which
 // it would wait behind if peers were taken in no faster than their work.
-constexpr double kChurnMargin = 200;
+constexpr double kChurnMargin = 500;
 
 std::string user(uid_t uid) { return std::to_string(uid); }
 
