@@ -107,8 +107,8 @@ TEST(CrowdedHelper, ARequestAtTheAuthorityRunsThroughAStormOfUids) {
   }
 }
 
-// 32 accounts with 4 connections each that write a delete and close while
-// their checks are held: another account's getVersion and delete are
+// 32 accounts with 4 connections each that write a delete, and close later,
+// while their checks are held: another account's getVersion and delete are
 // served while every one of those checks is still held.
 TEST(CrowdedHelper, HeldChecksKeepNoOtherAccountWaiting) {
   ASSERT_EQ(::geteuid(), 0u) << "needs root to be many users";
@@ -120,19 +120,21 @@ TEST(CrowdedHelper, HeldChecksKeepNoOtherAccountWaiting) {
   for (uid_t uid : crowd) {
     dir.writeFile("authority-hold-" + user(uid));
     holders.push_back(std::make_unique<ClientProcess>(
-        helper->socketPath(), std::vector<std::string>{"as", user(uid), "hold", "4", "1000", "file:///nonexistent"}));
+        helper->socketPath(), std::vector<std::string>{"as", user(uid), "hold", "4", "20000", "file:///nonexistent"}));
   }
-  for (auto& holder : holders) EXPECT_EQ(holder->wait().lines, std::vector<std::string>{"held"});
   // Each account's checks reach the authority, and are held there: no
-  // request is lost to a place given up.
+  // request is lost to a place given up. (The crowd's clients stay until
+  // then: a peer is checked against its running executable.)
   EXPECT_TRUE(waitFor([&] { return asked(dir) >= 2 * crowd.size(); }, kDeadline)) << asked(dir);
 
   const auto start = std::chrono::steady_clock::now();
   expectServed(dir, helper->socketPath(), kOtherUser - 100);
   const double took = secondsSince(start);
   const size_t held = asked(dir);
+  for (auto& holder : holders) EXPECT_EQ(holder->wait().lines, std::vector<std::string>{"held"});
   for (uid_t uid : crowd) fs::remove(dir.path() / ("authority-hold-" + user(uid)));
-  std::printf("[ figure   ] %zu checks held for 32 accounts: another account served in %.2f s\n", held, took);
+  std::printf("[ figure   ] %zu checks held for 32 accounts, their connections closed: another account served in "
+              "%.2f s\n", held, took);
   for (uid_t uid : crowd) EXPECT_LE(asked(dir, uid), std::stoul(kShare)) << "an account's checks stay within its share";
 }
 
