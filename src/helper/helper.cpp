@@ -5,6 +5,8 @@
 #include <atomic>
 #include <optional>
 
+#include "helper/account_map.h"
+#include "helper/admission.h"
 #include "helper/helper_log.h"
 #include "platform/core/memory_return.h"
 #include "platform/fs/system_path.h"
@@ -102,14 +104,27 @@ Helper::Helper(platform::UniqueFd listeningSocket, HelperSettings settings,
   budget_ =
       std::make_shared<ipc::MemoryBudget>(settings.memoryBudget, std::min(kSmallReserve, settings.memoryBudget / 4));
   if (!listeningSocket.valid()) return;
-  listener_ = platform::ipc::Listener::create(
-      std::move(listeningSocket), [this](const auto& connection) { return shouldAcceptNewConnection(connection); });
-  listener_->setMaxConnections(settings.maxConnections);
-  listener_->setMaxConnectionsPerUser(settings.maxConnectionsPerUser, settings.maxConnections);
+  Admission::Caps caps;
+  caps.places = settings.maxConnections;
+  caps.perAccount = settings.maxConnectionsPerUser;
+  caps.waitingPerAccount = settings.maxWaitingPerUser;
+  caps.checksPerAccount = settings.checksPerUser;
+  caps.heardWithin = settings.peerBound;
+  places_ = PeerPlaces::create(std::move(listeningSocket), caps, AccountMap::fromSystem(), authority_, connectionLog_,
+                               [this](const auto& connection, uint64_t place) {
+                                 return shouldAcceptNewConnection(connection, place);
+                               });
+  places_->whenClosedAtExit([this] {
+    platform::dispatch::mainQueue()->async([this] {
+      if (!closing_ || requestsInHand_ != 0) return;
+      exitAt_ = platform::dispatch::Clock::now();
+      scheduleExitTimer();
+    });
+  });
 }
 
 void Helper::run() {
-  if (listener_) listener_->resume();
+  if (places_) places_->resume();
   // A connection pending at start may bring its request in before this step.
   platform::dispatch::mainQueue()->async([this] {
     exitAt_ = platform::dispatch::Clock::now() + timeoutInterval_;
@@ -119,14 +134,15 @@ void Helper::run() {
 }
 
 void Helper::timeout() {
-  // Connections that waited for a place are heard first: new ones stay in
-  // the backlog, and the waiting ones get one peer bound to bring their
-  // requests, which hold the exit off as any request does.
-  if (!closing_ && listener_) {
-    closing_ = true;
-    if (const size_t waiting = listener_->stopAccepting(); waiting > 0) {
-      log("exit after hearing " + std::to_string(waiting) + " connections that waited for a place");
-      exitAt_ = platform::dispatch::Clock::now() + peerBound_;
+  // Peers that waited for a place are heard first; newcomers are taken
+  // meanwhile, and the requests any of them bring hold the exit off as any
+  // request does.
+  if (places_) {
+    const size_t waiting = places_->waiting();
+    if (auto again = places_->exitDue()) {
+      if (!closing_) log("exit after hearing " + std::to_string(waiting) + " connections that waited for a place");
+      closing_ = true;
+      exitAt_ = *again;
       if (requestsInHand_ == 0) scheduleExitTimer();
       return;
     }
@@ -142,7 +158,8 @@ void Helper::exitWithCode(int64_t code) {
   if (endProcess_) endProcess_(static_cast<int>(static_cast<uint64_t>(code) & 0xFF));
 }
 
-bool Helper::shouldAcceptNewConnection(const std::shared_ptr<ipc::Connection>& connection) {
+bool Helper::shouldAcceptNewConnection(const std::shared_ptr<ipc::Connection>& connection,
+                                       std::optional<uint64_t> place) {
   // Each entry names one acceptable client.
   std::string reason = "no authorized client";
   std::optional<platform::PeerProcess> peer;
@@ -157,63 +174,75 @@ bool Helper::shouldAcceptNewConnection(const std::shared_ptr<ipc::Connection>& c
     call.reply({connectWithEndpoint()});
   });
   exported->on(selector::kGetVersion, [this](const ipc::Invocation& call) { call.reply({version_}); });
-  // What waits for the authority keeps counting as its user's, even after
-  // the connection has gone; nothing more is taken from a peer it refused.
-  // A call that may go on is work from then on: its connection keeps its
-  // place while it runs.
-  exported->on(selector::kUninstall, [this, peer = *peer](const ipc::Invocation& call) {
-    auto connection = call.connection();
-    auto share = connection->holdTokens();
-    if (!authorize(peer, "uninstall")) return connection->invalidate();
-    call.countAsWork();
-    uninstall();
-  });
-  exported->on(selector::kExitWithCode, [this, peer = *peer](const ipc::Invocation& call) {
-    auto connection = call.connection();
-    auto share = connection->holdTokens();
-    if (!authorize(peer, "exit")) return connection->invalidate();
-    call.countAsWork();
-    exitWithCode(call.int64(0));
-  });
-  exported->on(selector::kOperationFiles, [this, peer = *peer](const ipc::Invocation& call) {
-    auto connection = call.connection();
-    auto share = connection->holdTokens();
-    const bool large = call.passedGate();
-    // A connection that gave up its place while the authority decided has
-    // been told nothing will come: its request does not run.
-    auto start = [&call, &connection] {
-      if (!connection->isValid()) return false;
+  // A call that may change anything waits for the authority in hand, holding
+  // no thread; a refusal closes its connection.
+  auto guarded = [this, place, peer = *peer](const std::string& what, std::function<void(const ipc::Invocation&)> run) {
+    return [this, place, peer, what, run = std::move(run)](const ipc::Invocation& call) {
+      auto connection = call.connection();
+      auto inHand = call.keepInHand();
       call.countAsWork();
-      return true;
+      askAuthority(place, peer, what, connection->queue(),
+                   [this, place, call, inHand, connection, run](bool yes, const platform::Refusal&) {
+                     if (yes && connection->isValid()) run(call);
+                     workEnded(place);
+                     if (!yes) connection->invalidate();
+                   });
     };
-    {
-      auto remote = call.object(1);
-      RemoteProgress progress(remote, connection, peer.pid, connectionLog_);
-      if (!handleRequest(peer, call.takeStrings(0), remote ? &progress : nullptr, call.int64(2), large, start)) {
-        connection->invalidate();
-        return;
+  };
+  exported->on(selector::kUninstall, guarded("uninstall", [this](const ipc::Invocation&) { uninstall(); }));
+  exported->on(selector::kExitWithCode,
+               guarded("exit", [this](const ipc::Invocation& call) { exitWithCode(call.int64(0)); }));
+  exported->on(selector::kOperationFiles, [this, place, peer = *peer](const ipc::Invocation& call) {
+    auto connection = call.connection();
+    auto inHand = call.keepInHand();
+    call.countAsWork();
+    requestArrived();
+    const bool large = call.passedGate();
+    // A connection that closed while the authority decided has been told
+    // nothing will come: its request does not run.
+    auto run = [this, place, peer, call, inHand, connection, large](bool yes, const platform::Refusal& refusal) {
+      bool ran = false;
+      {
+        auto remote = call.object(1);
+        RemoteProgress progress(remote, connection, peer.pid, connectionLog_);
+        finishRequest(call.takeStrings(0), remote ? &progress : nullptr, call.int64(2), yes, refusal,
+                      [&] { return ran = connection->isValid(); });
       }
-    }
-    // A large list leaves many small blocks free behind it: they go back to
-    // the system rather than stay with the process.
-    if (large) platform::trimFreedMemory();
+      workEnded(place);
+      requestEnded(ran);
+      if (!yes) connection->invalidate();
+      // A large list leaves many small blocks free behind it: they go back
+      // to the system rather than stay with the process.
+      if (large) platform::trimFreedMemory();
+    };
+    if (!large) return askAuthority(place, peer, "request", connection->queue(), std::move(run));
+    // Its large message was put to the authority already.
+    if (places_ && place) places_->workStarted(*place);
+    run(true, {});
   });
   ipc::Connection::Limits limits;
   limits.sendStall = peerBound_;
   limits.drainFloor = kDrainFloor;
   limits.idle = peerBound_;
-  // One request runs at a time; one more may wait decoded, the rest stays
-  // with the peer.
-  limits.maxCallsInHand = 2;
+  // One call at a time; the rest stays with the peer.
+  limits.maxCallsInHand = 1;
   limits.holdBound = kHoldBound;
   limits.budget = budget_;
   limits.budgetedAbove = kLargeMessage;
   limits.sendWaitAbove = kHoldBound;
   connection->setLimits(limits);
-  connection->setGate(kLargeMessage, [this, peer = *peer, weak = std::weak_ptr<ipc::Connection>(connection)] {
+  connection->setAsyncGate(kLargeMessage, [this, place, peer = *peer, weak = std::weak_ptr<ipc::Connection>(connection)](
+                                              std::function<void(bool)> verdict) {
     auto connection = weak.lock();
-    auto place = connection ? connection->holdTokens() : nullptr;
-    return connection && admitLargeMessage(peer);
+    if (!connection) return verdict(false);
+    requestArrived();
+    askAuthority(place, peer, "request", connection->queue(),
+                 [this, place, verdict = std::move(verdict)](bool yes, const platform::Refusal&) {
+                   // The call it brings is the work: the check alone ends here.
+                   workEnded(place);
+                   requestEnded(yes);
+                   verdict(yes);
+                 });
   });
   connection->setExportedObject(std::move(exported));
   connection->setInvalidationHandler([pid = peer->pid, log = connectionLog_](const std::string& reason) {
@@ -224,8 +253,8 @@ bool Helper::shouldAcceptNewConnection(const std::shared_ptr<ipc::Connection>& c
 }
 
 std::string Helper::connectWithEndpoint() {
-  log("Yes it is in");
-  return listener_ ? listener_->endpoint() : std::string();
+  connectionLog_->write("Yes it is in");
+  return places_ ? places_->endpoint() : std::string();
 }
 
 void Helper::uninstall() {
@@ -246,21 +275,36 @@ bool Helper::handleRequest(const platform::PeerProcess& peer, std::vector<std::s
   platform::Refusal refusal;
   if (!authorized) authorized = authorize(peer, "request", &refusal);
   bool ran = false;
-  if (authorized && (ran = start())) {
+  finishRequest(urls, progress, kind, authorized, refusal, [&] { return ran = start(); });
+  requestEnded(ran);
+  return authorized;
+}
+
+bool Helper::finishRequest(const std::vector<std::string>& urls, DeleteFilesProgressProtocol* progress, int64_t kind,
+                           bool authorized, const platform::Refusal& refusal, const std::function<bool()>& start) {
+  if (authorized && start()) {
     operationFiles(urls, progress, kind);
   } else if (!authorized && progress) {
     // The client tells its user why, as for a helper it could not install.
     progress->installFailWithError(platform::helper_install::refusalErrorCode(refusal.kind));
   }
-  requestEnded(ran);
   return authorized;
 }
 
-bool Helper::admitLargeMessage(const platform::PeerProcess& peer) {
-  requestArrived();
-  const bool authorized = authorize(peer, "request");
-  requestEnded(authorized);
-  return authorized;
+void Helper::askAuthority(std::optional<uint64_t> place, const platform::PeerProcess& peer, const std::string& what,
+                          const platform::dispatch::QueuePtr& queue, platform::Authority::Answer then) {
+  auto answer = [log = refusalLog_, pid = peer.pid, what, queue, then = std::move(then)](bool yes,
+                                                                                        platform::Refusal refusal) {
+    if (!yes) log->write("refused " + what + " of pid " + std::to_string(pid) + ": " + refusal.reason);
+    queue->async([then, yes, refusal = std::move(refusal)] { then(yes, refusal); });
+  };
+  if (places_ && place) return places_->ask(*place, peer, std::move(answer));
+  if (!authority_) return answer(false, {platform::Refusal::Kind::unavailable, "no authority"});
+  authority_->authorizeAsync(peer, std::move(answer));
+}
+
+void Helper::workEnded(std::optional<uint64_t> place) {
+  if (places_ && place) places_->workEnded(*place);
 }
 
 bool Helper::authorize(const platform::PeerProcess& peer, const std::string& what, platform::Refusal* refusal) {
@@ -284,7 +328,13 @@ void Helper::requestArrived() {
 
 void Helper::requestEnded(bool authorized) {
   platform::dispatch::mainQueue()->async([this, authorized] {
-    if (authorized && exitAt_) exitAt_ = platform::dispatch::Clock::now() + timeoutInterval_;
+    // Once the exit time has come, a request heard after it does not start
+    // the interval again (it has passed once): the exit is looked at anew.
+    if (closing_) {
+      exitAt_ = platform::dispatch::Clock::now();
+    } else if (authorized && exitAt_) {
+      exitAt_ = platform::dispatch::Clock::now() + timeoutInterval_;
+    }
     if (--requestsInHand_ == 0) scheduleExitTimer();
   });
 }

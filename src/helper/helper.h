@@ -3,34 +3,37 @@
 // was given, accepts a connection only from its authorised client, asks the
 // authority before each file-operation request runs, deletes, shreds or moves
 // the request's files with a report for each and one final result, and ends
-// the process once no request has been in hand for its timeout interval.
+// the process a while after the last request it let through.
 //
 // Every exported call that changes anything (a request, uninstall,
-// exitWithCode:) is put to the authority first, for the process that made
-// the connection; getVersion and the endpoint are open to any accepted peer.
+// exitWithCode:) is put to the authority first, once, for the process that
+// made the connection; getVersion and the endpoint are open to any accepted
+// peer. Checks never hold a thread that others share: the call waits without
+// one, keeping its connection in hand, and runs on its connection's queue
+// when the answer comes, if its client is still there.
 //
-// A hostile peer costs a bounded share. At most maxConnections connections
-// hold a place; one user holds at most maxConnectionsPerUser of them,
-// counting requests still with the authority after their connection closed;
-// its further connections wait without a place, and free places go to the
-// users holding least. When every place is taken and a user holding none
-// waits, the connection of the user holding most that has done least for
-// longest gives up its place. Each connection runs one request at a time,
-// reads only while what it holds (unread calls, calls in hand, replies
-// waiting for its peer) is under a small bound, and holds back what it sends
-// beyond that. The bodies of large messages are read only once the authority
-// has said yes and within one memory budget shared by all connections,
-// which counts everything connections hold. A peer that takes its replies
-// slower than a floor rate over peerBound, or has had no request run for
-// that long, is dropped, whatever small messages it sends meanwhile. A call
-// the authority refuses closes its connection (a request ends with its
-// refusal's code first); only requests that were let through restart the
-// exit timer. Lines about connections and refusals are rate-limited.
+// Who is served, and when, is its Admission's (see admission.h): peers count
+// as their accounts, an account holds at most maxConnectionsPerUser
+// connections and has at most maxWaitingPerUser more waiting unread (further
+// ones are closed at once), at most maxConnections connections are held
+// idle, a connection with a request in hand (at the authority or running)
+// never gives up its place, and an account has at most checksPerUser checks
+// at the authority at once. Each connection runs one call at a time, reads
+// only while what it holds (unread calls, calls in hand, replies waiting for
+// its peer) is under a small bound, and holds back what it sends beyond
+// that. The bodies of large messages are read only once the authority has
+// said yes and within one memory budget shared by all connections, which
+// counts everything connections hold. A peer that takes its replies slower
+// than a floor rate over peerBound, or has had no request run for that long,
+// is dropped, whatever small messages it sends meanwhile. A call the
+// authority refuses closes its connection (a request ends with its
+// refusal's code first). Every line a peer can cause is rate-limited.
 //
-// When the exit time comes while connections wait for a place, the helper
-// stops accepting (new clients stay in the socket's backlog for the next
-// start), takes every waiting connection and exits one peerBound later, or
-// after the requests they bring have ended: none is closed unheard.
+// The exit comes timeoutInterval after the last request it let through
+// ended, or after it started, when none came. If peers wait for a place
+// then, they are heard first: each gets a place as the caps allow and
+// peerBound to bring its request; newcomers are taken meanwhile as ever, and
+// a request heard then does not start the interval again.
 //
 // Created by main() and alive until the process ends; run() never returns.
 // Each connection's requests run one at a time on that connection's queue;
@@ -48,11 +51,12 @@
 #include <vector>
 
 #include "helper/helper_log.h"
+#include "helper/peer_places.h"
 #include "helper/request_path.h"
 #include "helper/service_manager.h"
 #include "platform/core/dispatch.h"
 #include "platform/core/unique_fd.h"
-#include "platform/ipc/ipc_listener.h"
+#include "platform/ipc/ipc_connection.h"
 #include "platform/ipc/peer_credentials.h"
 #include "platform/privilege/authority.h"
 #include "protocol/helper_protocol.h"
@@ -68,8 +72,13 @@ struct HelperSettings {
   // How long a peer may leave its replies unread, or go without a request
   // of its running while nothing of it is in hand, before it is dropped.
   std::chrono::milliseconds peerBound = std::chrono::seconds(30);
+  // Connections held idle; connections of one account; peers of one
+  // account waiting unread beyond those; checks of one account at the
+  // authority at once.
   size_t maxConnections = 16;
   size_t maxConnectionsPerUser = 4;
+  size_t maxWaitingPerUser = 16;
+  size_t checksPerUser = 2;
   // Bytes that message bodies, the requests decoded from them and replies
   // waiting for their peers may hold at once, across all connections.
   size_t memoryBudget = size_t{64} << 20;
@@ -95,7 +104,11 @@ class Helper {
   // Logs, then ends the process through endProcess.
   void exitWithCode(int64_t code);
 
-  bool shouldAcceptNewConnection(const std::shared_ptr<platform::ipc::Connection>& connection);
+  // Configures and resumes a connection of an authorised client; false for
+  // any other. `place` names it to the helper's admission, when it came
+  // through the helper's own socket.
+  bool shouldAcceptNewConnection(const std::shared_ptr<platform::ipc::Connection>& connection,
+                                 std::optional<uint64_t> place = std::nullopt);
 
   // The path of the listening socket.
   std::string connectWithEndpoint();
@@ -114,9 +127,6 @@ class Helper {
   bool handleRequest(const platform::PeerProcess& peer, std::vector<std::string> urls,
                      DeleteFilesProgressProtocol* progress, int64_t kind, bool authorized,
                      const std::function<bool()>& start);
-  // Asks the authority about a large message of `peer` before its body is
-  // read, holding off the exit timer meanwhile.
-  bool admitLargeMessage(const platform::PeerProcess& peer);
   // Whether the authority lets `peer` have `what` done; a refusal is logged,
   // and kept in `refusal` when one is given.
   bool authorize(const platform::PeerProcess& peer, const std::string& what,
@@ -137,6 +147,14 @@ class Helper {
   // one it refused leaves the exit where it was.
   void requestEnded(bool authorized);
   void scheduleExitTimer();
+  // Puts `what` of `peer` to the authority without holding a thread; `then`
+  // runs on `queue` with the answer. A refusal is logged.
+  void askAuthority(std::optional<uint64_t> place, const platform::PeerProcess& peer, const std::string& what,
+                    const platform::dispatch::QueuePtr& queue, platform::Authority::Answer then);
+  // What the request of kind `kind` does once the authority has answered.
+  bool finishRequest(const std::vector<std::string>& urls, DeleteFilesProgressProtocol* progress, int64_t kind,
+                     bool authorized, const platform::Refusal& refusal, const std::function<bool()>& start);
+  void workEnded(std::optional<uint64_t> place);
 
   std::string label_;
   std::string version_;
@@ -149,14 +167,14 @@ class Helper {
   HomeFolders homes_;
   std::shared_ptr<platform::Authority> authority_;
   std::shared_ptr<ServiceManager> serviceManager_;
-  std::shared_ptr<platform::ipc::Listener> listener_;
+  std::shared_ptr<PeerPlaces> places_;
   std::shared_ptr<platform::ipc::MemoryBudget> budget_;
   // Main queue only.
   std::unique_ptr<platform::dispatch::Timer> timer_;
   int requestsInHand_ = 0;
   // Set by run(): no exit timer is armed before.
   std::optional<platform::dispatch::Clock::time_point> exitAt_;
-  // The exit time came while connections waited: they are being heard.
+  // The exit time came while peers waited: they are being heard.
   bool closing_ = false;
 };
 

@@ -35,7 +35,7 @@ void LogThrottle::write(std::string_view message) {
   bool first = false;
   {
     std::lock_guard lock(mutex_);
-    const auto now = Clock::now();
+    const auto now = now_ ? now_() : Clock::now();
     if (written_ == 0 || now - start_ >= interval_) {
       count = takeCountLocked();
       start_ = now;
@@ -48,8 +48,8 @@ void LogThrottle::write(std::string_view message) {
       message = {};
     }
   }
-  if (!count.empty()) log(count);
-  if (!message.empty()) log(message);
+  if (!count.empty()) emit(count);
+  if (!message.empty()) emit(message);
   if (!first) return;
   // The count is written when the interval ends, whether or not another line comes.
   platform::dispatch::asyncAfter(platform::dispatch::globalQueue(), interval_, [weak = weak_from_this()] {
@@ -63,7 +63,12 @@ void LogThrottle::flush() {
     std::lock_guard lock(mutex_);
     count = takeCountLocked();
   }
-  if (!count.empty()) log(count);
+  if (!count.empty()) emit(count);
+}
+
+void LogThrottle::emit(std::string_view line) const {
+  if (sink_) return sink_(line);
+  log(line);
 }
 
 std::string LogThrottle::takeCountLocked() {

@@ -4,6 +4,7 @@
 // written literally. Lines may come from any thread; each is written whole.
 #include <chrono>
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -24,21 +25,30 @@ void printLine(std::string_view line);
 // is written later from a global queue.
 class LogThrottle : public std::enable_shared_from_this<LogThrottle> {
  public:
-  LogThrottle(std::string about, size_t burst, std::chrono::milliseconds interval)
-      : about_(std::move(about)), burst_(burst), interval_(interval) {}
+  using Clock = std::chrono::steady_clock;
+  // Where lines go and what time it is: log() and the steady clock, unless
+  // a test gives its own.
+  using Sink = std::function<void(std::string_view line)>;
+  using Now = std::function<Clock::time_point()>;
+
+  LogThrottle(std::string about, size_t burst, std::chrono::milliseconds interval, Sink sink = nullptr,
+              Now now = nullptr)
+      : about_(std::move(about)), burst_(burst), interval_(interval), sink_(std::move(sink)), now_(std::move(now)) {}
 
   void write(std::string_view message);
   // Writes the count of what was left out so far, if any.
   void flush();
 
  private:
-  using Clock = std::chrono::steady_clock;
+  void emit(std::string_view line) const;
   // The line that counts what was left out; empty when nothing was. Needs mutex_.
   std::string takeCountLocked();
 
   const std::string about_;
   const size_t burst_;
   const std::chrono::milliseconds interval_;
+  const Sink sink_;
+  const Now now_;
   std::mutex mutex_;
   Clock::time_point start_;
   size_t written_ = 0;

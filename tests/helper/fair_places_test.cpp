@@ -28,11 +28,10 @@ namespace {
 
 constexpr size_t kMaxConnections = SWEEPORA_HELPER_TEST_MAX_CONNECTIONS;
 const std::string kShare = std::to_string(SWEEPORA_HELPER_TEST_MAX_PER_USER);
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
+// What a good client may wait under churn beyond its wait without it, in
+// churn connections: far below the listening socket's backlog (4096), which
+// it would wait behind if peers were taken in no faster than their work.
+constexpr double kChurnMargin = 500;
 
 std::string user(uid_t uid) { return std::to_string(uid); }
 
@@ -158,12 +157,16 @@ TEST(FairPlaces, UnderChurnAGoodClientIsServedAtOnceAndTheLogStaysShort) {
   const std::string log = helper->log();
   const size_t connectionLines =
       linesStartingWith(log, "refused connection") + linesStartingWith(log, "closed connection");
+  const double rate = static_cast<double>(churned) / seconds;
   std::printf("[ figure   ] churn of %.0f connections a second: a good client waited %ld us (median), %ld us at "
               "most, against %ld us without it; %zu lines about connections\n",
-              static_cast<double>(churned) / seconds, medianOf(waits), waits.back(), medianOf(quiet), connectionLines);
-  if (!kSanitized) {
-    EXPECT_LT(medianOf(waits), medianOf(quiet) + 50'000) << "served at once";
-  }
+              rate, medianOf(waits), waits.back(), medianOf(quiet), connectionLines);
+  // Served at once: ahead of the churn's backlog, not behind it. Both the
+  // margin and the backlog are counted in churn connections at the rate
+  // this run achieved, so a loaded machine moves them alike.
+  ASSERT_GT(rate, 0.0);
+  const auto churnConnections = [&](double count) { return static_cast<long>(count / rate * 1e6); };
+  EXPECT_LT(medianOf(waits), 2 * medianOf(quiet) + churnConnections(kChurnMargin)) << "served at once";
   EXPECT_LT(connectionLines, 100u) << "a count, not a line per connection";
   // Written when its interval ends.
   EXPECT_TRUE(

@@ -287,7 +287,8 @@ TEST(SlowPeers, AReaderSlowerThanTheFloorIsDroppedAndAGoodClientIsServed) {
   // Small calls are no requests: they would not keep it from its exit meanwhile.
   auto helper = helpertest::startHelper(dir, {"SWEEPORA_HELPER_EXIT_MS=600000"});
   ASSERT_TRUE(helper->started());
-  const auto patience = kPeerBound * 8;
+  // How long the slow readers keep trying: only a fault reaches it.
+  const auto patience = std::chrono::milliseconds(120000);
   ClientProcess slow(helper->socketPath(), {"slow", kShare, "2048", "50", std::to_string(patience.count())});
   ASSERT_TRUE(slow.waitForLine("connected", 30s));
   // One connection, which waits for a place once.
@@ -299,7 +300,7 @@ TEST(SlowPeers, AReaderSlowerThanTheFloorIsDroppedAndAGoodClientIsServed) {
   EXPECT_FALSE(fs::exists(file));
   std::printf("[ figure   ] slow readers: a good client of their user served in %lld ms\n",
               static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(waited).count()));
-  EXPECT_LT(waited, patience) << "served while the slow readers still try";
+  EXPECT_FALSE(slow.waitForLine("closed", std::chrono::milliseconds(0))) << "served while the slow readers still try";
   auto drops = [&] {
     size_t count = 0;
     const std::string log = helper->log();

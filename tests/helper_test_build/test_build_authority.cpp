@@ -19,11 +19,19 @@ bool exists(const std::string& path) { return ::access(path.c_str(), F_OK) == 0;
 [[gnu::used]] constexpr char kHold[] = "/authority-hold";
 [[gnu::used]] constexpr char kWaiting[] = "/authority-waiting";
 [[gnu::used]] constexpr char kDeny[] = "/authority-deny";
+[[gnu::used]] constexpr char kAsked[] = "/authority-asked";
 
 }  // namespace
 
 bool TestBuildAuthority::authorize(const platform::PeerProcess& subject, platform::Refusal& refusal) {
   const std::string user = "-" + std::to_string(subject.uid);
+  {
+    // One line a check, whole in one append.
+    platform::UniqueFd asked(
+        ::open((folder_ + kAsked).c_str(), O_CREAT | O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0644));
+    const std::string line = std::to_string(subject.uid) + "\n";
+    if (asked.valid()) [[maybe_unused]] auto n = ::write(asked.get(), line.data(), line.size());
+  }
   for (const std::string& hold : {folder_ + kHold, folder_ + kHold + user}) {
     if (!exists(hold)) continue;
     platform::UniqueFd marker(

@@ -4,7 +4,8 @@
 // while "authority-hold" exists a request waits there, after creating
 // "authority-waiting" so a test can see that it arrived; "authority-deny"
 // refuses it. "authority-hold-<uid>" and "authority-deny-<uid>" do the same
-// for the requests of that user alone. It lives with the tests: the product cannot link it.
+// for the requests of that user alone. Each check appends its subject's uid
+// to "authority-asked" as it starts. It lives with the tests: the product cannot link it.
 #include <string>
 
 #include "platform/privilege/authority.h"

@@ -30,7 +30,10 @@ struct Invocation::State {
   size_t heldBytes = 0;
   Value::Array arguments;
   bool passedGate = false;
-  std::atomic<bool> work{false};
+  // Ends the call in the connection's count once the handler and every
+  // keepInHand() handle are done with it.
+  std::weak_ptr<void> inHand;
+  std::shared_ptr<std::atomic<bool>> work = std::make_shared<std::atomic<bool>>(false);
   std::mutex mutex;
   bool replied = false;
 
@@ -72,8 +75,9 @@ std::vector<std::string> Invocation::takeStrings(size_t index) const {
 }
 
 void Invocation::countAsWork() const {
-  if (!state_->work.exchange(true)) state_->connection->workInHand_.fetch_add(1);
+  if (!state_->work->exchange(true)) state_->connection->workInHand_.fetch_add(1);
 }
+std::shared_ptr<void> Invocation::keepInHand() const { return state_->inHand.lock(); }
 bool Invocation::passedGate() const { return state_->passedGate; }
 
 // ---- ExportedObject ----
@@ -242,21 +246,22 @@ void Connection::setLimits(const Limits& limits) {
 }
 
 void Connection::setGate(size_t above, Gate gate) {
+  // The gate may wait for a person: never on the event loop.
+  setAsyncGate(above, [gate = std::move(gate)](std::function<void(bool)> verdict) {
+    dispatch::globalQueue()->async([gate, verdict = std::move(verdict)] { verdict(gate()); });
+  });
+}
+
+void Connection::setAsyncGate(size_t above, AsyncGate gate) {
   std::lock_guard lock(mutex_);
   gateAbove_ = above;
   gate_ = std::move(gate);
 }
 
-void Connection::keepWhileOpen(std::shared_ptr<void> token, bool keptByWork) {
+void Connection::keepWhileOpen(std::shared_ptr<void> token) {
   std::lock_guard lock(mutex_);
   if (!valid_) return;
-  if (keptByWork) workTokens_.push_back(token);
   openTokens_.push_back(std::move(token));
-}
-
-std::shared_ptr<void> Connection::holdTokens() const {
-  std::lock_guard lock(mutex_);
-  return std::make_shared<std::vector<std::shared_ptr<void>>>(workTokens_);
 }
 
 void Connection::resume() {
@@ -312,7 +317,6 @@ void Connection::invalidateWithReason(std::string reason) {
     objects.swap(objects_);
     exported = std::move(exported_);
     tokens.swap(openTokens_);
-    workTokens_.clear();
   }
   {
     // What the socket still takes goes out; the rest is dropped with the peer.
@@ -508,9 +512,7 @@ bool Connection::admitLarge(Inbox& inbox, uint32_t length, const Limits& limits)
   if (gate_ && length > gateAbove_ && inbox.gate != Inbox::Gate::Passed) {
     if (inbox.gate == Inbox::Gate::None) {
       inbox.gate = Inbox::Gate::Asking;
-      // The gate may wait for a person: never on this thread.
-      dispatch::globalQueue()->async([weak = weak_from_this(), gate = gate_] {
-        const bool yes = gate();
+      gate_([weak = weak_from_this()](bool yes) {
         if (auto self = weak.lock()) {
           self->gateVerdict_ = yes ? 1 : 2;
           self->wake();
@@ -660,15 +662,17 @@ bool Connection::handleCall(Message message, MemoryBudget::Share share, bool pas
   callBytes_.fetch_add(state->heldBytes);
   callsInHand_.fetch_add(1);
   liveCalls_.fetch_add(1);
-  queue_->async([object = std::move(object), invocation = Invocation(std::move(state))]() mutable {
+  // The call's end, read when the last holder lets go of it.
+  std::shared_ptr<void> inHand(nullptr, [connection = shared_from_this(), work = state->work,
+                                         held = state->heldBytes](void*) { connection->callEnded(*work, held); });
+  state->inHand = inHand;
+  queue_->async([object = std::move(object), invocation = Invocation(std::move(state)),
+                 inHand = std::move(inHand)]() mutable {
     object->dispatch(invocation);
-    auto connection = invocation.connection();
-    const bool work = invocation.state_->work;
-    const size_t held = invocation.state_->heldBytes;
     // The invocation goes first: an unanswered call sends its error reply,
     // and what its message held is given back.
     invocation = Invocation(nullptr);
-    connection->callEnded(work, held);
+    inHand.reset();
   });
   return true;
 }

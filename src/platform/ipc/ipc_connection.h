@@ -94,6 +94,11 @@ class Invocation {
   // connection counts as working, and its end restarts the connection's
   // idle bound. The ends of other calls do not.
   void countAsWork() const;
+  // For a call answered later: it stays in hand (counted against
+  // maxCallsInHand, holding off the idle bound, working if marked so) until
+  // the returned handle is gone as well as the handler. Drop the handle
+  // after the copies of the invocation.
+  std::shared_ptr<void> keepInHand() const;
   // Whether the message that brought the call passed the connection's gate
   // for large messages.
   bool passedGate() const;
@@ -222,6 +227,9 @@ class Connection : public std::enable_shared_from_this<Connection> {
   // read: `gate` runs on a global queue (it may block), and a no closes the
   // connection. The call that message brings then tells passedGate().
   using Gate = std::function<bool()>;
+  // The same decision given later: `verdict` may be called from any thread,
+  // once. It is asked on the connection's event loop and must not block.
+  using AsyncGate = std::function<void(std::function<void(bool yes)> verdict)>;
 
   // Connects to the listening socket at `path`. Null, with `error` set, when
   // nothing listens there.
@@ -243,14 +251,10 @@ class Connection : public std::enable_shared_from_this<Connection> {
   void setMaxMessageSize(size_t bytes);
   void setLimits(const Limits& limits);
   void setGate(size_t above, Gate gate);
-  // Holds `token` until the connection is invalidated (a listener's count of
-  // open connections); dropped at once when it already is. A token given
-  // with `keptByWork` is covered by holdTokens() as well.
-  void keepWhileOpen(std::shared_ptr<void> token, bool keptByWork = false);
-  // Keeps the tokens given with keptByWork alive for as long as the returned
-  // handle is held: work still done for a peer after its connection closed
-  // keeps counting as that peer's.
-  std::shared_ptr<void> holdTokens() const;
+  void setAsyncGate(size_t above, AsyncGate gate);
+  // Holds `token` until the connection is invalidated (its owner's count of
+  // open connections); dropped at once when it already is.
+  void keepWhileOpen(std::shared_ptr<void> token);
 
   void resume();
   // Closes the connection; pending calls get their error handlers.
@@ -377,9 +381,8 @@ class Connection : public std::enable_shared_from_this<Connection> {
   InvalidationHandler invalidationHandler_;
   Limits limits_;
   size_t gateAbove_ = 0;
-  Gate gate_;
+  AsyncGate gate_;
   std::vector<std::shared_ptr<void>> openTokens_;
-  std::vector<std::shared_ptr<void>> workTokens_;  // also in openTokens_
   std::map<uint64_t, Pending> pending_;
   // Our objects that the peer holds proxies of, by the id it knows them by.
   std::map<uint64_t, std::shared_ptr<ExportedObject>> objects_;

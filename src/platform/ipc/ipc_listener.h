@@ -1,34 +1,33 @@
 #pragma once
 // Accepts connections on a listening Unix-domain socket: the stand-in for an
-// XPC listener.
+// XPC listener. It takes peers in and hands them on; who is served, and
+// when, is its owner's to decide.
 //
-// The delegate decides about every new connection on a global queue (several
-// may be decided at once), before any message of it is read: to take it, it
-// configures the connection (exported object, handlers), resumes it and
-// answers true; an answer of false closes it. A peer that hung up before
-// sending anything is closed without asking. Accepted connections keep
-// themselves alive (see Connection), so the listener holds none of them.
+// create(): every peer is adopted as a Connection and offered to the
+// delegate on a global queue (several may be decided at once), before any
+// message of it is read: to take it, the delegate configures the connection
+// (exported object, handlers), resumes it and answers true; false closes it.
+// Accepted connections keep themselves alive (see Connection), so the
+// listener holds none of them.
+//
+// sorting(): every peer goes, with its user, to the owner's Arrival on the
+// accepting thread, one at a time; the owner keeps its socket, closes it or
+// adopts it. The Arrival must be quick and start no thread; what takes
+// longer, or may start threads, it hands to post(), which runs tasks in
+// order on the listener's own thread.
+//
+// In both forms a peer that hung up before sending anything is closed
+// without a word. The accepting thread runs ahead of the work peers bring
+// where the process may raise its priority (root), so that a flood of peers
+// cannot leave every other client waiting in the backlog, whose order no
+// owner can change. Only that thread is raised: it starts no thread, so
+// whatever serves peers runs at the default priority.
 //
 // Life: created over a socket that is already listening, resume()d once,
 // invalidate()d (or destroyed) to stop accepting; connections already taken
 // carry on.
-//
-// Places: with a cap on open connections (places) and a share per user, a
-// new connection is taken when there is a free place and its user holds less
-// than its share; otherwise it waits, accepted but holding nothing, and the
-// next free place goes to the waiting user that holds least. One user's peers
-// thus fill no more than their share. When every place is taken and a user
-// that holds nothing waits, the connection that has done least for longest
-// (no work in hand, the oldest end of work) of the user holding the most
-// places gives up its place: no peers of other users, whatever they do, keep
-// that user out. A user's share counts its open connections and the work
-// still done for them after they closed (Connection::holdTokens()). The
-// accepting thread runs ahead of the connections' work where the process may
-// raise its priority (root), so that a flood of peers cannot leave every
-// other client waiting in the backlog, whose order no share can change.
 #include <sys/types.h>
 
-#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
@@ -41,26 +40,20 @@ namespace platform::ipc {
 class Listener : public std::enable_shared_from_this<Listener> {
  public:
   using Delegate = std::function<bool(const std::shared_ptr<Connection>& connection)>;
+  using Arrival = std::function<void(UniqueFd client, uid_t user)>;
 
   static std::shared_ptr<Listener> create(UniqueFd listeningSocket, Delegate shouldAcceptNewConnection);
+  static std::shared_ptr<Listener> sorting(UniqueFd listeningSocket, Arrival arrival);
   ~Listener();
   Listener(const Listener&) = delete;
   Listener& operator=(const Listener&) = delete;
 
-  // Set before resume(); 0 (the default) means no cap.
-  void setMaxConnections(size_t count);
-  // Set before resume(): a share of `count` per user (0: no cap), and at
-  // most `waiting` more of one user waiting for a place; a connection beyond
-  // both is closed at once.
-  void setMaxConnectionsPerUser(size_t count, size_t waiting);
+  // Starts the accepting thread and the listener's own; call it from a
+  // thread of the default priority.
   void resume();
   void invalidate();
-
-  // Stops accepting: new peers stay in the socket's backlog (for a process
-  // started after this one). Every connection that waits for a place is
-  // taken now, whatever the caps, so that none is closed unheard. Returns
-  // how many waited.
-  size_t stopAccepting();
+  // Runs `task` on the listener's own thread, after those posted before.
+  void post(std::function<void()> task);
 
   // The path of the socket it listens on: what a client connects to.
   std::string endpoint() const;
@@ -74,5 +67,9 @@ class Listener : public std::enable_shared_from_this<Listener> {
 // The filesystem path a Unix-domain socket is bound to; empty for an unnamed
 // or abstract socket.
 std::string localSocketPath(int socket);
+
+// A peer that hung up without sending anything is worth no connection: it
+// costs no check, no thread and no place.
+bool leftSilently(int socket);
 
 }  // namespace platform::ipc
