@@ -527,11 +527,11 @@ class Previews : public DuplicatePages {
     return path;
   }
   const QPixmap& shownFor(pages::duplicate::GroupListPage* page, const std::string& path) {
+    // Every answer here differs from the one before it: the new one is in
+    // once the preview changes, however long the decode took.
+    const qint64 before = page->shownPreview().cacheKey();
     page->reloadShowImageView(platform::Url::fileURLWithPath(path));
-    const uint64_t number = page->previewLoader()->latestRequest();
-    waitFor([&] { return page->shownPreview().cacheKey() != 0; }, std::chrono::milliseconds(200));
-    settle(std::chrono::milliseconds(100));
-    (void)number;
+    EXPECT_TRUE(waitFor([&] { return page->shownPreview().cacheKey() != before; })) << path;
     return page->shownPreview();
   }
 };
@@ -557,7 +557,8 @@ TEST_F(Previews, PictureIconOrAppCache) {
   // A quick second choice wins over the first's late answer.
   page->reloadShowImageView(platform::Url::fileURLWithPath(red));
   page->reloadShowImageView(platform::Url::fileURLWithPath(blue));
-  settle(std::chrono::milliseconds(300));
+  ASSERT_TRUE(waitFor([&] { return page->shownPreview().toImage().pixelColor(5, 5) == QColor(Qt::blue); }));
+  settle(std::chrono::milliseconds(300));  // room for the first's late answer
   EXPECT_EQ(page->shownPreview().toImage().pixelColor(5, 5), QColor(Qt::blue));
   // Above the allocation limit the picture is refused.
   pages::duplicate::PreviewLoader::setAllocationLimitForTesting(1);

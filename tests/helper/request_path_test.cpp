@@ -183,20 +183,27 @@ TEST(RequestPath, JudgesARequestByWhereItsFoldersLead) {
 
 // Nothing a scan of the catalogue's locations can list is refused: a scan
 // lists what lies in each location (the location itself only when it is a
-// file, and every location here is a folder), for the home folder of every
-// account.
+// file, and every location here is a folder), below a home that exists and
+// one not made yet, with every account's home in the guard too. The homes
+// are the test's own: another user than root cannot follow a path into an
+// account's private home, which the helper, as root, always can.
 TEST(RequestPath, AllowsEveryCatalogueLocationAndWhatItHolds) {
   auto catalogue = platform::plist::readFile(SWEEPORA_SOURCE_DIR "/resources/SweeporaModules.plist");
   ASSERT_TRUE(catalogue);
   std::vector<std::string> locations;
   collectLocations(*catalogue, locations);
   ASSERT_GE(locations.size(), 10u);
-  for (const auto& home : accountHomes()) {
+  testsupport::TempDir dir;
+  const std::string homes[] = {dir.makeDir("home/made").string(), (dir.path() / "home/not-made").string()};
+  helper::HomeFolders folders = helper::accountHomeFolders();
+  folders.insert(std::begin(homes), std::end(homes));
+  const helper::HomeGuard guard(folders);
+  for (const auto& home : homes) {
     for (std::string location : locations) {
       if (location.rfind("file://~", 0) == 0) location = "file://" + home + location.substr(8);
       ASSERT_EQ(location.back(), '/');
-      EXPECT_TRUE(handleString(location + "entry")) << location;
-      EXPECT_TRUE(handleString(location + "folder/entry")) << location;
+      EXPECT_TRUE(handleString(location + "entry", guard)) << location;
+      EXPECT_TRUE(handleString(location + "folder/entry", guard)) << location;
     }
   }
 }

@@ -107,12 +107,15 @@ TEST(Dispatch, RetiredExecutorIsNeverCalledAgain) {
 
 TEST(Dispatch, TimersFireAndCancel) {
   std::atomic<int> ticks{0};
-  auto timer = Timer::repeating(globalQueue(), 5ms, [&] { ++ticks; });
+  auto queue = makeSerialQueue("test.ticks");
+  auto timer = Timer::repeating(queue, 5ms, [&] { ++ticks; });
   std::atomic<bool> once{false};
   asyncAfter(mainQueue(), 10ms, [&] { once = true; });
   ASSERT_TRUE(runMainUntil([&] { return once.load() && ticks.load() >= 2; }, 10s));
   timer->cancel();
-  std::this_thread::sleep_for(20ms);
+  // A tick already running when cancel() returned ends before this does;
+  // any later one would come after several intervals.
+  queue->sync([] {});
   int after = ticks.load();
   std::this_thread::sleep_for(30ms);
   EXPECT_EQ(ticks.load(), after);
