@@ -116,21 +116,24 @@ TEST(CrowdedHelper, HeldChecksKeepNoOtherAccountWaiting) {
   auto helper = helpertest::startHelper(dir, {"SWEEPORA_HELPER_PEER_BOUND_MS=60000", "SWEEPORA_HELPER_EXIT_MS=600000"});
   ASSERT_TRUE(helper->started());
   const auto crowd = uids(kOtherUser, 32);
+  const fs::path release = dir.path() / "release";
   std::vector<std::unique_ptr<ClientProcess>> holders;
   for (uid_t uid : crowd) {
     dir.writeFile("authority-hold-" + user(uid));
     holders.push_back(std::make_unique<ClientProcess>(
-        helper->socketPath(), std::vector<std::string>{"as", user(uid), "hold", "4", "20000", "file:///nonexistent"}));
+        helper->socketPath(),
+        std::vector<std::string>{"as", user(uid), "hold-until", "4", release.string(), "file:///nonexistent"}));
   }
   // Each account's checks reach the authority, and are held there: no
   // request is lost to a place given up. (The crowd's clients stay until
-  // then: a peer is checked against its running executable.)
+  // released: a peer is checked against its running executable.)
   EXPECT_TRUE(waitFor([&] { return asked(dir) >= 2 * crowd.size(); }, kDeadline)) << asked(dir);
 
   const auto start = std::chrono::steady_clock::now();
   expectServed(dir, helper->socketPath(), kOtherUser - 100);
   const double took = secondsSince(start);
   const size_t held = asked(dir);
+  dir.writeFile("release");
   for (auto& holder : holders) EXPECT_EQ(holder->wait().lines, std::vector<std::string>{"held"});
   for (uid_t uid : crowd) fs::remove(dir.path() / ("authority-hold-" + user(uid)));
   std::printf("[ figure   ] %zu checks held for 32 accounts, their connections closed: another account served in "
@@ -217,7 +220,8 @@ TEST(CrowdedHelper, OnlyTheAcceptingThreadRunsRaised) {
 // a line a call.
 TEST(CrowdedHelper, TheEndpointCallsLineIsRateLimited) {
   testsupport::TempDir dir;
-  auto helper = helpertest::startHelper(dir);
+  // Endpoint calls are no requests: they would not keep it from its exit.
+  auto helper = helpertest::startHelper(dir, {"SWEEPORA_HELPER_EXIT_MS=600000"});
   ASSERT_TRUE(helper->started());
   std::vector<std::string> arguments(200, "endpoint");
   auto run = runClient(helper->socketPath(), arguments);

@@ -192,6 +192,7 @@ TEST(FloodingPeers, LargeMessagesKeepTheHelperUnderItsBound) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
+    const auto began = std::chrono::steady_clock::now();
     testsupport::TempDir dir;
     auto helper = helpertest::startHelper(dir, helpertest::kPatientHelper);
     ASSERT_TRUE(helper->started());
@@ -227,6 +228,9 @@ TEST(FloodingPeers, LargeMessagesKeepTheHelperUnderItsBound) {
     expectServedAsRoot(dir, helper->socketPath());
     fs::remove(hold);
     EXPECT_EQ(keeping.wait().lines.back(), "done");
+    std::printf("[ figure   ] %s: VmHWM %ld KiB, %lld ms\n", c.name, *peak,
+                static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                           std::chrono::steady_clock::now() - began).count()));
   }
 }
 
@@ -301,10 +305,14 @@ TEST(SlowPeers, AReaderSlowerThanTheFloorIsDroppedAndAGoodClientIsServed) {
   std::printf("[ figure   ] slow readers: a good client of their user served in %lld ms\n",
               static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(waited).count()));
   EXPECT_FALSE(slow.waitForLine("closed", std::chrono::milliseconds(0))) << "served while the slow readers still try";
+  // A slow reader is dropped for taking less than the floor of what it was
+  // given; one starved by a busy machine that sends too little to fall
+  // behind has no request run, and is dropped as idle. Either way it goes.
   auto drops = [&] {
     size_t count = 0;
     const std::string log = helper->log();
-    for (size_t at = 0; (at = log.find(": the peer took ", at)) != std::string::npos; ++at) ++count;
+    for (const char* reason : {": the peer took ", ": idle for "})
+      for (size_t at = 0; (at = log.find(reason, at)) != std::string::npos; ++at) ++count;
     return count;
   };
   EXPECT_TRUE(waitFor([&] { return drops() >= std::stoul(kShare); }, patience)) << helper->log();

@@ -45,6 +45,8 @@
 //                                 "closed <n>": how often it did
 //   hold <count> <ms> <url>       <count> connections, each sending a request
 //                                 of <url> and keeping it <ms>; "held"
+//   hold-until <count> <file> <url>
+//                                 the same, kept until <file> exists; "held"
 //   flood <count> <entries> <length> <kind>
 //                                 <count> connections at once, each sending a
 //                                 request of <entries> missing files whose URL
@@ -332,6 +334,26 @@ int hold(const char* path, int count, int ms, const std::string& url) {
   return 0;
 }
 
+// As hold(), until `release` exists (ten minutes at most): the helper checks
+// a peer against its running executable, so a peer still waiting for a place
+// must be there when its turn comes, however busy the machine is.
+int holdUntil(const char* path, int count, const std::string& release, const std::string& url) {
+  std::vector<int> fds;
+  auto frame = requestFrame(1, {url}, 1);
+  for (int i = 0; i < count; ++i) {
+    int fd = rawConnect(path);
+    if (fd < 0) return 2;
+    ::send(fd, frame->data(), frame->size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    fds.push_back(fd);
+  }
+  const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(10);
+  while (::access(release.c_str(), F_OK) != 0 && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  for (int fd : fds) ::close(fd);
+  print("held");
+  return 0;
+}
+
 // `count` peers at once, each sending `frame` and reading nothing.
 int floodWith(const char* path, int count, const std::string& frame) {
   std::atomic<int> closed{0};
@@ -547,6 +569,7 @@ int main(int argc, char** argv) {
     return trickle(argv[1], std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]),
                    std::string(argv[6]) == "request", argc > 7 ? argv[7] : "");
   if (raw == "hold" && argc == 6) return hold(argv[1], std::atoi(argv[3]), std::atoi(argv[4]), argv[5]);
+  if (raw == "hold-until" && argc == 6) return holdUntil(argv[1], std::atoi(argv[3]), argv[4], argv[5]);
   if (raw == "flood" && argc == 7)
     return flood(argv[1], std::atoi(argv[3]), std::stoull(argv[4]), std::stoull(argv[5]), std::atoll(argv[6]));
   if (raw == "frames" && argc == 5) return frames(argv[1], std::atoi(argv[3]), static_cast<uint32_t>(std::stoul(argv[4])));
