@@ -127,7 +127,7 @@ TEST(CrowdedHelper, HeldChecksKeepNoOtherAccountWaiting) {
   // Each account's checks reach the authority, and are held there: no
   // request is lost to a place given up. (The crowd's clients stay until
   // released: a peer is checked against its running executable.)
-  EXPECT_TRUE(waitFor([&] { return asked(dir) >= 2 * crowd.size(); }, kDeadline)) << asked(dir);
+  EXPECT_TRUE(waitFor([&] { return asked(dir) >= 2 * crowd.size(); }, kDeadline)) << asked(dir) << "\n" << helper->log();
 
   const auto start = std::chrono::steady_clock::now();
   expectServed(dir, helper->socketPath(), kOtherUser - 100);
