@@ -319,15 +319,26 @@ int trickle(const char* path, int count, int intervalMs, int rounds, bool reques
   return 0;
 }
 
-int hold(const char* path, int count, int ms, const std::string& url) {
+// `count` raw connections, each with a request of `url` written; none when
+// one cannot connect.
+std::vector<int> connectWithRequests(const char* path, int count, const std::string& url) {
   std::vector<int> fds;
   auto frame = requestFrame(1, {url}, 1);
   for (int i = 0; i < count; ++i) {
     int fd = rawConnect(path);
-    if (fd < 0) return 2;
+    if (fd < 0) {
+      for (int open : fds) ::close(open);
+      return {};
+    }
     ::send(fd, frame->data(), frame->size(), MSG_NOSIGNAL | MSG_DONTWAIT);
     fds.push_back(fd);
   }
+  return fds;
+}
+
+int hold(const char* path, int count, int ms, const std::string& url) {
+  auto fds = connectWithRequests(path, count, url);
+  if (fds.empty()) return 2;
   std::this_thread::sleep_for(std::chrono::milliseconds(ms));
   for (int fd : fds) ::close(fd);
   print("held");
@@ -338,14 +349,8 @@ int hold(const char* path, int count, int ms, const std::string& url) {
 // a peer against its running executable, so a peer still waiting for a place
 // must be there when its turn comes, however busy the machine is.
 int holdUntil(const char* path, int count, const std::string& release, const std::string& url) {
-  std::vector<int> fds;
-  auto frame = requestFrame(1, {url}, 1);
-  for (int i = 0; i < count; ++i) {
-    int fd = rawConnect(path);
-    if (fd < 0) return 2;
-    ::send(fd, frame->data(), frame->size(), MSG_NOSIGNAL | MSG_DONTWAIT);
-    fds.push_back(fd);
-  }
+  auto fds = connectWithRequests(path, count, url);
+  if (fds.empty()) return 2;
   const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(10);
   while (::access(release.c_str(), F_OK) != 0 && std::chrono::steady_clock::now() < until)
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
