@@ -4,9 +4,16 @@
 #include <tuple>
 
 namespace helper {
+namespace {
+
+// How soon a connection spared for what its peer sent is looked at again.
+constexpr auto kLookAgain = std::chrono::milliseconds(100);
+
+}  // namespace
 
 size_t Admission::idle() const {
-  return static_cast<size_t>(std::count_if(entries_.begin(), entries_.end(), [](const auto& e) { return idle(e.second); }));
+  return static_cast<size_t>(
+      std::count_if(entries_.begin(), entries_.end(), [](const auto& e) { return idle(e.second); }));
 }
 
 size_t Admission::held(uid_t account) const {
@@ -182,9 +189,12 @@ bool Admission::evictFor(uid_t account, Clock::time_point now, Steps& steps, boo
   size_t victimHeld = 0;
   for (auto& [id, entry] : entries_) {
     if (!idle(entry) || entry.heard || (entry.account == account) != own) continue;
-    if (now < entry.placedAt + caps_.settling) {
-      const auto settled = entry.placedAt + caps_.settling;
-      if (!steps.again || settled < *steps.again) steps.again = settled;
+    const bool settling = now < entry.placedAt + caps_.settling;
+    if (settling || (firstCallPending_ && firstCallPending_(id))) {
+      // Its request reaching its check makes a place by itself; asked again
+      // in case what it sent needed none.
+      const auto again = settling ? entry.placedAt + caps_.settling : now + kLookAgain;
+      if (!steps.again || again < *steps.again) steps.again = again;
       continue;
     }
     const size_t h = holding[entry.account];
@@ -238,8 +248,9 @@ void Admission::fill(Clock::time_point now, Steps& steps) {
       if (h >= caps_.perAccount && toHear_.count(front) == 0) continue;
       candidates.push_back({h, entries_.at(front).order, front});
     }
-    std::sort(candidates.begin(), candidates.end(),
-              [](const Candidate& a, const Candidate& b) { return std::tie(a.held, a.order) < std::tie(b.held, b.order); });
+    std::sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
+      return std::tie(a.held, a.order) < std::tie(b.held, b.order);
+    });
     for (const auto& candidate : candidates) {
       Entry& entry = entries_.at(candidate.id);
       if (candidate.held >= caps_.perAccount) {

@@ -18,7 +18,11 @@
 //   or waits, the idle connection of the account holding most that has
 //   worked least recently gives up its place; one placed less than
 //   `settling` ago keeps it (the peer's first request is still on its way),
-//   and the owner is asked to tick() once it has settled.
+//   and so does one whose peer's first call is on its way (between the
+//   socket and its check, however slow the machine); the owner is asked to
+//   tick() once either may have changed. Each connection has that one turn:
+//   once a call of its peer has ended, or while the peer has sent only part
+//   of a message, it is spared no more.
 // - Free places go to waiting peers of the accounts holding least, the one
 //   waiting longest first among equals.
 // - An account has at most `checksPerAccount` checks at the authority; its
@@ -36,9 +40,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
+#include <utility>
 #include <vector>
 
 namespace helper {
@@ -72,7 +78,12 @@ class Admission {
 
   enum class Arrival { taken, waits, closed };
 
-  explicit Admission(Caps caps) : caps_(caps) {}
+  // Whether the first call of a placed connection's peer is still on its
+  // way; asked while choosing who gives up a place.
+  using FirstCallPending = std::function<bool(Id)>;
+
+  explicit Admission(Caps caps, FirstCallPending firstCallPending = {})
+      : caps_(caps), firstCallPending_(std::move(firstCallPending)) {}
 
   // A peer of `account` came in.
   Arrival arrived(Id id, uid_t account, Clock::time_point now, Steps& steps);
@@ -142,6 +153,7 @@ class Admission {
   void forget(uid_t account);
 
   Caps caps_;
+  FirstCallPending firstCallPending_;
   uint64_t order_ = 0;
   std::map<Id, Entry> entries_;
   std::map<uid_t, Account> accounts_;

@@ -32,7 +32,7 @@ PeerPlaces::PeerPlaces(Admission::Caps caps, AccountMap accounts, std::shared_pt
       authority_(std::move(authority)),
       log_(std::move(log)),
       offer_(std::move(offer)),
-      admission_(caps) {}
+      admission_(caps, [this](Id id) { return firstCallPendingLocked(id); }) {}
 
 void PeerPlaces::resume() { listener_->resume(); }
 
@@ -161,8 +161,8 @@ void PeerPlaces::tickAt(Clock::time_point at) {
   }
   // The timer is set from the listener's own thread: the accepting one starts nothing.
   listener_->post([weak = weak_from_this(), at] {
-    platform::dispatch::asyncAfter(platform::dispatch::globalQueue(), std::max(at - Clock::now(), Clock::duration::zero()),
-                                   [weak, at] {
+    platform::dispatch::asyncAfter(platform::dispatch::globalQueue(),
+                                   std::max(at - Clock::now(), Clock::duration::zero()), [weak, at] {
                                      auto self = weak.lock();
                                      if (!self) return;
                                      Admission::Steps steps;
@@ -230,6 +230,17 @@ void PeerPlaces::take(Id id) {
   });
 }
 
+bool PeerPlaces::firstCallPendingLocked(Id id) const {
+  // Placed but not taken over yet: its socket holds what it sent, if anything.
+  if (auto it = waiting_.find(id); it != waiting_.end()) return ipc::hasUnreadBytes(it->second.socket.get());
+  auto it = connections_.find(id);
+  if (it == connections_.end()) return false;
+  // A connection is invalidated, which drops its count and so never calls
+  // closed() again, before its last owner lets go: letting go here is safe.
+  auto connection = it->second.lock();
+  return connection && connection->firstCallPending();
+}
+
 void PeerPlaces::startCheck(Id id) {
   Check check;
   std::shared_ptr<ipc::Connection> connection;
@@ -245,11 +256,11 @@ void PeerPlaces::startCheck(Id id) {
   if (!connection || !connection->isValid())
     return answered(id, false, {platform::Refusal::Kind::unavailable, "its connection closed"}, check.answer);
   if (!authority_) return answered(id, false, {platform::Refusal::Kind::unavailable, "no authority"}, check.answer);
-  authority_->authorizeAsync(check.peer, [weak = weak_from_this(), id, answer = check.answer](
-                                             bool yes, platform::Refusal refusal) {
-    if (auto self = weak.lock()) return self->answered(id, yes, std::move(refusal), answer);
-    answer(yes, std::move(refusal));
-  });
+  authority_->authorizeAsync(check.peer,
+                             [weak = weak_from_this(), id, answer = check.answer](bool yes, platform::Refusal refusal) {
+                               if (auto self = weak.lock()) return self->answered(id, yes, std::move(refusal), answer);
+                               answer(yes, std::move(refusal));
+                             });
 }
 
 }  // namespace helper

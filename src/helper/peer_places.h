@@ -71,6 +71,9 @@ class PeerPlaces : public std::enable_shared_from_this<PeerPlaces> {
   void apply(Admission::Steps steps);
   void carryOut(const Admission::Steps& steps);
   void take(Id id);
+  // Admission's question, asked under `mutex_`: whether the first call of
+  // the peer of `id` is still on its way.
+  bool firstCallPendingLocked(Id id) const;
   void startCheck(Id id);
   // Asks the admission again at `at`, once for the earliest time asked.
   void tickAt(Admission::Clock::time_point at);

@@ -22,7 +22,8 @@ using Ids = std::vector<Admission::Id>;
 
 // An admission and a clock; each event's steps kept for the next check.
 struct Door {
-  explicit Door(Admission::Caps caps) : admission(caps), caps(caps) {}
+  explicit Door(Admission::Caps caps)
+      : admission(caps, [this](Admission::Id id) { return pending.count(id) > 0; }), caps(caps) {}
   Arrival arrive(Admission::Id id, uid_t account) {
     steps = {};
     auto arrival = admission.arrived(id, account, now, steps);
@@ -65,6 +66,7 @@ struct Door {
   Admission::Clock::time_point now{};
   Admission::Steps steps;
   std::set<Admission::Id> evicted;
+  std::set<Admission::Id> pending;  // peers whose first call is on its way
 };
 
 Admission::Caps caps(size_t places, size_t perAccount, size_t waiting, size_t checks = 2) {
@@ -130,6 +132,36 @@ TEST(Admission, PlacesSharesAndWaiting) {
     ASSERT_TRUE(d.steps.again);
     EXPECT_EQ(*d.steps.again, d.now + 1s);
     d.now += 1s;
+    d.steps = {};
+    d.admission.tick(d.now, d.steps);
+    d.closeLeaving();
+    EXPECT_EQ(d.evicted, (std::set<Admission::Id>{1}));
+    EXPECT_EQ(d.steps.take, Ids{2});
+  }
+  {
+    SCOPED_TRACE("a connection whose peer's first call is on its way keeps its place, however long that takes");
+    auto settling = caps(1, 2, 4);
+    settling.settling = 1s;
+    Door d(settling);
+    d.arrive(1, 100);
+    d.pending.insert(1);
+    d.now += 10s;
+    EXPECT_EQ(d.arrive(2, 200), Arrival::waits);
+    EXPECT_TRUE(d.evicted.empty());
+    ASSERT_TRUE(d.steps.again) << "looked at again, in case what it sent makes no place";
+    EXPECT_GT(*d.steps.again, d.now);
+    ASSERT_TRUE(d.check(1));
+    EXPECT_EQ(d.steps.take, Ids{2}) << "its request in hand, the place is free";
+    EXPECT_TRUE(d.evicted.empty());
+  }
+  {
+    SCOPED_TRACE("once its first call is over and it is idle, it makes way");
+    Door d(caps(1, 2, 4));
+    d.arrive(1, 100);
+    d.pending.insert(1);
+    EXPECT_EQ(d.arrive(2, 200), Arrival::waits);
+    d.pending.clear();
+    d.now = *d.steps.again;
     d.steps = {};
     d.admission.tick(d.now, d.steps);
     d.closeLeaving();
@@ -330,7 +362,7 @@ TEST(AccountMap, RangesOfTheSubuidFileCountAsTheirOwner) {
   const struct {
     uid_t uid;
     uid_t account;
-  } cases[] = {{100000, 1000}, {165535, 1000}, {165536, 1001}, {231071, 1001}, {231072, 231072},
+  } cases[] = {{100000, 1000}, {165535, 1000},   {165536, 1001},   {231071, 1001}, {231072, 231072},
                {99999, 99999}, {300005, 300005}, {400005, 400005}, {1000, 1000}};
   for (const auto& c : cases) EXPECT_EQ(map.accountOf(c.uid), c.account) << c.uid;
 }

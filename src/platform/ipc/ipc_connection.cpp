@@ -13,6 +13,8 @@
 #include <cstring>
 #include <thread>
 
+#include "platform/ipc/ipc_listener.h"
+
 namespace platform::ipc {
 
 // ---- Invocation ----
@@ -39,6 +41,7 @@ struct Invocation::State {
 
   ~State() {
     if (wantsReply && !replied) connection->sendReplyError(callId);
+    connection->callEnded_ = true;
     connection->liveCalls_.fetch_sub(1);
     connection->wake();
   }
@@ -299,6 +302,16 @@ std::shared_ptr<RemoteObject> Connection::remoteObjectProxy() {
   return std::shared_ptr<RemoteObject>(new RemoteObject(shared_from_this(), 0, std::move(interface)));
 }
 
+bool Connection::firstCallPending() const {
+  if (callEnded_) return false;
+  // Read in the order the event loop moves bytes on: the socket, the read
+  // and handing on, the calls handed on. What is between two of them is
+  // seen in the later one.
+  if (hasUnreadBytes(fd_.get())) return true;
+  if (receiving_) return true;
+  return liveCalls_ > 0;
+}
+
 void Connection::invalidate() { invalidateWithReason({}); }
 void Connection::invalidate(std::string reason) { invalidateWithReason(std::move(reason)); }
 
@@ -370,9 +383,10 @@ void Connection::eventLoop() {
   auto lastActivity = [this] { return SteadyClock::time_point(SteadyClock::duration(lastActivity_.load())); };
   // A clock that is set wakes the loop to look at the drain period again.
   std::shared_ptr<void> watch;
-  if (limits.clock) watch = limits.clock->watch([weak = weak_from_this()] {
-    if (auto self = weak.lock()) self->wake();
-  });
+  if (limits.clock)
+    watch = limits.clock->watch([weak = weak_from_this()] {
+      if (auto self = weak.lock()) self->wake();
+    });
   for (;;) {
     if (!isValid()) break;
     if (int verdict = gateVerdict_.exchange(0); verdict != 0) {
@@ -385,6 +399,8 @@ void Connection::eventLoop() {
     }
     // Messages held back while too many calls were in hand go first.
     if (!dispatchInbox(inbox, limits)) break;
+    // What was read is handed on, and counted live, before this clears.
+    receiving_ = false;
     const bool reading = (limits.maxCallsInHand == 0 || callsInHand_ < limits.maxCallsInHand) && !inbox.held;
     const size_t allowance = reading && !peerClosed ? readAllowance(inbox, limits) : 0;
 
@@ -403,8 +419,8 @@ void Connection::eventLoop() {
         } else if (drained_ == 0) {
           stalled = "the peer took nothing for " + std::to_string(limits.sendStall.count()) + " ms";
         } else {
-          stalled = "the peer took only " + std::to_string(drained_) + " of " + std::to_string(owed) +
-                    " bytes in " + std::to_string(limits.sendStall.count()) + " ms";
+          stalled = "the peer took only " + std::to_string(drained_) + " of " + std::to_string(owed) + " bytes in " +
+                    std::to_string(limits.sendStall.count()) + " ms";
         }
       }
       if (queued > 0) wait = drainStart_ + limits.sendStall - drainNow;
@@ -478,6 +494,7 @@ bool Connection::receive(Inbox& inbox, size_t most, bool& peerClosed) {
   // chunks at a time, so that what waits to be sent gets its turn.
   char chunk[kReadChunk];
   bool ok = true;
+  receiving_ = true;
   while (most > 0) {
     ssize_t n = ::recv(fd_.get(), chunk, std::min(most, sizeof(chunk)), 0);
     if (n < 0) {
@@ -666,14 +683,14 @@ bool Connection::handleCall(Message message, MemoryBudget::Share share, bool pas
   std::shared_ptr<void> inHand(nullptr, [connection = shared_from_this(), work = state->work,
                                          held = state->heldBytes](void*) { connection->callEnded(*work, held); });
   state->inHand = inHand;
-  queue_->async([object = std::move(object), invocation = Invocation(std::move(state)),
-                 inHand = std::move(inHand)]() mutable {
-    object->dispatch(invocation);
-    // The invocation goes first: an unanswered call sends its error reply,
-    // and what its message held is given back.
-    invocation = Invocation(nullptr);
-    inHand.reset();
-  });
+  queue_->async(
+      [object = std::move(object), invocation = Invocation(std::move(state)), inHand = std::move(inHand)]() mutable {
+        object->dispatch(invocation);
+        // The invocation goes first: an unanswered call sends its error reply,
+        // and what its message held is given back.
+        invocation = Invocation(nullptr);
+        inHand.reset();
+      });
   return true;
 }
 
@@ -713,7 +730,8 @@ void Connection::bindObjects(Value::Array& values, const std::vector<Arg>& decla
   for (size_t i = 0; i < values.size() && i < declaredArgs.size(); ++i) {
     auto* ref = values[i].object();
     if (!ref) continue;
-    ref->remote = std::shared_ptr<RemoteObject>(new RemoteObject(shared_from_this(), ref->id, declaredArgs[i].interface));
+    ref->remote =
+        std::shared_ptr<RemoteObject>(new RemoteObject(shared_from_this(), ref->id, declaredArgs[i].interface));
   }
 }
 
@@ -808,9 +826,7 @@ void Connection::startDrainPeriodLocked(SteadyClock::time_point now) {
   drainOffered_ = outBytes_;
 }
 
-SteadyClock::time_point Connection::drainNowLocked() const {
-  return outClock_ ? outClock_->now() : SteadyClock::now();
-}
+SteadyClock::time_point Connection::drainNowLocked() const { return outClock_ ? outClock_->now() : SteadyClock::now(); }
 
 bool Connection::sendOneWay(uint64_t target, std::string_view selector, Value::Array arguments) {
   Message message{MessageKind::OneWay, nextId(), target, std::string(selector), std::move(arguments)};
@@ -827,8 +843,7 @@ void Connection::sendCall(uint64_t target, const Interface* interface, std::stri
   const Method* method = interface ? interface->method(selector) : nullptr;
   if (!method || !method->hasReply) return failLater(std::move(onError), "no such call: " + std::string(selector));
   std::string why;
-  if (!conforms(arguments, method->arguments, &why))
-    return failLater(std::move(onError), "bad arguments: " + why);
+  if (!conforms(arguments, method->arguments, &why)) return failLater(std::move(onError), "bad arguments: " + why);
 
   Message message{MessageKind::Call, nextId(), target, std::string(selector), std::move(arguments)};
   {
@@ -857,12 +872,8 @@ bool Connection::sendReply(uint64_t callId, Value::Array values) {
   return false;
 }
 
-void Connection::sendReplyError(uint64_t callId) {
-  write(Message{MessageKind::ReplyError, callId, 0, {}, {}});
-}
+void Connection::sendReplyError(uint64_t callId) { write(Message{MessageKind::ReplyError, callId, 0, {}, {}}); }
 
-void Connection::sendRelease(uint64_t objectId) {
-  write(Message{MessageKind::Release, nextId(), objectId, {}, {}});
-}
+void Connection::sendRelease(uint64_t objectId) { write(Message{MessageKind::Release, nextId(), objectId, {}, {}}); }
 
 }  // namespace platform::ipc

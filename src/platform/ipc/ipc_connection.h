@@ -263,6 +263,12 @@ class Connection : public std::enable_shared_from_this<Connection> {
   void invalidate(std::string reason);
   bool isValid() const;
   Activity activity() const;
+  // Whether the peer's first call is on its way: its bytes in the socket or
+  // being read and handed on, or the call not over. False once a call has
+  // ended, and while only part of a message has come: a peer cannot hold
+  // this by sending slowly. Lock-free, for an owner deciding under its own
+  // lock whether a peer has had its turn.
+  bool firstCallPending() const;
 
   // Proxy of the peer's exported object; null without a remote interface.
   std::shared_ptr<RemoteObject> remoteObjectProxy();
@@ -348,6 +354,11 @@ class Connection : public std::enable_shared_from_this<Connection> {
   // later. A peer that stopped sending is served until there are none.
   std::atomic<size_t> liveCalls_{0};
   std::atomic<size_t> workInHand_{0};
+  // Set from before the event loop reads the socket until what it read was
+  // handed on, as far as whole messages go.
+  std::atomic<bool> receiving_{false};
+  // A call (or one-way message) of the peer has ended.
+  std::atomic<bool> callEnded_{false};
   // Bytes of the small calls in hand, as read.
   std::atomic<size_t> callBytes_{0};
   // Steady-clock ticks of the start, or the last end of work or admission

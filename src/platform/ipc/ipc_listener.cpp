@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pthread.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -39,6 +40,11 @@ constexpr size_t kMostPosted = 1024;
 bool leftSilently(int fd) {
   char byte;
   return ::recv(fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT) == 0;
+}
+
+bool hasUnreadBytes(int fd) {
+  int unread = 0;
+  return ::ioctl(fd, FIONREAD, &unread) == 0 && unread > 0;
 }
 
 // Shared by the listener and its two threads, which may outlive it.
@@ -180,9 +186,7 @@ void Listener::resume() {
 void Listener::invalidate() {
   if (core_->stopped.exchange(true)) return;
   if (core_->wakeWrite.valid()) core_->wake();
-  {
-    std::lock_guard lock(core_->mutex);
-  }
+  { std::lock_guard lock(core_->mutex); }
   core_->posted.notify_all();
 }
 

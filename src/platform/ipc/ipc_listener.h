@@ -71,5 +71,7 @@ std::string localSocketPath(int socket);
 // A peer that hung up without sending anything is worth no connection: it
 // costs no check, no thread and no place.
 bool leftSilently(int socket);
+// Whether the peer sent bytes that wait in `socket` unread.
+bool hasUnreadBytes(int socket);
 
 }  // namespace platform::ipc

@@ -4,12 +4,14 @@
 
 #include <atomic>
 #include <chrono>
-#include <filesystem>
 #include <condition_variable>
+#include <filesystem>
 #include <future>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "platform/ipc/ipc_connection.h"
 #include "platform/ipc/ipc_listener.h"
@@ -147,8 +149,14 @@ std::string bodyOf(const ipc::Message& message) { return frameOf(message).substr
 
 TEST(IpcMessage, RoundTripsEveryValueType) {
   ipc::Message message{ipc::MessageKind::Call, 7, 3, "do:things:", {}};
-  message.arguments = {Value(), Value(true), Value(false), Value(int64_t{-5}), Value(INT64_MAX), Value("é%20 ✓"),
-                       Value(Value::Bytes{0, 255, 10}), Value(Value::Array{Value("a"), Value(Value::Array{})}),
+  message.arguments = {Value(),
+                       Value(true),
+                       Value(false),
+                       Value(int64_t{-5}),
+                       Value(INT64_MAX),
+                       Value("é%20 ✓"),
+                       Value(Value::Bytes{0, 255, 10}),
+                       Value(Value::Array{Value("a"), Value(Value::Array{})}),
                        Value::objectId(42)};
   auto decoded = ipc::decodeBody(bodyOf(message));
   ASSERT_TRUE(decoded);
@@ -190,8 +198,8 @@ TEST(IpcMessage, DecodingIsStrict) {
       {"one-way without selector", bodyOf({ipc::MessageKind::OneWay, 1, 0, "", {}})},
       {"reply with selector", bodyOf({ipc::MessageKind::Reply, 1, 0, "x", {}})},
       {"release of object 0", bodyOf({ipc::MessageKind::Release, 1, 0, "", {}})},
-      {"object id 0", bodyOf({ipc::MessageKind::OneWay, 1, 0, "x", {Value::objectId(1)}}).substr(0, 28) +
-                          std::string(8, '\0')},
+      {"object id 0",
+       bodyOf({ipc::MessageKind::OneWay, 1, 0, "x", {Value::objectId(1)}}).substr(0, 28) + std::string(8, '\0')},
   };
   ASSERT_TRUE(ipc::decodeBody(good));
   for (const auto& c : cases) EXPECT_FALSE(ipc::decodeBody(c.body)) << c.name;
@@ -289,6 +297,55 @@ TEST(IpcConnection, UnansweredCallsAndClosedConnectionsReachTheErrorHandler) {
   EXPECT_FALSE(error.empty());
   EXPECT_FALSE(pair->client->isValid());
   EXPECT_EQ(pair->clientClosed.wait(), "") << "a plain close gives no reason";
+}
+
+// An owner deciding who may be closed asks whether the peer's first call is
+// on its way: its bytes in the socket and the call until it is over count;
+// part of a message, and anything after a call has ended, do not.
+TEST(IpcConnection, TheFirstCallIsPendingFromTheSocketUntilItIsOver) {
+  int fds[2];
+  ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds), 0);
+  ipc::UniqueFd peer(fds[0]);
+  auto connection = ipc::Connection::adopt(ipc::UniqueFd(fds[1]), "server");
+  std::promise<std::shared_ptr<void>> taken;
+  std::optional<ipc::Invocation> held;
+  bool first = true;  // the handler's own
+  auto service = std::make_shared<ipc::ExportedObject>(serviceInterface());
+  service->on("echo:", [&](const ipc::Invocation& call) {
+    if (!std::exchange(first, false)) return void(call.reply({call.string(0)}));
+    held = call;
+    taken.set_value(call.keepInHand());
+  });
+  connection->setExportedObject(service);
+  auto send = [&](const std::string& bytes) {
+    ASSERT_EQ(::write(peer.get(), bytes.data(), bytes.size()), ssize_t(bytes.size()));
+  };
+  auto untilRead = [&] {
+    for (int i = 0; i < 1000 && ipc::hasUnreadBytes(connection->socket()); ++i) std::this_thread::sleep_for(10ms);
+    return !ipc::hasUnreadBytes(connection->socket());
+  };
+  auto becomes = [&](bool pending) {
+    for (int i = 0; i < 1000 && connection->firstCallPending() != pending; ++i) std::this_thread::sleep_for(10ms);
+    return connection->firstCallPending() == pending;
+  };
+
+  EXPECT_FALSE(connection->firstCallPending()) << "nothing sent";
+  const std::string frame = frameOf({ipc::MessageKind::Call, 1, 0, "echo:", {"hi"}});
+  send(frame.substr(0, 3));
+  EXPECT_TRUE(connection->firstCallPending()) << "in the socket, not read yet";
+  connection->resume();
+  ASSERT_TRUE(untilRead());
+  EXPECT_TRUE(becomes(false)) << "only part of a message read: a slow sender holds nothing";
+  send(frame.substr(3));
+  auto inHand = taken.get_future().get();
+  EXPECT_TRUE(connection->firstCallPending()) << "its call is in hand";
+  held->reply({"hi"});
+  held.reset();
+  inHand.reset();
+  EXPECT_TRUE(becomes(false)) << "answered";
+  send(frameOf({ipc::MessageKind::Call, 2, 0, "echo:", {"again"}}));
+  EXPECT_FALSE(connection->firstCallPending()) << "a later call, even unread: the peer had its turn";
+  connection->invalidate();
 }
 
 TEST(IpcConnection, MalformedMessagesCloseOnlyTheirConnection) {
