@@ -79,7 +79,8 @@ TEST(CrowdedHelper, ARequestAtTheAuthorityRunsThroughAStormOfUids) {
   for (const size_t count : {size_t{16}, size_t{32}}) {
     SCOPED_TRACE(std::to_string(count) + " uids");
     testsupport::TempDir dir;
-    auto helper = helpertest::startHelper(dir, {"SWEEPORA_HELPER_PEER_BOUND_MS=60000", "SWEEPORA_HELPER_EXIT_MS=600000"});
+    auto helper =
+        helpertest::startHelper(dir, {"SWEEPORA_HELPER_PEER_BOUND_MS=60000", "SWEEPORA_HELPER_EXIT_MS=600000"});
     ASSERT_TRUE(helper->started());
     const uid_t keeper = kOtherUser - 100;
     auto hold = dir.writeFile("authority-hold-" + user(keeper));
@@ -90,8 +91,8 @@ TEST(CrowdedHelper, ARequestAtTheAuthorityRunsThroughAStormOfUids) {
     const auto start = std::chrono::steady_clock::now();
     std::vector<std::unique_ptr<ClientProcess>> storm;
     for (uid_t uid : uids(kOtherUser, count))
-      storm.push_back(std::make_unique<ClientProcess>(helper->socketPath(),
-                                                      std::vector<std::string>{"as", user(uid), "idle", kShare, "3000"}));
+      storm.push_back(std::make_unique<ClientProcess>(
+          helper->socketPath(), std::vector<std::string>{"as", user(uid), "idle", kShare, "3000"}));
     size_t reconnects = 0;
     for (auto& peer : storm) {
       auto lines = peer->wait().lines;
@@ -127,7 +128,8 @@ TEST(CrowdedHelper, HeldChecksKeepNoOtherAccountWaiting) {
   // Each account's checks reach the authority, and are held there: no
   // request is lost to a place given up. (The crowd's clients stay until
   // released: a peer is checked against its running executable.)
-  EXPECT_TRUE(waitFor([&] { return asked(dir) >= 2 * crowd.size(); }, kDeadline)) << asked(dir) << "\n" << helper->log();
+  EXPECT_TRUE(waitFor([&] { return asked(dir) >= 2 * crowd.size(); }, kDeadline)) << asked(dir) << "\n"
+                                                                                  << helper->log();
 
   const auto start = std::chrono::steady_clock::now();
   expectServed(dir, helper->socketPath(), kOtherUser - 100);
@@ -136,8 +138,10 @@ TEST(CrowdedHelper, HeldChecksKeepNoOtherAccountWaiting) {
   dir.writeFile("release");
   for (auto& holder : holders) EXPECT_EQ(holder->wait().lines, std::vector<std::string>{"held"});
   for (uid_t uid : crowd) fs::remove(dir.path() / ("authority-hold-" + user(uid)));
-  std::printf("[ figure   ] %zu checks held for 32 accounts, their connections closed: another account served in "
-              "%.2f s\n", held, took);
+  std::printf(
+      "[ figure   ] %zu checks held for 32 accounts, their connections closed: another account served in "
+      "%.2f s\n",
+      held, took);
   for (uid_t uid : crowd) EXPECT_LE(asked(dir, uid), std::stoul(kShare)) << "an account's checks stay within its share";
 }
 
@@ -166,9 +170,10 @@ TEST(CrowdedHelper, TheExitShutsNoNewcomerOut) {
   expectServed(dir, helper->socketPath(), kOtherUser - 1);
   const double took = secondsSince(start);
   const size_t withTheAuthority = asked(dir, crowded);
-  std::printf("[ figure   ] exit with 16 waiting and their checks held: another account served in %.2f s; "
-              "%zu checks of the waiting account started\n",
-              took, withTheAuthority);
+  std::printf(
+      "[ figure   ] exit with 16 waiting and their checks held: another account served in %.2f s; "
+      "%zu checks of the waiting account started\n",
+      took, withTheAuthority);
   EXPECT_LE(withTheAuthority, std::stoul(kShare)) << "never more of it taken than its share";
   fs::remove(dir.path() / ("authority-hold-" + user(crowded)));
   for (auto& client : waiting) client->wait();
@@ -220,8 +225,9 @@ TEST(CrowdedHelper, OnlyTheAcceptingThreadRunsRaised) {
 // a line a call.
 TEST(CrowdedHelper, TheEndpointCallsLineIsRateLimited) {
   testsupport::TempDir dir;
-  // Endpoint calls are no requests: they would not keep it from its exit.
-  auto helper = helpertest::startHelper(dir, {"SWEEPORA_HELPER_EXIT_MS=600000"});
+  // Endpoint calls are no requests: they would neither keep it from its
+  // exit nor its connection from the idle bound, however long they take.
+  auto helper = helpertest::startHelper(dir, helpertest::kPatientHelper);
   ASSERT_TRUE(helper->started());
   std::vector<std::string> arguments(200, "endpoint");
   auto run = runClient(helper->socketPath(), arguments);

@@ -204,7 +204,8 @@ bool waitFor(const std::function<bool()>& pred, std::chrono::milliseconds timeou
   return pred();
 }
 
-std::unique_ptr<HelperProcess> startHelper(const testsupport::TempDir& dir, const std::vector<std::string>& environment) {
+std::unique_ptr<HelperProcess> startHelper(const testsupport::TempDir& dir,
+                                           const std::vector<std::string>& environment) {
   ::chmod(dir.path().c_str(), 0755);
   auto helper = std::make_unique<HelperProcess>(dir.str(), environment);
   ::chmod(helper->socketPath().c_str(), 0666);
@@ -212,11 +213,11 @@ std::unique_ptr<HelperProcess> startHelper(const testsupport::TempDir& dir, cons
 }
 
 void RunningHelper::SetUp() {
-  struct stat client{};
+  struct stat client {};
   ASSERT_EQ(::geteuid(), 0u) << "needs root: the helper's test build serves only a root-owned client";
   ASSERT_EQ(::stat(SWEEPORA_HELPER_TEST_CLIENT, &client), 0) << SWEEPORA_HELPER_TEST_CLIENT;
   ASSERT_EQ(client.st_uid, 0u) << "needs a root-owned test client: " << SWEEPORA_HELPER_TEST_CLIENT;
-  helper_ = startHelper(dir_);
+  helper_ = startHelper(dir_, helperEnvironment());
   ASSERT_TRUE(helper_->started());
 }
 

@@ -101,6 +101,10 @@ std::unique_ptr<HelperProcess> startHelper(const testsupport::TempDir& dir,
 class RunningHelper : public testing::Test {
  protected:
   void SetUp() override;
+  // The helper's settings. Its exit timer is long by default: a test of
+  // anything else must not see the helper leave because the machine was
+  // slow between two requests. Tests of the exit take the build's own.
+  virtual std::vector<std::string> helperEnvironment() const { return {"SWEEPORA_HELPER_EXIT_MS=600000"}; }
   const std::string& socket() const { return helper_->socketPath(); }
 
   testsupport::TempDir dir_;

@@ -1,5 +1,7 @@
 // The test build of the helper as a real process on a socket in a temporary
 // folder, talked to by the test client it is authorised to serve.
+#include "helper_process.h"
+
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -11,7 +13,6 @@
 #include <map>
 #include <thread>
 
-#include "helper_process.h"
 #include "platform/fs/url.h"
 #include "platform/ipc/ipc_connection.h"
 #include "protocol/helper_protocol.h"
@@ -21,8 +22,8 @@ namespace fs = std::filesystem;
 using helpertest::ClientProcess;
 using helpertest::ClientRun;
 using helpertest::HelperProcess;
-using helpertest::RunningHelper;
 using helpertest::runClient;
+using helpertest::RunningHelper;
 using helpertest::urlOf;
 using helpertest::waitFor;
 using namespace std::chrono_literals;
@@ -58,6 +59,11 @@ std::vector<std::string> operate(const std::string& socket, int64_t kind, const 
 }
 
 class HelperTool : public RunningHelper {};
+// The helper with the test build's short exit timer.
+class HelperExit : public RunningHelper {
+ protected:
+  std::vector<std::string> helperEnvironment() const override { return {}; }
+};
 
 }  // namespace
 
@@ -75,8 +81,7 @@ TEST_F(HelperTool, RefusesAnyOtherExecutable) {
   connection->setRemoteInterface(helper::helperProtocolInterface());
   connection->resume();
   EXPECT_FALSE(connection->remoteObjectProxy()->callSync(helper::selector::kGetVersion, {}, 30s));
-  EXPECT_NE(helper_->log().find("refused connection: pid " + std::to_string(::getpid()) + " runs "),
-            std::string::npos)
+  EXPECT_NE(helper_->log().find("refused connection: pid " + std::to_string(::getpid()) + " runs "), std::string::npos)
       << helper_->log();
   // The helper carries on for its client.
   EXPECT_EQ(runClient(socket(), {"version"}).lines, std::vector<std::string>{"version\t1.0"});
@@ -93,8 +98,8 @@ TEST_F(HelperTool, DeletesShredsAndMovesWithAReportPerFileAndOneResult) {
   const std::string folderUrl = urlOf(dir_.path() / "work/delete/folder") + "/";
   const std::string missing = urlOf(dir_.path() / "work/delete/missing");
   EXPECT_EQ(operate(socket(), 1, {fileUrl, missing, folderUrl}),
-            (std::vector<std::string>{"processed\t" + fileUrl + "\t5", "processed\t" + folderUrl + "\t0",
-                                      "finished\t0", "error\t" + missing, "done"}));
+            (std::vector<std::string>{"processed\t" + fileUrl + "\t5", "processed\t" + folderUrl + "\t0", "finished\t0",
+                                      "error\t" + missing, "done"}));
   EXPECT_FALSE(fs::exists(dir_.path() / "work/delete/folder"));
 
   EXPECT_EQ(operate(socket(), 2, {urlOf(secret)}),
@@ -167,9 +172,9 @@ TEST_F(HelperTool, ARefusedRequestEndsWithTheRefusalsCodeAndClosesItsConnection)
 // ends the connection that asked.
 TEST_F(HelperTool, UninstallAndExitAskTheAuthorityFirst) {
   const fs::path units = dir_.path() / "system/etc/systemd/system";
-  const std::vector<fs::path> installed = {units / "com.Vorstane.Sweepora.HelperTool.socket",
-                                           units / "com.Vorstane.Sweepora.HelperTool.service",
-                                           dir_.path() / "system/Library/PrivilegedHelperTools/com.Vorstane.Sweepora.HelperTool"};
+  const std::vector<fs::path> installed = {
+      units / "com.Vorstane.Sweepora.HelperTool.socket", units / "com.Vorstane.Sweepora.HelperTool.service",
+      dir_.path() / "system/Library/PrivilegedHelperTools/com.Vorstane.Sweepora.HelperTool"};
   for (const auto& path : installed) dir_.writeFile(fs::relative(path, dir_.path()).string(), "x");
   auto deny = dir_.writeFile("authority-deny");
 
@@ -203,13 +208,13 @@ TEST_F(HelperTool, ExitsWithTheCodeItIsGiven) {
   EXPECT_NE(helper_->log().find("exit with code 3\n"), std::string::npos);
 }
 
-TEST_F(HelperTool, ExitsAfterItsIntervalWithoutARequest) {
+TEST_F(HelperExit, ExitsAfterItsIntervalWithoutARequest) {
   EXPECT_EQ(helper_->waitExit(kExitInterval * 10), 0);
   EXPECT_NE(helper_->log().find("timeout when wating for the new request\nexit with code 0\n"), std::string::npos)
       << helper_->log();
 }
 
-TEST_F(HelperTool, ARequestInHandPostponesTheExitUntilItEnds) {
+TEST_F(HelperExit, ARequestInHandPostponesTheExitUntilItEnds) {
   auto file = dir_.writeFile("file", "x");
   auto hold = dir_.writeFile("authority-hold");
   ClientProcess client(socket(), {"operate", "1", urlOf(file)});
@@ -252,11 +257,18 @@ TEST(HelperMoves, AMoveNearTheLargestMessageGetsItsWholeFinalList) {
     urls.push_back(url);
     moved.push_back((to / name).string());
   }
-  auto request = platform::ipc::encodeFrame({platform::ipc::MessageKind::OneWay, 1, 0, helper::selector::kOperationFiles,
-                                             {platform::ipc::Value::strings(urls), platform::ipc::Value::objectId(1), int64_t{4}}},
-                                            kLimit, [](const auto&) { return 1; });
+  auto request =
+      platform::ipc::encodeFrame({platform::ipc::MessageKind::OneWay,
+                                  1,
+                                  0,
+                                  helper::selector::kOperationFiles,
+                                  {platform::ipc::Value::strings(urls), platform::ipc::Value::objectId(1), int64_t{4}}},
+                                 kLimit, [](const auto&) { return 1; });
   ASSERT_TRUE(request) << "the request fits one message";
-  auto final = platform::ipc::encodeFrame({platform::ipc::MessageKind::OneWay, 2, 1, helper::selector::kFinished,
+  auto final = platform::ipc::encodeFrame({platform::ipc::MessageKind::OneWay,
+                                           2,
+                                           1,
+                                           helper::selector::kFinished,
                                            {true, platform::ipc::Value::strings(moved)}},
                                           kLimit * 2, nullptr);
   ASSERT_GT(final->size() - platform::ipc::kFrameHeaderSize, kLimit) << "its final list does not";

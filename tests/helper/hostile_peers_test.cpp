@@ -7,9 +7,9 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <optional>
-#include <fstream>
 #include <sstream>
 #include <thread>
 
@@ -57,7 +57,7 @@ class HostilePeers : public helpertest::RunningHelper {
   // A good client's version and delete go through.
   void expectServed() {
     auto file = dir_.writeFile("good/file", "x");
-    EXPECT_EQ(runClient(socket(), {"version"}).lines, std::vector<std::string>{"version\t1.0"});
+    EXPECT_EQ(runClient(socket(), {"version"}).lines, std::vector<std::string>{"version\t1.0"}) << helper_->log();
     EXPECT_EQ(runClient(socket(), {"operate", "1", urlOf(file)}).lines,
               (std::vector<std::string>{"processed\t" + urlOf(file) + "\t1", "finished\t1", "done"}));
     EXPECT_FALSE(fs::exists(file));
@@ -139,9 +139,19 @@ TEST(StarvingPeers, AnotherUsersPeersNeverKeepAGoodClientWaiting) {
     std::vector<std::string> command;
     bool droppedByTheHelper;
   } cases[] = {
-      {"small calls", nullptr, {"trickle", std::to_string(peers), std::to_string(every.count()), std::to_string(rounds), "version"}, true},
-      {"refused requests", "authority-deny-", {"trickle", std::to_string(peers), std::to_string(every.count()), std::to_string(rounds), "request", "file:///nonexistent"}, true},
-      {"requests with the authority", "authority-hold-", {"hold", std::to_string(peers), std::to_string((every * rounds).count()), "file:///nonexistent"}, false},
+      {"small calls",
+       nullptr,
+       {"trickle", std::to_string(peers), std::to_string(every.count()), std::to_string(rounds), "version"},
+       true},
+      {"refused requests",
+       "authority-deny-",
+       {"trickle", std::to_string(peers), std::to_string(every.count()), std::to_string(rounds), "request",
+        "file:///nonexistent"},
+       true},
+      {"requests with the authority",
+       "authority-hold-",
+       {"hold", std::to_string(peers), std::to_string((every * rounds).count()), "file:///nonexistent"},
+       false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -214,9 +224,15 @@ TEST(FloodingPeers, LargeMessagesKeepTheHelperUnderItsBound) {
         std::ofstream list(in);
         for (int i = 0; i < 300000; ++i) list << "file:///nonexistent/shred/file-" << i << '\n';
       }
-      auto run = runClient(helper->socketPath(), {"operate-list", "2", in.string(), (dir.path() / "shred.out").string()});
-      EXPECT_EQ(run.lines, (std::vector<std::string>{"processed\t0", "finished\t0\t300000", "done"}))
-          << [&] { std::string out; std::istringstream in(helper->log()); for (std::string l; std::getline(in, l);) if (l.rfind("startTimeOut", 0) != 0 && l.rfind("cannot shred", 0) != 0) out += l + "\n"; return out; }();
+      auto run =
+          runClient(helper->socketPath(), {"operate-list", "2", in.string(), (dir.path() / "shred.out").string()});
+      EXPECT_EQ(run.lines, (std::vector<std::string>{"processed\t0", "finished\t0\t300000", "done"})) << [&] {
+        std::string out;
+        std::istringstream in(helper->log());
+        for (std::string l; std::getline(in, l);)
+          if (l.rfind("startTimeOut", 0) != 0 && l.rfind("cannot shred", 0) != 0) out += l + "\n";
+        return out;
+      }();
     }
     auto peak = helper->peakKiB();
     auto kept = helper->residentKiB();
@@ -228,9 +244,10 @@ TEST(FloodingPeers, LargeMessagesKeepTheHelperUnderItsBound) {
     expectServedAsRoot(dir, helper->socketPath());
     fs::remove(hold);
     EXPECT_EQ(keeping.wait().lines.back(), "done");
-    std::printf("[ figure   ] %s: VmHWM %ld KiB, %lld ms\n", c.name, *peak,
-                static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                           std::chrono::steady_clock::now() - began).count()));
+    std::printf(
+        "[ figure   ] %s: VmHWM %ld KiB, %lld ms\n", c.name, *peak,
+        static_cast<long long>(
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began).count()));
   }
 }
 
