@@ -152,9 +152,13 @@ std::optional<Admission::Clock::time_point> Admission::exitDue(Clock::time_point
   std::erase_if(toHear_, [this](Id id) { return !isWaiting(id); });
   if (!toHear_.empty()) return now + caps_.heardWithin;
   std::optional<Clock::time_point> latest;
-  for (const auto& [id, entry] : entries_)
-    if (entry.heard && entry.open && !entry.leaving && (!latest || entry.lastWork + caps_.heardWithin > *latest))
-      latest = entry.lastWork + caps_.heardWithin;
+  for (const auto& [id, entry] : entries_) {
+    if (!entry.heard || !entry.open || entry.leaving) continue;
+    auto until = entry.lastWork + caps_.heardWithin;
+    // Its first call on its way is heard, however long that takes.
+    if (until <= now && firstCallPending_ && firstCallPending_(id)) until = now + kLookAgain;
+    if (!latest || until > *latest) latest = until;
+  }
   if (latest && now < *latest) return latest;
   return std::nullopt;
 }

@@ -31,9 +31,10 @@
 // - The exit: when its time comes while peers wait, those peers are heard
 //   first: each gets a place within the caps, an idle connection of its
 //   account giving up its own if need be (the exit would close it), and may
-//   stay until it closes or has been idle for `heardWithin`; newcomers are
-//   taken meanwhile as ever. Requests in hand hold the exit off; the owner
-//   asks again when the last has ended, and when a connection closes.
+//   stay until it closes or has been idle for `heardWithin` with no first
+//   call on its way; newcomers are taken meanwhile as ever. Requests in hand
+//   hold the exit off; the owner asks again when the last has ended, and
+//   when a connection closes.
 #include <sys/types.h>
 
 #include <chrono>

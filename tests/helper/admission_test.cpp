@@ -321,7 +321,7 @@ TEST(Admission, TheExitHearsWaitingPeersWithinTheCaps) {
   EXPECT_FALSE(d.exitDue()) << "every heard peer brought its request";
 }
 
-TEST(Admission, TheExitWaitsForAHeardPeerOnlyUntilItsTimeIsUp) {
+TEST(Admission, TheExitWaitsForAHeardPeerUntilItsTimeIsUpOrItsRequestIsIn) {
   {
     Door d(caps(2, 2, 4));
     d.arrive(1, 100);
@@ -336,6 +336,11 @@ TEST(Admission, TheExitWaitsForAHeardPeerOnlyUntilItsTimeIsUp) {
   EXPECT_EQ(d.steps.take, Ids{2});
   EXPECT_EQ(*d.exitDue(), d.now + 2s) << "the heard peer has its time to bring a request";
   d.now += 2s;
+  d.pending.insert(2);
+  auto late = d.exitDue();
+  ASSERT_TRUE(late) << "its request is on its way: however slow the machine, it is heard";
+  EXPECT_GT(*late, d.now);
+  d.pending.clear();
   EXPECT_FALSE(d.exitDue());
 }
 
