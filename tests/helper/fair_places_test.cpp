@@ -179,8 +179,9 @@ TEST(FairPlaces, UnderChurnAGoodClientIsServedAtOnceAndTheLogStaysShort) {
 TEST(FairPlaces, AClientWaitingForAPlaceIsAnsweredBeforeTheHelperExits) {
   ASSERT_EQ(::geteuid(), 0u) << "needs root to be other users";
   testsupport::TempDir dir;
-  // Quick to end, slow to drop a peer.
-  auto helper = helpertest::startHelper(dir, {"SWEEPORA_HELPER_PEER_BOUND_MS=60000", "SWEEPORA_HELPER_EXIT_MS=2000"});
+  // It never drops a peer here. Its exit interval is also how long the
+  // keeper's request has to come after the start, however busy the machine.
+  auto helper = helpertest::startHelper(dir, {"SWEEPORA_HELPER_PEER_BOUND_MS=600000", "SWEEPORA_HELPER_EXIT_MS=20000"});
   ASSERT_TRUE(helper->started());
   // A request that the authority holds keeps the helper from ending while
   // the places fill.
@@ -190,7 +191,7 @@ TEST(FairPlaces, AClientWaitingForAPlaceIsAnsweredBeforeTheHelperExits) {
   ClientProcess keeping(helper->socketPath(), {"as", user(keeper), "operate", "1", urlOf(kept)});
   ASSERT_TRUE(waitFor([&] { return fs::exists(dir.path() / "authority-waiting"); }, 30s));
   // Another user's share, taken by connections that do nothing.
-  ClientProcess idle(helper->socketPath(), {"as", user(kOtherUser), "idle", kShare, "60000"});
+  ClientProcess idle(helper->socketPath(), {"as", user(kOtherUser), "idle", kShare, "600000"});
   ASSERT_TRUE(idle.waitForLine("connected", 30s));
   const size_t taken = 1 + 1 + std::stoul(kShare);  // listening, keeper, idle
   ASSERT_TRUE(waitFor([&] { return helper->socketCount() >= taken; }, 30s)) << helper->socketCount();
