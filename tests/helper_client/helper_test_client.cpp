@@ -115,6 +115,11 @@ namespace {
 namespace ipc = platform::ipc;
 using namespace std::chrono_literals;
 
+// How long a client waits for an answer. A client may have its turn only
+// after others of its user, which takes a while on a busy machine; the
+// tests' own deadlines judge how long it was, not this.
+constexpr auto kPatience = 5min;
+
 struct Events {
   std::mutex mutex;
   std::condition_variable cv;
@@ -144,7 +149,7 @@ std::optional<std::chrono::steady_clock::time_point> timedFrom;
 }
 
 bool roundTrip(const std::shared_ptr<ipc::RemoteObject>& helperTool) {
-  return helperTool->callSync(helper::selector::kGetVersion, {}, 30s).has_value();
+  return helperTool->callSync(helper::selector::kGetVersion, {}, kPatience).has_value();
 }
 
 // ---- raw peers ----
@@ -618,7 +623,7 @@ int main(int argc, char** argv) {
     const std::string step = argv[next];
     if (step == "version" || step == "endpoint") {
       auto selector = step == "version" ? helper::selector::kGetVersion : helper::selector::kConnectWithEndpoint;
-      auto reply = helperTool->callSync(selector, {}, 30s);
+      auto reply = helperTool->callSync(selector, {}, kPatience);
       if (!reply) {
         print("closed");
         finish(connection, 2);
