@@ -156,7 +156,7 @@ std::optional<Admission::Clock::time_point> Admission::exitDue(Clock::time_point
     if (!entry.heard || !entry.open || entry.leaving) continue;
     auto until = entry.lastWork + caps_.heardWithin;
     // Its first call on its way is heard, however long that takes.
-    if (until <= now && firstCallPending_ && firstCallPending_(id)) until = now + kLookAgain;
+    if (until <= now && firstCallPending(id)) until = now + kLookAgain;
     if (!latest || until > *latest) latest = until;
   }
   if (latest && now < *latest) return latest;
@@ -194,7 +194,7 @@ bool Admission::evictFor(uid_t account, Clock::time_point now, Steps& steps, boo
   for (auto& [id, entry] : entries_) {
     if (!idle(entry) || entry.heard || (entry.account == account) != own) continue;
     const bool settling = now < entry.placedAt + caps_.settling;
-    if (settling || (firstCallPending_ && firstCallPending_(id))) {
+    if (settling || firstCallPending(id)) {
       // Its request reaching its check makes a place by itself; asked again
       // in case what it sent needed none.
       const auto again = settling ? entry.placedAt + caps_.settling : now + kLookAgain;

@@ -152,6 +152,7 @@ class Admission {
   void nextChecks(uid_t account, Steps& steps);
   void fill(Clock::time_point now, Steps& steps);
   void forget(uid_t account);
+  bool firstCallPending(Id id) const { return firstCallPending_ && firstCallPending_(id); }
 
   Caps caps_;
   FirstCallPending firstCallPending_;

@@ -320,14 +320,13 @@ TEST(IpcConnection, TheFirstCallIsPendingFromTheSocketUntilItIsOver) {
   auto send = [&](const std::string& bytes) {
     ASSERT_EQ(::write(peer.get(), bytes.data(), bytes.size()), ssize_t(bytes.size()));
   };
-  auto untilRead = [&] {
-    for (int i = 0; i < 1000 && ipc::hasUnreadBytes(connection->socket()); ++i) std::this_thread::sleep_for(10ms);
-    return !ipc::hasUnreadBytes(connection->socket());
+  // Whether `holds` comes true within ten seconds.
+  auto eventually = [](const auto& holds) {
+    for (int i = 0; i < 1000 && !holds(); ++i) std::this_thread::sleep_for(10ms);
+    return holds();
   };
-  auto becomes = [&](bool pending) {
-    for (int i = 0; i < 1000 && connection->firstCallPending() != pending; ++i) std::this_thread::sleep_for(10ms);
-    return connection->firstCallPending() == pending;
-  };
+  auto untilRead = [&] { return eventually([&] { return !ipc::hasUnreadBytes(connection->socket()); }); };
+  auto becomes = [&](bool pending) { return eventually([&] { return connection->firstCallPending() == pending; }); };
 
   EXPECT_FALSE(connection->firstCallPending()) << "nothing sent";
   const std::string frame = frameOf({ipc::MessageKind::Call, 1, 0, "echo:", {"hi"}});
