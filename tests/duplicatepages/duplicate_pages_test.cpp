@@ -717,6 +717,8 @@ TEST_F(Bars, BackAndReScanSlideRightToTheOverview) {
     EXPECT_EQ(bottom->lastTransition()->option, shell::TransitionOption::slideRight);
     EXPECT_EQ(shownTop(), "Duplicate Overview");
   }
+  // Re-Scan starts the overview's scan from a background queue.
+  ASSERT_TRUE(waitFor([&] { return scans.reported(kDup) >= 1; }));
   EXPECT_EQ(scans.starts(kDup), 1);
   scans.finish(kDup);
   settle();

@@ -155,6 +155,7 @@ TEST_F(OverviewPages, DoneElsewhereWaitsForTheNextVisit) {
   scans.script(2, ScriptedScans::evenSteps(2));
   openOverview(2);
   bottom(2)->scanBtn()->click();
+  ASSERT_TRUE(waitFor([&] { return scans.reported(2) == 1; }));
   openOverview(3);
   // Back during the scan: "Scanning" and the last percentage at once.
   openOverview(2);

@@ -13,6 +13,8 @@ struct ScriptedScans::State {
   struct Module {
     std::vector<Step> steps;
     int starts = 0;
+    int reported = 0;
+    int generation = 0;  // a new script's; a report of an older one's start is not counted
     bool finishAtStart = false;
     SystemStatusService::ModuleDone done;  // set while a scan runs
   };
@@ -39,7 +41,9 @@ void ScriptedScans::script(int64_t moduleIndex, std::vector<Step> steps) {
     std::lock_guard lock(state_->mutex);
     State::Module fresh;
     fresh.steps = std::move(steps);
-    state_->modules[moduleIndex] = std::move(fresh);
+    State::Module& module = state_->modules[moduleIndex];
+    fresh.generation = module.generation + 1;
+    module = std::move(fresh);
   }
   install();
 }
@@ -66,6 +70,12 @@ int ScriptedScans::starts(int64_t moduleIndex) const {
   return it == state_->modules.end() ? 0 : it->second.starts;
 }
 
+int ScriptedScans::reported(int64_t moduleIndex) const {
+  std::lock_guard lock(state_->mutex);
+  auto it = state_->modules.find(moduleIndex);
+  return it == state_->modules.end() ? 0 : it->second.reported;
+}
+
 bool ScriptedScans::running(int64_t moduleIndex) const {
   std::lock_guard lock(state_->mutex);
   auto it = state_->modules.find(moduleIndex);
@@ -82,11 +92,13 @@ void ScriptedScans::install() {
                                            SystemStatusService::ModuleDone done) {
       std::vector<Step> steps;
       bool endNow = false;
+      int generation = 0;
       {
         std::lock_guard lock(state->mutex);
         State::Module& module = state->modules[index];
         ++module.starts;
         steps = module.steps;
+        generation = module.generation;
         endNow = module.finishAtStart;
         module.finishAtStart = false;
         if (!endNow) module.done = done;
@@ -98,6 +110,11 @@ void ScriptedScans::install() {
           if (progress) progress(step.text, step.bytes);
           if (showPercent) showPercent(step.increment);
         });
+      main->async([state, index, generation] {
+        std::lock_guard lock(state->mutex);
+        State::Module& module = state->modules[index];
+        if (module.generation == generation) ++module.reported;
+      });
       if (endNow) main->async(std::move(done));
     };
   }

@@ -35,6 +35,10 @@ class ScriptedScans {
 
   // How many times the module's scan has started.
   int starts(int64_t moduleIndex) const;
+  // How many of those starts have had all their steps run on the main queue:
+  // what a test waits for before it looks at what the steps show, as the
+  // starts come from background queues at no set time.
+  int reported(int64_t moduleIndex) const;
   bool running(int64_t moduleIndex) const;
 
  private:

@@ -2,6 +2,8 @@
 // real window, offscreen, on scripted module scans.
 #include <unistd.h>
 
+#include <algorithm>
+
 #include <QLabel>
 #include <QListView>
 #include <QProgressBar>
@@ -77,6 +79,14 @@ class ScanAllPages : public overviewtest::OverviewWindow {
     overview()->scanBtn->click();
     settle();
   }
+  // Every row's module has started `times` times and its steps have reached
+  // the pages (the starts come from background queues at no set time).
+  static bool everyRowReported(const ScriptedScans& scans, int times) {
+    return waitFor([&] {
+      return std::all_of(kScanAllRowModules.begin(), kScanAllRowModules.end(),
+                         [&](int64_t m) { return scans.reported(m) >= times; });
+    });
+  }
   void addBrowser(int64_t pid, uid_t uid, std::string shortName, std::string exe) {
     overviewtest::addProcess(root(), {.pid = pid, .uid = uid, .shortName = std::move(shortName), .exe = std::move(exe)});
   }
@@ -109,6 +119,7 @@ TEST_F(ScanAllPages, FirstAppearanceStartsOneRunThatEndsAfterItsLastModule) {
   EXPECT_EQ(shownPages(), std::make_pair(std::string("System Status Detail"), std::string("System Status Detail")));
   EXPECT_EQ(overview()->scanBtn->text(), "Review");
   ASSERT_TRUE(waitFor([&] { return topDetail()->scanDoneNumber == 5; }));
+  ASSERT_TRUE(everyRowReported(scans, 1));
   for (int64_t m : kScanAllRowModules) EXPECT_EQ(scans.starts(m), 1) << m;
   EXPECT_EQ(SystemStatusService::scanStatus(), 1);
   EXPECT_EQ(state(2), 1);
@@ -190,7 +201,7 @@ TEST_F(ScanAllPages, RescanResetsRowsCountStatesAndTheBar) {
   // Now they keep running, halfway through. (A new script counts its starts afresh.)
   for (int64_t m : kScanAllRowModules) scans.script(m, {{"a", 0, 0.25f}, {"b", 0, 0.25f}});
   bottomDetail()->scanBtn->click();
-  settle();
+  ASSERT_TRUE(everyRowReported(scans, 1));
   EXPECT_EQ(SystemStatusService::scanStatus(), 1);
   EXPECT_EQ(topDetail()->scanDoneNumber, 0);
   EXPECT_FALSE(bottomDetail()->scanBtn->isEnabled());
@@ -236,7 +247,8 @@ TEST_F(ScanAllPages, JoinedModuleKeepsItsFractionAndHearsItsEndOnce) {
   top(3)->percent(0.7f);
   openOverview(0);
   pressScan();
-  ASSERT_TRUE(waitFor([&] { return top(3)->per == 0.5; }));
+  ASSERT_TRUE(everyRowReported(scans, 1));
+  EXPECT_DOUBLE_EQ(top(3)->per, 0.5);
   EXPECT_EQ(scans.starts(2), 1) << "joined, not run twice";
   EXPECT_DOUBLE_EQ(top(2)->per, 0.5);
   EXPECT_EQ(bottomDetail()->progressView->value(), 438) << "seven modules' halves over 8";
