@@ -9,7 +9,7 @@ class ScriptedRelay::Channel final : public cleaning::XPCServiceChannel {
   explicit Channel(ScriptedRelay& relay) : relay_(relay) {}
 
   bool operationFiles(uint64_t requestId, const std::vector<std::string>& urls, int64_t kind) override {
-    if (relay_.refuseSends || closed) return false;
+    if (closed || relay_.refuseSends) return false;
     Request request{requestId, urls, kind};
     {
       std::lock_guard lock(relay_.mutex_);
@@ -32,6 +32,14 @@ class ScriptedRelay::Channel final : public cleaning::XPCServiceChannel {
 };
 
 ScriptedRelay::ScriptedRelay(Script script) : script_(std::move(script)) {}
+
+ScriptedRelay::~ScriptedRelay() {
+  {
+    std::lock_guard lock(mutex_);
+    if (channel_) channel_->closed = true;
+  }
+  queue_->sync([] {});
+}
 
 cleaning::XPCServiceConnector ScriptedRelay::connector() {
   return [this](const std::string&, std::shared_ptr<cleaning::XPCServiceChannel::Events> events)

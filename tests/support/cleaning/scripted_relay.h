@@ -27,6 +27,9 @@ class ScriptedRelay {
   using Script = std::function<void(const Request&, ScriptedRelay&)>;
 
   explicit ScriptedRelay(Script script);
+  // Waits until the scripts and events queued so far have run: they reach
+  // into the relay. A request that comes later is refused.
+  ~ScriptedRelay();
 
   cleaning::XPCServiceConnector connector();
 
