@@ -32,7 +32,12 @@ void FakeDialogs::chooseFilesAndFolders(QWidget*, std::function<void(std::option
     picks.pop_front();
   }
   QMetaObject::invokeMethod(
-      QCoreApplication::instance(), [done = std::move(done), answer] { done(answer); }, Qt::QueuedConnection);
+      QCoreApplication::instance(),
+      [this, done = std::move(done), answer] {
+        done(answer);
+        ++pickAnswers;
+      },
+      Qt::QueuedConnection);
 }
 
 std::vector<QString> FakeDialogs::titles() const {

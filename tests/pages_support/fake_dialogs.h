@@ -47,6 +47,9 @@ class FakeDialogs final : public pages::Dialogs {
   // cancelled); when none is left the panel is cancelled.
   std::deque<std::optional<std::vector<QString>>> picks;
   int pickPanels = 0;
+  // Panels whose answer has been handed to the page (a queued step after
+  // the panel opens).
+  int pickAnswers = 0;
 };
 
 }  // namespace pagetest

@@ -16,6 +16,7 @@
 #include "pages/modules/shredder/shred_table_view.h"
 #include "pages/modules/shredder/shredder_bottom_detail_controller.h"
 #include "pages/modules/shredder/shredder_top_detail_controller.h"
+#include "platform/core/dispatch.h"
 #include "platform/fs/url.h"
 #include "shell/clean_done_hand_over.h"
 #include "tool_window.h"
@@ -69,16 +70,19 @@ class ShredderPages : public toolpagestest::ToolWindow {
     const auto selected = selection->selectedIndexes();
     return selected.isEmpty() ? -1 : selected.front().row();
   }
-  // Picks through the panel and waits until the run's steps are done.
+  // Picks through the panel and waits until the run's steps are done: the
+  // page has its answer, the background walk has ended, and the steps it
+  // queued on the main queue have run.
   void pick(const std::vector<fs::path>& paths) {
     std::vector<QString> answer;
     for (const auto& p : paths) answer.push_back(QString::fromStdString(p.string()));
     dialogs_.picks.push_back(answer);
-    const size_t alerts = dialogs_.shown.size();
+    const int answered = dialogs_.pickAnswers;
     top()->addFileBtn()->click();
-    waitFor([&] { return top()->addFileBtn()->isEnabled() && dialogs_.pickPanels > 0; });
-    settle(std::chrono::milliseconds(80));
-    (void)alerts;
+    ASSERT_TRUE(waitFor([&] { return dialogs_.pickAnswers > answered && platform::dispatch::poolIdle(); }));
+    bool stepsRun = false;
+    platform::dispatch::mainQueue()->async([&stepsRun] { stepsRun = true; });
+    ASSERT_TRUE(waitFor([&] { return stepsRun; }));
   }
   void confirmShred() {
     dialogs_.answers.push_back(0);

@@ -19,6 +19,12 @@ class ThreadPool {
     return *pool;
   }
 
+  // Nothing waits and no worker runs a task.
+  bool idle() {
+    std::lock_guard lock(mutex_);
+    return tasks_.empty() && idle_ == static_cast<size_t>(threads_);
+  }
+
   void submit(Task task) {
     std::unique_lock lock(mutex_);
     tasks_.push_back(std::move(task));
@@ -298,6 +304,8 @@ QueuePtr globalQueue() {
 QueuePtr makeSerialQueue(std::string label) { return std::make_shared<SerialQueue>(std::move(label)); }
 
 bool isMainThread() { return mainQueueImpl().isMainThread(); }
+
+bool poolIdle() { return ThreadPool::shared().idle(); }
 
 void setMainExecutor(std::function<void(Task)> executor, std::thread::id mainThread) {
   mainQueueImpl().setExecutor(std::move(executor), mainThread);

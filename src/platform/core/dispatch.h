@@ -50,6 +50,11 @@ bool isMainThread();
 // never called again.
 void setMainExecutor(std::function<void(Task)> executor, std::thread::id mainThread);
 
+// True when no task of the shared pool waits or runs: whatever was queued on
+// the global and serial queues has ended (timers not yet due aside). For tests
+// that wait for background work whose end they cannot see.
+bool poolIdle();
+
 // Runs main-queue tasks on the calling thread until pred() holds or the
 // timeout passes. Returns pred()'s last answer.
 bool runMainUntil(const std::function<bool()>& pred, Clock::duration timeout);

@@ -65,6 +65,27 @@ TEST(Dispatch, EveryTaskOfABurstGetsAThreadEvenWithIdleWorkers) {
   EXPECT_EQ(metEveryone.load(), kBurst);
 }
 
+// Idle means every task queued so far has ended, a serial queue's too: a
+// task held on a serial queue, and one queued behind it, keep the pool busy.
+TEST(Dispatch, ThePoolIsIdleOnlyOnceEveryQueuedTaskHasEnded) {
+  ASSERT_TRUE(runMainUntil([] { return poolIdle(); }, 10s)) << "another test's task still runs";
+  std::atomic<bool> started{false};
+  std::atomic<bool> release{false};
+  std::atomic<bool> behindRan{false};
+  auto queue = makeSerialQueue("test.idle");
+  queue->async([&] {
+    started = true;
+    while (!release.load()) std::this_thread::sleep_for(1ms);
+  });
+  queue->async([&] { behindRan = true; });
+  EXPECT_FALSE(poolIdle());
+  ASSERT_TRUE(runMainUntil([&] { return started.load(); }, 10s));
+  EXPECT_FALSE(poolIdle()) << "taken from the queue, still running";
+  release = true;
+  ASSERT_TRUE(runMainUntil([] { return poolIdle(); }, 10s));
+  EXPECT_TRUE(behindRan.load());
+}
+
 TEST(Dispatch, MainRunLoopSeesAPredicateSetElsewhere) {
   // No main task arrives to wake the loop: it must still notice on its own.
   std::atomic<bool> done{false};
