@@ -16,8 +16,8 @@ namespace cleaningtest {
 
 namespace dispatch = platform::dispatch;
 
-bool waitFor(const std::function<bool()>& pred) {
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+bool waitFor(const std::function<bool()>& pred, std::chrono::milliseconds timeout) {
+  auto deadline = std::chrono::steady_clock::now() + timeout;
   while (std::chrono::steady_clock::now() < deadline)
     if (dispatch::runMainUntil(pred, std::chrono::milliseconds(2))) return true;
   return pred();

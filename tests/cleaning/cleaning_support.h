@@ -19,8 +19,8 @@
 namespace cleaningtest {
 
 // Runs the main queue until pred() holds, also when what it waits for
-// happens on another queue. False after 10 s.
-bool waitFor(const std::function<bool()>& pred);
+// happens on another queue. False after `timeout`.
+bool waitFor(const std::function<bool()>& pred, std::chrono::milliseconds timeout = std::chrono::seconds(10));
 
 // Records every call; the four CleanProtocol calls must come on the main queue.
 class RecordingPage final : public cleaning::CleanProtocol {

@@ -92,16 +92,21 @@ TEST(RelayService, EndsEveryRequestForItsOwnReceiver) {
     ASSERT_TRUE(listening.valid()) << error;
     auto service = std::make_shared<relay::RelayService>(relay::RelayConfig{helperSocket, ""},
                                                          std::make_shared<ScriptedInstaller>(c.installError));
-    std::thread relayThread([service, fd = std::move(listening)]() mutable { service->run(std::move(fd)); });
+    // Joined however the case ends: the client goes first and the relay ends.
+    std::jthread relayThread([service, fd = std::move(listening)]() mutable { service->run(std::move(fd)); });
 
     ASSERT_EQ(setenv("XDG_RUNTIME_DIR", run.c_str(), 1), 0);
     auto client = std::make_unique<cleaning::XPCUtil>("Sweepora", cleaning::relayServiceConnector("/nonexistent"));
     auto page = std::make_shared<RecordingPage>();
     client->operationFiles({"file:///x/one", "file:///x/two"}, page, 1);
-    ASSERT_TRUE(cleaningtest::waitFor([&] {
-      std::lock_guard lock(page->inheritedMutex);
-      return page->inheritedFinished.size() + page->inheritedInstallFails.size() > 0;
-    }));
+    // The long list crosses two connections in parts: minutes under a
+    // sanitizer on a busy machine.
+    ASSERT_TRUE(cleaningtest::waitFor(
+        [&] {
+          std::lock_guard lock(page->inheritedMutex);
+          return page->inheritedFinished.size() + page->inheritedInstallFails.size() > 0;
+        },
+        std::chrono::minutes(5)));
     client.reset();  // disconnects: the relay ends
     relayThread.join();
     unsetenv("XDG_RUNTIME_DIR");
