@@ -115,10 +115,12 @@ namespace {
 namespace ipc = platform::ipc;
 using namespace std::chrono_literals;
 
-// How long a client waits for an answer. A client may have its turn only
-// after others of its user, which takes a while on a busy machine; the
-// tests' own deadlines judge how long it was, not this.
-constexpr auto kPatience = 5min;
+// How long a client waits for an answer: as long as a test may run (ctest
+// stops one after 15 minutes), so that a client never outlives its test. A
+// client may have its turn only after others of its user, or have its
+// request held while its test floods the helper; the tests' own deadlines
+// judge how long it was, not this.
+constexpr auto kPatience = 15min;
 
 struct Events {
   std::mutex mutex;
@@ -707,7 +709,7 @@ int main(int argc, char** argv) {
       finish(connection, 0);
     }
     std::unique_lock lock(events->mutex);
-    events->cv.wait_for(lock, 600s, [&] { return events->finished || events->closed; });
+    events->cv.wait_for(lock, kPatience, [&] { return events->finished || events->closed; });
     bool finished = events->finished;
     lock.unlock();
     if (!finished || !roundTrip(helperTool)) {
